@@ -362,10 +362,10 @@ bool ParseCalFile(const QString& path, CalCoefficients& c)
     };
     const QString ask = QStringLiteral(" does not match file. Do you want to \r\ncontinue loading anyway?");
     if (headerValue("AC Source Model:") != gModelName
-        && !dialogs().askYesNo("Source model number" + ask, gAppTitle, MsgIcon::Question, true))
+        && !AskYesNoStep("Source model number" + ask, gAppTitle, MsgIcon::Question, true))
         return false;
     if (headerValue("Serial Number:") != gSerialNumber
-        && !dialogs().askYesNo("Source serial number" + ask, gAppTitle, MsgIcon::Question, true))
+        && !AskYesNoStep("Source serial number" + ask, gAppTitle, MsgIcon::Question, true))
         return false;
     c = r;
     return true;

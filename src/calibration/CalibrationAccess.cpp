@@ -182,7 +182,7 @@ void CloseCalibrationSession(bool changed)
     // source; storing and dating the coefficients need no open calibration.
     Relock();
     if (!changed
-        || !dialogs().askYesNo(LoadResString(1572) + "\r\n" + LoadResString(1573), gAppTitle, MsgIcon::Question, true))
+        || !AskYesNoStep(LoadResString(1572) + "\r\n" + LoadResString(1573), gAppTitle, MsgIcon::Question, true))
         return;
     SendCommand(0, QStringLiteral("cal:save"));
     DelayMs(300);

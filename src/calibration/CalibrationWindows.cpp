@@ -11,20 +11,15 @@
 
 namespace {
 
-template <typename W>
-void runModal()
-{
-    W w(RegistryParent());
-    ExecModalWindow(w);
-}
+template <typename W> QDialog* make() { return new W(RegistryParent()); }
 }  // namespace
 
 void RegisterCalibrationWindows()
 {
-    RegisterWindowOpener(QStringLiteral("frmOcjrs"), [] { runModal<frmOcjrs>(); });
-    RegisterWindowOpener(QStringLiteral("frmMcJrs"), [] { runModal<frmMcJrs>(); });
-    RegisterWindowOpener(QStringLiteral("frmRJrs"), [] { runModal<frmRJrs>(); });
-    RegisterWindowOpener(QStringLiteral("frmHighFreqCal"), [] { runModal<frmHighFreqCal>(); });
+    RegisterModalWindow(QStringLiteral("frmOcjrs"), make<frmOcjrs>);
+    RegisterModalWindow(QStringLiteral("frmMcJrs"), make<frmMcJrs>);
+    RegisterModalWindow(QStringLiteral("frmRJrs"), make<frmRJrs>);
+    RegisterModalWindow(QStringLiteral("frmHighFreqCal"), make<frmHighFreqCal>);
     RegisterWindowOpener(QStringLiteral("frmCalCheck"), [] {
         static QPointer<frmCalCheck> open;
         if (!open) {

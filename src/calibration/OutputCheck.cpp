@@ -40,7 +40,7 @@ QString OutputCheckQuestion(int phase, double rangeMax, const OutputCheckSteps& 
 
 bool ConfirmOutputCheck(int phase, double rangeMax)
 {
-    return dialogs().askYesNo(OutputCheckQuestion(phase, rangeMax, OutputCheckStepsFor(rangeMax)), gAppTitle,
+    return AskYesNoStep(OutputCheckQuestion(phase, rangeMax, OutputCheckStepsFor(rangeMax)), gAppTitle,
                               MsgIcon::Question, true);
 }
 

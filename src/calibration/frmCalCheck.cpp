@@ -167,12 +167,13 @@ QString reportName() { return gAppTitle + " Output Check Report"; }
 
 void frmCalCheck::cmdPrint_Click()
 {
-    std::unique_ptr<QPrinter> printer = ChooseReportPrinter(reportName());
-    if (!printer)
-        return;
-    QString error;
-    if (!PrintReport(*printer, &error))
-        dialogs().message(error, gAppTitle, MsgIcon::Information);
+    ChooseReportPrinter(reportName(), [this](std::shared_ptr<QPrinter> printer) {
+        if (!printer)
+            return;
+        QString error;
+        if (!PrintReport(*printer, &error))
+            dialogs().message(error, gAppTitle, MsgIcon::Information);
+    });
 }
 
 bool frmCalCheck::PrintReport(QPrinter& printer, QString* error)

@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <core/ui/EntryKeys.h>
+#include <core/ui/RunFocus.h>
 #include <core/InputHold.h>
 
 using namespace cal;
@@ -219,8 +220,16 @@ void frmHighFreqCal::cmdOutputOff_Click()
 void frmHighFreqCal::UpdateOutputState()
 {
     const bool on = gOutputOn == RelayState::Closed;
-    cmdOutputOn->setEnabled(!on);
-    cmdOutputOff->setEnabled(on);
+    // The relay button pressed hands the focus to the other one; during a
+    // calibration Open takes it (it aborts the calibration), and once
+    // pressed leaves it on no control until Calibrate is back.
+    if (on) {
+        SetRunControlEnabled(this, cmdOutputOff, true, nullptr);
+        SetRunControlEnabled(this, cmdOutputOn, false, cmdOutputOff);
+    } else {
+        cmdOutputOn->setEnabled(true);
+        SetRunControlEnabled(this, cmdOutputOff, false, m_calibrating ? nullptr : cmdOutputOn);
+    }
     cmdOutputOn->setStyleSheet(on ? QStringLiteral("background-color: rgb(255,0,0)") : QString());
     cmdOutputOff->setStyleSheet(on ? QString() : QStringLiteral("background-color: rgb(0,255,0)"));
     ShowOutputState(this);
@@ -241,7 +250,7 @@ void frmHighFreqCal::cmdAutoCal_Click()
     // The boxes show what is sent.
     txtSetVolt->setText(std::get<HfSetPoint>(point).volt.text);
     txtSetFreq->setText(std::get<HfSetPoint>(point).freq.text);
-    cmdAutoCal->setEnabled(false);
+    SetRunControlEnabled(this, cmdAutoCal, false, cmdOutputOff);
     m_calibrating = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const HfAutoCalResult r =
@@ -258,7 +267,7 @@ void frmHighFreqCal::cmdAutoCal_Click()
     else if (r.factor)
         m_changed = true;
     m_calibrating = false;
-    cmdAutoCal->setEnabled(true);
+    SetRunControlEnabled(this, cmdAutoCal, true, cmdOutputOff);
     // Closed during the calibration: the window goes now that it has ended.
     if (m_closeAfterRun)
         QTimer::singleShot(0, this, [this] { done(*m_closeAfterRun); });
@@ -280,7 +289,7 @@ void frmHighFreqCal::done(int r)
         takeTypedFactors();
         m_closed = true;
         if (m_changed
-            && dialogs().askYesNo(QStringLiteral("New calibration coefficients were generated. Do you\r\n"
+            && AskYesNoStep(QStringLiteral("New calibration coefficients were generated. Do you\r\n"
                                                  "wish to save these new coefficients?"),
                                   gAppTitle, MsgIcon::Question, false))
             SaveHfCalFactors();

@@ -9,6 +9,7 @@
 #include <core/SourceState.h>
 #include <core/StringTable.h>
 #include <core/ui/Help.h>
+#include <core/ui/RunFocus.h>
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
 #include <reports/ReportHelpers.h>
@@ -282,6 +283,9 @@ void frmMcJrs::cmdCal_Click(MeasQuantity q, int p)
                 QApplication::restoreOverrideCursor();
         }
     } restore{this};
+    // The focus goes to the calibration's ABORT, not on to a reference box.
+    MoveFocusBeforeDisabling(this, volt ? cmdVoltAbort : cmdCurrAbort,
+                             {cmdCalVolt[0], cmdCalVolt[1], cmdCalVolt[2], cmdCalCurr[0], cmdCalCurr[1], cmdCalCurr[2]});
     for (int k = 0; k < 3; ++k) {
         cmdCalVolt[size_t(k)]->setEnabled(false);
         cmdCalCurr[size_t(k)]->setEnabled(false);

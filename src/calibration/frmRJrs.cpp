@@ -12,6 +12,7 @@
 #include <platform/Dialogs.h>
 #include <platform/GridPrint.h>
 #include <platform/NumberText.h>
+#include <QPointer>
 #include <QApplication>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -224,36 +225,65 @@ void frmRJrs::ShowCalEquipment()
 void frmRJrs::cmdLoadCalData_Click()
 {
     cmdLoadCalData->setEnabled(false);
-    struct Restore {
-        QPushButton* b;
-        ~Restore() { b->setEnabled(true); }
-    } restore{cmdLoadCalData};
-    if (gInterfaceType != LinkKind::None) {
-        const std::optional<QString> pw =
-            dialogs().inputBox(QStringLiteral("Please enter the Authorization Password\r\nto gain access to this capability."),
-                               QStringLiteral("Authorized User Password Verification"), QString(), true);
-        if (!pw || pw->toLower() != LoadAccessCodes().filePassword.toLower()) {
-            info(QStringLiteral("Calibration password entered was invalid.\r\nAccess to Calibration adjustments denied."),
-                 MsgIcon::Exclamation);
-            return;
-        }
+    QPointer<frmRJrs> self(this);
+    // The button comes back once the load has ended, whichever way.
+    auto ended = [self] {
+        if (self)
+            self->cmdLoadCalData->setEnabled(true);
+    };
+    auto choose = [self, ended] {
+        FileDialogOptions o;
+        o.title = QStringLiteral("Load Calibration Data from...");
+        o.filter = kFilter;
+        o.initialDir = gCalSaveDir;
+        dialogs().openFileName(o, [self, ended](const std::optional<QString>& name) {
+            if (self && name)
+                self->loadCalFile(*name, ended);
+            else
+                ended();
+        });
+    };
+    if (gInterfaceType == LinkKind::None) {
+        choose();
+        return;
     }
-    FileDialogOptions o;
-    o.title = QStringLiteral("Load Calibration Data from...");
-    o.filter = kFilter;
-    o.initialDir = gCalSaveDir;
-    const std::optional<QString> name = dialogs().openFileName(o);
-    if (!name)
-        return;
+    dialogs().inputBox(QStringLiteral("Please enter the Authorization Password\r\nto gain access to this capability."),
+                       QStringLiteral("Authorized User Password Verification"), QString(), true,
+                       [self, ended, choose](const std::optional<QString>& pw) {
+                           if (!self) {
+                               return;
+                           }
+                           if (!pw || pw->toLower() != LoadAccessCodes().filePassword.toLower()) {
+                               info(QStringLiteral("Calibration password entered was invalid.\r\nAccess to "
+                                                         "Calibration adjustments denied."),
+                                          MsgIcon::Exclamation);
+                               ended();
+                               return;
+                           }
+                           choose();
+                       });
+}
+
+void frmRJrs::loadCalFile(const QString& name, std::function<void()> ended)
+{
     CalCoefficients loaded = m_coef;
-    if (!ParseCalFile(WithCalExtension(*name), loaded))
+    if (!ParseCalFile(WithCalExtension(name), loaded)) {
+        ended();
         return;
+    }
     setCoefficients(loaded);
     m_saved = true;
-    if (!dialogs().askYesNo(QStringLiteral("New calibration coefficient data loaded. Do you want to\r\n"
-                                           "write this data to the power source?"),
-                            gAppTitle, MsgIcon::Question, true))
-        return;
+    dialogs().askYesNo(QStringLiteral("New calibration coefficient data loaded. Do you want to\r\n"
+                                      "write this data to the power source?"),
+                       gAppTitle, MsgIcon::Question, true, [this, ended](bool yes) {
+                           if (yes)
+                               writeLoadedCal();
+                           ended();
+                       });
+}
+
+void frmRJrs::writeLoadedCal()
+{
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString date;
     const CalWriteOutcome outcome = WriteCalToSource(m_coef, m_access, &date);
@@ -276,23 +306,41 @@ void frmRJrs::cmdLoadCalData_Click()
     }
 }
 
-void frmRJrs::cmdSaveCalData_Click()
+void frmRJrs::cmdSaveCalData_Click() { saveCalData({}); }
+
+void frmRJrs::saveCalData(std::function<void()> then)
 {
+    QPointer<frmRJrs> self(this);
+    auto after = [self, then] {
+        if (self && then)
+            then();
+    };
     // A refused entry stops the save before a file is chosen.
-    if (!ReadCalEquipment())
+    if (!ReadCalEquipment()) {
+        after();
         return;
+    }
     FileDialogOptions o;
     o.title = QStringLiteral("Save Calibration Data As...");
     o.filter = kFilter;
     o.initialDir = gCalSaveDir;
-    const std::optional<QString> chosen = dialogs().saveFileName(o);
-    if (!chosen)
-        return;
-    const QString path = WithCalExtension(*chosen);
-    if (QFileInfo::exists(path)
-        && !dialogs().askYesNo(QStringLiteral("File specified already exists. Do you want to \r\noverwrite this file?"),
-                               gAppTitle, MsgIcon::Question, true))
-        return;
+    dialogs().saveFileName(o, [self, after](const std::optional<QString>& chosen) {
+        if (!self || !chosen) {
+            after();
+            return;
+        }
+        const QString path = WithCalExtension(*chosen);
+        ConfirmOverwrite(path, QStringLiteral("File specified already exists. Do you want to \r\noverwrite this file?"),
+                         gAppTitle, [self, after, path](bool yes) {
+                             if (self && yes)
+                                 self->writeCalFile(path);
+                             after();
+                         });
+    });
+}
+
+void frmRJrs::writeCalFile(const QString& path)
+{
     CalFileContext ctx;
     ctx.path = path;
     ctx.when = programClock().now();
@@ -319,15 +367,16 @@ void frmRJrs::cmdPrint_Click()
     ctx.lastCalDate = m_lastCalDate;
     ctx.equipment = m_equipment;
     const QStringList lines = CalReportLines(m_coef, ctx);
-    std::unique_ptr<QPrinter> printer = ChooseReportPrinter(gAppTitle + " Calibration Report");
-    if (printer) {
-        QString error;
-        if (!PrintCalReport(*printer, lines, &error)) {
-            info(error, MsgIcon::Information);
-            info(QStringLiteral("Print request failed..."), MsgIcon::Information);
+    ChooseReportPrinter(gAppTitle + " Calibration Report", [this, lines](std::shared_ptr<QPrinter> printer) {
+        if (printer) {
+            QString error;
+            if (!PrintCalReport(*printer, lines, &error)) {
+                info(error, MsgIcon::Information);
+                info(QStringLiteral("Print request failed..."), MsgIcon::Information);
+            }
         }
-    }
-    cmdPrint->setEnabled(true);
+        cmdPrint->setEnabled(true);
+    });
 }
 
 void frmRJrs::done(int r)
@@ -344,11 +393,24 @@ void frmRJrs::done(int r)
         // The calibration a write opened is locked again, then the limit
         // protection.
         m_access.close();
-        if (!m_saved
-            && dialogs().askYesNo(QStringLiteral("Calibration data has not been save to disk. Do you want to \r\n"
-                                                 "save this data to a file?"),
-                                  gAppTitle, MsgIcon::Question, true))
-            cmdSaveCalData_Click();
+        if (!m_saved) {
+            // The window goes once the question (and the Save As it leads
+            // to) has closed.
+            QPointer<frmRJrs> self(this);
+            auto finish = [self, r] {
+                if (self)
+                    self->QDialog::done(r);
+            };
+            dialogs().askYesNo(QStringLiteral("Calibration data has not been save to disk. Do you want to \r\n"
+                                              "save this data to a file?"),
+                               gAppTitle, MsgIcon::Question, true, [self, finish](bool yes) {
+                                   if (self && yes)
+                                       self->saveCalData(finish);
+                                   else
+                                       finish();
+                               });
+            return;
+        }
     }
     QDialog::done(r);
 }

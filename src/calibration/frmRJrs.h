@@ -3,6 +3,7 @@
 #include "CalData.h"
 #include <QDialog>
 #include <array>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -22,6 +23,10 @@ public:
     void Form_Activate();
     void cmdLoadCalData_Click();
     void cmdSaveCalData_Click();
+    void loadCalFile(const QString& name, std::function<void()> ended);
+    void writeLoadedCal();
+    void saveCalData(std::function<void()> then);
+    void writeCalFile(const QString& path);
     void cmdPrint_Click();
     // The boxes into the equipment list; false when the shunt factor's
     // entry was refused (said, the factor held before kept).

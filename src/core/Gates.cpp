@@ -107,15 +107,17 @@ QString CalPasswordPrompt()
 
 QString CalPasswordTitle() { return QStringLiteral("Authorized User Password Verification"); }
 
-bool CheckCalPassword()
+void CheckCalPassword(std::function<void(bool)> done)
 {
-    if (gInterfaceType == LinkKind::None)
-        return true;
-    const std::optional<QString> answer =
-        dialogs().inputBox(CalPasswordPrompt(), CalPasswordTitle(), QString(), true);
-    if (!answer)
-        return false;  // Cancel
-    return answer->toLower() == CalPassword().toLower();
+    if (gInterfaceType == LinkKind::None) {
+        done(true);
+        return;
+    }
+    dialogs().inputBox(CalPasswordPrompt(), CalPasswordTitle(), QString(), true,
+                       [done = std::move(done)](const std::optional<QString>& answer) {
+                           // Cancel: refused.
+                           done(answer && answer->toLower() == CalPassword().toLower());
+                       });
 }
 
 QString Do160RefusalText()
@@ -170,15 +172,27 @@ bool ConfirmMil704Nominal()
     return false;
 }
 
-bool ConfirmCalibrationAccess()
+void AskToOpenRelayDuringRun(std::function<void()> open)
+{
+    dialogs().askYesNo(QStringLiteral("WARNING: Test is in progress. Opening output relay\r\n"
+                                      "will cause test to be aborted.\r\nDo you wish to proceed anyway?"),
+                       gAppTitle, MsgIcon::Question, false, [open = std::move(open)](bool yes) {
+                           if (yes)
+                               open();
+                       });
+}
+
+void ConfirmCalibrationAccess(std::function<void()> granted)
 {
     if (gOutputMode != OutputMode::Ac) {
         dialogs().message(CalibrationModeRefusalText(), gAppTitle, MsgIcon::Critical);
-        return false;
+        return;
     }
-    if (!CheckCalPassword()) {
-        dialogs().message(CalPasswordRefusalText(), gAppTitle, MsgIcon::Critical);
-        return false;
-    }
-    return true;
+    CheckCalPassword([granted = std::move(granted)](bool ok) {
+        if (!ok) {
+            dialogs().message(CalPasswordRefusalText(), gAppTitle, MsgIcon::Critical);
+            return;
+        }
+        granted();
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "SourceTypes.h"
 #include <QString>
+#include <functional>
 
 // Checks made before certain windows open. The nominal checks read only the
 // front-panel state held in memory; they send nothing and show nothing.
@@ -9,7 +10,7 @@
 // source connected access is granted without asking; otherwise the operator
 // types the calibration password into a masked input box. Letters may be
 // typed in either case; blanks count. Cancel refuses.
-bool CheckCalPassword();
+void CheckCalPassword(std::function<void(bool)> done);
 
 // Whether the present steady-state output is a nominal condition of
 // MIL-STD-704 (AC: 113-118 V or 225-235 V, 360-800 Hz or 59-61 Hz; DC: 27-29 V
@@ -46,13 +47,19 @@ QString Mil704RefusalText(OutputMode outputMode);
 QString CalPasswordRefusalText();
 QString CalibrationModeRefusalText();
 
+// The relay Off button of a test window during its run: the question whether
+// to open the relay and abort, beside the run (which goes on while it is
+// open); `open` runs on Yes, once it has been answered.
+void AskToOpenRelayDuringRun(std::function<void()> open);
+
 // Gate and refusal together, as the menu handlers use them; each returns true
 // when the window may open and otherwise shows its refusal (caption gAppTitle)
-// and returns false.
+// and returns false. The calibration gate asks a password: `granted` runs once
+// it has been given right.
 // DO-160 firmware test: IsDO160Nominal, refusal with the information icon.
 bool ConfirmDo160Nominal();
 // MIL-STD-704 firmware tests: IsMil704Nominal, refusal with the information icon.
 bool ConfirmMil704Nominal();
 // Output and measurement calibration: AC mode only, then the password; both
 // refusals with the critical icon.
-bool ConfirmCalibrationAccess();
+void ConfirmCalibrationAccess(std::function<void()> granted);

@@ -34,14 +34,13 @@ std::vector<int>& exchanges()
 }
 
 // The openings of windows in progress, innermost last: where each began
-// (its own code runs in that event pass of that event loop), whether a way
-// out stopped it, and whether its window's own event loop has begun.
+// (its own code runs in that event pass of that event loop) and whether a
+// way out stopped it.
 struct Opening {
     int id;
     int level;
     int depth;
     bool stopped = false;
-    bool ended = false;
     QList<QWidget*> shownBefore;  // the windows shown as it began
     // A window's activation (see activationEvent): it holds input only
     // while its code is inside a wait, and a close held stops nothing of it.
@@ -64,7 +63,7 @@ bool activationWaiting(const Opening& o)
 bool openingAtOrAbove(int level)
 {
     for (const Opening& o : openings())
-        if (!o.ended && (o.activation ? activationWaiting(o) : o.level >= level))
+        if ((o.activation ? activationWaiting(o) : o.level >= level))
             return true;
     return false;
 }
@@ -82,7 +81,7 @@ Opening* openingHere()
 {
     auto& all = openings();
     for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (!it->ended && !it->activation && it->level == loopLevel() && it->depth == Clock::eventPassDepth())
+        if (!it->activation && it->level == loopLevel() && it->depth == Clock::eventPassDepth())
             return &*it;
     return nullptr;
 }
@@ -219,8 +218,6 @@ void stopOpeningAt(int level, QWidget* closed)
     auto& all = openings();
     const bool programEnds = closed == RegistryOwner();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        if (it->ended)
-            continue;
         if (it->activation) {
             if (programEnds && activationWaiting(*it))
                 it->stopped = true;
@@ -307,7 +304,7 @@ private:
             return false;
         static int next = 0;
         const int id = --next;
-        Opening a{id, loopLevel(), Clock::eventPassDepth(), false, false, {}, true};
+        Opening a{id, loopLevel(), Clock::eventPassDepth(), false, {}, true};
         openings().push_back(a);
         const QEvent* const before = m_activating;
         m_activating = e;
@@ -454,7 +451,7 @@ WindowOpening::WindowOpening()
     static int next = 0;
     m_id = ++next;
     holder();
-    Opening o{m_id, loopLevel(), Clock::eventPassDepth(), false, false, {}};
+    Opening o{m_id, loopLevel(), Clock::eventPassDepth(), false, {}, false};
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->isVisible())
             o.shownBefore << top;
@@ -468,20 +465,10 @@ WindowOpening::~WindowOpening()
         h->exchangeEnded();
 }
 
-void EndWindowOpening()
-{
-    Opening* o = openingHere();
-    if (!o)
-        return;
-    o->ended = true;
-    if (Holder* h = holder())
-        h->exchangeEnded();
-}
-
 bool WindowOpeningInProgress()
 {
     return std::any_of(openings().begin(), openings().end(),
-                       [](const Opening& o) { return !o.ended && !o.activation; });
+                       [](const Opening& o) { return !o.activation; });
 }
 
 bool WindowActivationInProgress()

@@ -12,8 +12,8 @@ class QObject;
 // Escape: while a run goes on, their input goes through at once, so Abort,
 // Stop, close and Escape cut a wait short.
 //
-// A modal box shown inside the exchange (a lost link's message) runs an
-// event loop of its own: its input goes through.
+// A box shown inside the exchange (a lost link's message) has no event loop
+// of its own: its input, too, is handed on once the exchange has ended.
 
 // Marks the exchange in progress for its lifetime; the command services
 // take one around every send and query.
@@ -45,9 +45,6 @@ public:
 private:
     int m_id;
 };
-// A modal window enters its own event loop: the opening begun here ends
-// (ExecModalWindow calls it), and what it held is handed on in that loop.
-void EndWindowOpening();
 // True while an opening goes on (tests).
 bool WindowOpeningInProgress();
 // A window's activation (its return from another window) is held the same

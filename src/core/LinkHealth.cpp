@@ -84,9 +84,9 @@ std::vector<Deferred>& deferred()
 }
 // The set-ups in progress: the event-loop level and the depth of event
 // passes each began at. Its own waits turn events deeper at its level;
-// what it does itself (a run it starts) is no other exchange's, and a
-// modal window it opens runs a loop of its own, in which the window's runs
-// may start.
+// what it does itself (a run it starts) is no other exchange's. A modal
+// window it opens has no loop of its own: the window's runs start from the
+// program's loop once the set-up has returned.
 struct SetUpAt {
     int level;
     int depth;

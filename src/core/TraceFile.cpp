@@ -108,33 +108,23 @@ bool WriteTraceFile(const QString& name, int kind, const QStringList& lines, con
     return true;
 }
 
-bool GetTraceFileName(QString& name)
+void GetTraceFileName(const QString& name, std::function<void(const QString&)> chosen)
 {
-    try {
-        FileDialogOptions o;
-        o.fileName = name.isEmpty() ? QStringLiteral("*.txt") : name;
-        o.filter = QStringLiteral("Pallimor Command Trace (*.txt)|*.TXT|All Files (*.*)|*.*");
-        o.filterIndex = 1;
-        o.title = QStringLiteral("Save Command Trace As ...");
-        const std::optional<QString> chosen = dialogs().saveFileName(o);
-        if (!chosen)
-            return false;
-        QString file = *chosen;
+    FileDialogOptions o;
+    o.fileName = name.isEmpty() ? QStringLiteral("*.txt") : name;
+    o.filter = QStringLiteral("Pallimor Command Trace (*.txt)|*.TXT|All Files (*.*)|*.*");
+    o.filterIndex = 1;
+    o.title = QStringLiteral("Save Command Trace As ...");
+    dialogs().saveFileName(o, [chosen = std::move(chosen)](const std::optional<QString>& picked) {
+        if (!picked)
+            return;
+        QString file = *picked;
         if (!file.contains('.'))
             file += QStringLiteral(".txt");
-        if (QFileInfo::exists(file)) {
-            const bool yes = dialogs().askYesNo(
-                file + QStringLiteral(" already exists.\r\nDo you want to overwrite this file?"),
-                gAppTitle, MsgIcon::Question, true);
-            if (!yes)
-                return false;
-        }
-        name = file;
-        return true;
-    } catch (const RuntimeError& e) {
-        showError(e.number, e.description);
-    } catch (const std::exception& e) {
-        showError(ErrFileAccess, QString::fromLocal8Bit(e.what()));
-    }
-    return false;
+        ConfirmOverwrite(file, file + QStringLiteral(" already exists.\r\nDo you want to overwrite this file?"),
+                         gAppTitle, [chosen, file](bool yes) {
+                             if (yes)
+                                 chosen(file);
+                         });
+    });
 }

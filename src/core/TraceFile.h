@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Command trace files of the bus monitor: a four-line header that names the
 // program and the source, then the chosen trace lines; lines end with CR LF.
@@ -35,6 +36,6 @@ bool WriteTraceFile(const QString& name, int kind, const QStringList& lines,
 // Asks for the name of a trace file with the Save As dialog, starting from
 // `name` ("*.txt" when empty); ".txt" is added when the chosen name holds no
 // "." at all; an existing file needs the operator's consent to overwrite.
-// On true, `name` holds the accepted name; cancelling gives false silently
-// and leaves `name` unchanged.
-bool GetTraceFileName(QString& name);
+// `chosen` gets the accepted name once the dialog has closed; cancelling
+// calls nothing.
+void GetTraceFileName(const QString& name, std::function<void(const QString&)> chosen);

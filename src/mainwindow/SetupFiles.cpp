@@ -573,7 +573,7 @@ QString WithSetupExtension(const QString& name)
     return name.contains(QLatin1Char('.')) ? name : name + QStringLiteral(".stp");
 }
 
-bool ConfirmZeroCurrentSave()
+void ConfirmZeroCurrentSave(std::function<void(bool)> done)
 {
     QString first;
     if (gThreePhase == PhaseMode::Single) {
@@ -583,18 +583,41 @@ bool ConfirmZeroCurrentSave()
                || gPhaseSettings[2].CurrLimit == 0) {
         first = QStringLiteral("One or more current limits set to zero.");
     }
-    if (first.isEmpty())
-        return true;
-    return dialogs().askYesNo(first + QStringLiteral("\r\nAre you sure you want to save this setup?"), gAppTitle,
-                              MsgIcon::Question, true);
+    if (first.isEmpty()) {
+        done(true);
+        return;
+    }
+    dialogs().askYesNo(first + QStringLiteral("\r\nAre you sure you want to save this setup?"), gAppTitle,
+                       MsgIcon::Question, true, std::move(done));
 }
 
-bool FileNew(SetupPanel& panel)
+namespace {
+void tell(const std::function<void(bool)>& done, bool result)
 {
-    if (!dialogs().askYesNo(QStringLiteral("This operation will reset the AC source and erase\r\n"
-                                           "all settings. Are you sure you want to continue ?"),
-                            gAppTitle, MsgIcon::Question, true))
-        return false;
+    if (done)
+        done(result);
+}
+}  // namespace
+
+static void resetSetup(SetupPanel& panel);
+static void saveAsChosen(SetupPanel panel, std::function<void(bool)> done);
+
+void FileNew(SetupPanel panel, std::function<void(bool)> done)
+{
+    dialogs().askYesNo(QStringLiteral("This operation will reset the AC source and erase\r\n"
+                                      "all settings. Are you sure you want to continue ?"),
+                       gAppTitle, MsgIcon::Question, true, [panel, done](bool yes) mutable {
+                           if (!yes) {
+                               tell(done, false);
+                               return;
+                           }
+                           resetSetup(panel);
+                           tell(done, true);
+                       });
+}
+
+static void resetSetup(SetupPanel& panel)
+{
     heldCodes() = {};  // a new setup holds no file's codes
     ui::SetStatusText(1, QStringLiteral("Waiting for AC source to reset"));
     ui::ShowBusyPointer();
@@ -617,57 +640,75 @@ bool FileNew(SetupPanel& panel)
         panel.initControls();
     panel.panelReady = ready;
     panel.fileName.clear();
-    return true;
 }
 
-bool FileOpen(SetupPanel& panel)
+void FileOpen(SetupPanel panel, std::function<void(bool)> done)
 {
     FileDialogOptions o;
     o.title = QStringLiteral("Open Steady State File...");
     o.filter = QString::fromLatin1(SetupFileFilter);
     o.filterIndex = 1;
     o.fileName = panel.fileName;
-    const std::optional<QString> chosen = dialogs().openFileName(o);
-    if (!chosen || chosen->isEmpty())
-        return false;
-    const QString path = WithSetupExtension(*chosen);
-    if (!LoadSetupFile(path, panel))
-        return false;
-    panel.fileName = path;
-    return true;
+    dialogs().openFileName(o, [panel, done](const std::optional<QString>& chosen) mutable {
+        if (!chosen || chosen->isEmpty()) {
+            tell(done, false);
+            return;
+        }
+        const QString path = WithSetupExtension(*chosen);
+        if (!LoadSetupFile(path, panel)) {
+            tell(done, false);
+            return;
+        }
+        panel.fileName = path;
+        tell(done, true);
+    });
 }
 
-bool FileSaveAs(SetupPanel& panel)
+void FileSaveAs(SetupPanel panel, std::function<void(bool)> done)
 {
-    if (!ConfirmZeroCurrentSave())
-        return false;
+    ConfirmZeroCurrentSave([panel, done](bool go) {
+        if (!go)
+            tell(done, false);
+        else
+            saveAsChosen(panel, done);
+    });
+}
+
+static void saveAsChosen(SetupPanel panel, std::function<void(bool)> done)
+{
     FileDialogOptions o;
     o.title = QStringLiteral("Save Steady State As ...");
     o.filter = QString::fromLatin1(SetupFileFilter);
     o.filterIndex = 1;
     o.fileName = panel.fileName;
-    const std::optional<QString> chosen = dialogs().saveFileName(o);
-    if (!chosen || chosen->isEmpty())
-        return false;
-    const QString path = WithSetupExtension(*chosen);
-    if (QFileInfo::exists(path)
-        && !dialogs().askYesNo(QStringLiteral("File specified already exists.\r\n"
-                                              "Do you want to overwrite this file?"),
-                               gAppTitle, MsgIcon::Question, true))
-        return false;
-    if (!SaveSetupFile(path))
-        return false;
-    panel.fileName = path;
-    return true;
+    dialogs().saveFileName(o, [panel, done](const std::optional<QString>& chosen) {
+        if (!chosen || chosen->isEmpty()) {
+            tell(done, false);
+            return;
+        }
+        const QString path = WithSetupExtension(*chosen);
+        ConfirmOverwrite(path, QStringLiteral("File specified already exists.\r\nDo you want to overwrite this file?"),
+                         gAppTitle, [panel, done, path](bool yes) {
+                             if (!yes || !SaveSetupFile(path)) {
+                                 tell(done, false);
+                                 return;
+                             }
+                             panel.fileName = path;
+                             tell(done, true);
+                         });
+    });
 }
 
-bool FileSave(SetupPanel& panel)
+void FileSave(SetupPanel panel, std::function<void(bool)> done)
 {
-    if (!ConfirmZeroCurrentSave())
-        return false;
-    if (!panel.fileName.isEmpty())
-        return SaveSetupFile(panel.fileName);
-    return FileSaveAs(panel);
+    ConfirmZeroCurrentSave([panel, done](bool go) {
+        if (!go)
+            tell(done, false);
+        else if (!panel.fileName.isEmpty())
+            tell(done, SaveSetupFile(panel.fileName));
+        else
+            FileSaveAs(panel, done);  // which asks again, as Save As does
+    });
 }
 
 bool LoadStartupSetup(const QString& fileName, SetupPanel& panel)

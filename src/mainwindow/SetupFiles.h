@@ -129,22 +129,24 @@ void SendSetupToSource(AlcCommand alc = AlcCommand::Send);
 // ".stp" appended when the name holds no "." anywhere (folders included).
 QString WithSetupExtension(const QString& name);
 
-// The zero-current question of Save and Save As; true to go on.
-bool ConfirmZeroCurrentSave();
+// The zero-current question of Save and Save As; `done` gets true to go on.
+void ConfirmZeroCurrentSave(std::function<void(bool)> done);
 
-// File menu: New. Asks first; resets the source ("*rst" and a read-back) or,
-// without a link, the simulated state; refreshes the panel; forgets the
-// remembered file name. False when the operator said No.
-bool FileNew(SetupPanel& panel);
-// File menu: Open. Open dialog, then LoadSetupFile; the name is remembered
-// only when the file was taken. Cancel ends silently. True when loaded.
-bool FileOpen(SetupPanel& panel);
-// File menu: Save. Zero-current question; then the remembered file, or Save
-// As when there is none. True when a file was written.
-bool FileSave(SetupPanel& panel);
-// File menu: Save As. Zero-current question, save dialog, overwrite
-// question; the name is remembered only when the file was written.
-bool FileSaveAs(SetupPanel& panel);
+// The File menu. Each goes on once its boxes have closed and hands `done`
+// its outcome then (the panel's references outlive the boxes).
+// New: asks first; resets the source ("*rst" and a read-back) or, without a
+// link, the simulated state; refreshes the panel; forgets the remembered
+// file name. False when the operator said No.
+void FileNew(SetupPanel panel, std::function<void(bool)> done = {});
+// Open: Open dialog, then LoadSetupFile; the name is remembered only when
+// the file was taken. Cancel ends silently. True when loaded.
+void FileOpen(SetupPanel panel, std::function<void(bool)> done = {});
+// Save: zero-current question; then the remembered file, or Save As when
+// there is none. True when a file was written.
+void FileSave(SetupPanel panel, std::function<void(bool)> done = {});
+// Save As: zero-current question, save dialog, overwrite question; the name
+// is remembered only when the file was written.
+void FileSaveAs(SetupPanel panel, std::function<void(bool)> done = {});
 
 // Start-up with a setup file named on the command line. When fileName names
 // an existing file and the file is taken, it is loaded (and so sent), sent

@@ -21,9 +21,10 @@ class QRadioButton;
 // progress:
 //     if (gInterfaceType != LinkKind::None)
 //         QuerySourceLimits(gModelIndex);
-//     { frmConfig dlg; dlg.exec(); }
-//     if (gDialogResult)
-//         ... refresh the panel (mPanelReady cleared around InitControls) ...
+//     OpenDialog(new frmConfig(this), [](int) {
+//         if (gDialogResult)
+//             ... refresh the panel (mPanelReady cleared around InitControls) ...
+//     });
 // gDialogResult is true after "Cl&ose" applied the settings and false after
 // "&Cancel", Escape or the close box (nothing sent, nothing stored).
 class frmConfig : public QDialog {

@@ -28,7 +28,6 @@
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <platform/Gpib.h>
-#include <platform/MessageLoops.h>
 #include <platform/NumberText.h>
 #include <platform/Paths.h>
 #include <reports/ReportHelpers.h>
@@ -128,7 +127,6 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
 frmMain::~frmMain()
 {
     ui::SetHooks({});
-    SetMessagesWithoutLoop({});
     SetVivuFrameHook({});
     ports().serialPort.setLineEventHandler({});
     if (mSplash)
@@ -171,8 +169,6 @@ void frmMain::installHooks()
         if (held)
             ui::TellRefusalIn(this, ui::HeldControlsText());
     });
-    // A box another part shows beside a run holds none of the run's waits.
-    SetMessagesWithoutLoop([] { return SourceRefusesHere(); });
 }
 
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+struct InterfaceDialogOutcome;
 class QAction;
 class QButtonGroup;
 class QCheckBox;
@@ -249,6 +250,7 @@ public:
     void mnuSModel_Click();
     void mnuSConf_Click();
     void mnuSInter_Click();
+    void interfaceDialogClosed(const InterfaceDialogOutcome& o);
     void mnuSCalOutput_Click();
     void mnuSCalMeas_Click();
     void mnuSCalRep_Click();

@@ -215,34 +215,44 @@ void frmMain::runFirmwareTest(FirmwareTest which, const char* window)
         dialogs().message(*refusal, gAppTitle, MsgIcon::Information);
         return;
     }
+    auto open = [this, which, window] {
+        const bool nominal = which == FirmwareTest::Do160RevD ? ConfirmDo160Nominal() : ConfirmMil704Nominal();
+        if (!nominal)
+            return;
+        if (Toolbar1)
+            Toolbar1->setEnabled(false);
+        if (mnuApps)
+            mnuApps->setEnabled(false);
+        // The test window is modal: the panel is read again once it has closed.
+        OpenRegisteredWindow(window, [this] {
+            reReadAndRefresh();
+            if (Toolbar1)
+                Toolbar1->setEnabled(true);
+            if (mnuApps)
+                mnuApps->setEnabled(true);
+        });
+    };
     if (which != FirmwareTest::Do160RevD) {
-        if (const auto question = LowRangeQuestion())
-            if (!dialogs().askYesNo(*question, gAppTitle, MsgIcon::Question, false))
-                return;
+        if (const auto question = LowRangeQuestion()) {
+            dialogs().askYesNo(*question, gAppTitle, MsgIcon::Question, false, [open](bool yes) {
+                if (yes)
+                    open();
+            });
+            return;
+        }
     }
-    const bool nominal = which == FirmwareTest::Do160RevD ? ConfirmDo160Nominal() : ConfirmMil704Nominal();
-    if (!nominal)
-        return;
-    if (Toolbar1)
-        Toolbar1->setEnabled(false);
-    if (mnuApps)
-        mnuApps->setEnabled(false);
-    OpenRegisteredWindow(window);
-    reReadAndRefresh();
-    if (Toolbar1)
-        Toolbar1->setEnabled(true);
-    if (mnuApps)
-        mnuApps->setEnabled(true);
+    open();
 }
 
 void frmMain::runCalibrationWindow(const char* window)
 {
-    if (!ConfirmCalibrationAccess())
-        return;
-    const QString alc = RememberAlcState();
-    OpenRegisteredWindow(window);
-    SendCommand(0, "volt:alc " + alc);
-    reReadAndRefresh();
+    ConfirmCalibrationAccess([this, window] {
+        const QString alc = RememberAlcState();
+        OpenRegisteredWindow(window, [this, alc] {
+            SendCommand(0, "volt:alc " + alc);
+            reReadAndRefresh();
+        });
+    });
 }
 
 void frmMain::openTableWindow(const char* window, bool& openFlag)
@@ -378,13 +388,14 @@ void frmMain::mnuSInit_Click() { frmInit::showModal(); }
 
 void frmMain::mnuSModel_Click()
 {
-    frmModels::showModal();
-    if (gInterfaceType == LinkKind::None && gDialogResult) {
-        SimulateModel(gModelIndex);
-        mCurrentMax = gCurrentMax;
-        if (!mInitBusy)
-            InitControls();
-    }
+    frmModels::showModal(this, [this] {
+        if (gInterfaceType == LinkKind::None && gDialogResult) {
+            SimulateModel(gModelIndex);
+            mCurrentMax = gCurrentMax;
+            if (!mInitBusy)
+                InitControls();
+        }
+    });
 }
 
 void frmMain::mnuSConf_Click()
@@ -398,19 +409,21 @@ void frmMain::mnuSConf_Click()
     mHeldPanel->run([this] {
         if (gInterfaceType != LinkKind::None)
             QuerySourceLimits(gModelIndex);
-        {
-            frmConfig d;
-            d.exec();
-        }
-        if (gDialogResult)
-            refreshPanel();
+        OpenDialog(new frmConfig(this), [this](int) {
+            if (gDialogResult)
+                refreshPanel();
+        });
     });
 }
 
 void frmMain::mnuSInter_Click()
 {
     gConfigBusy = true;
-    const InterfaceDialogOutcome o = frmInter::showModal();
+    frmInter::showModal(this, [this](const InterfaceDialogOutcome& o) { interfaceDialogClosed(o); });
+}
+
+void frmMain::interfaceDialogClosed(const InterfaceDialogOutcome& o)
+{
     if (o.accepted) {
         SimulateModel(gModelIndex);
         if (gInterfaceType != LinkKind::None) {
@@ -512,8 +525,12 @@ void frmMain::mnuADO160RevD_Click() { runFirmwareTest(FirmwareTest::Do160RevD, "
 
 void frmMain::mnuAMS704Tables_Click()
 {
-    if (Ms704TablesNeedOffer()) {
-        if (!dialogs().askYesNo(Ms704PhaseOfferText(), gAppTitle, MsgIcon::Question, false))
+    if (!Ms704TablesNeedOffer()) {
+        openTableWindow("frmMS704_Tables", gMs704TablesOpen);
+        return;
+    }
+    dialogs().askYesNo(Ms704PhaseOfferText(), gAppTitle, MsgIcon::Question, false, [this](bool yes) {
+        if (!yes)
             return;
         Ms704SetStandardAngles();
         const QChar dec = DisplayDecimalChar();
@@ -521,8 +538,8 @@ void frmMain::mnuAMS704Tables_Click()
             lblPhs[1]->setText(numtext::formatMask(240, "##0.0", dec));
         if (lblPhs[2])
             lblPhs[2]->setText(numtext::formatMask(120, "##0.0", dec));
-    }
-    openTableWindow("frmMS704_Tables", gMs704TablesOpen);
+        openTableWindow("frmMS704_Tables", gMs704TablesOpen);
+    });
 }
 
 void frmMain::mnuADO160RevE_Click() { openTableWindow("frmDO160Tables", gDo160TablesOpen); }

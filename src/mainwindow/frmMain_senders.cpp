@@ -753,19 +753,21 @@ void frmMain::cmbClip_Click(int index)
         SendCommandChecked(0, cmd);
         return;
     }
-    if (dialogs().askYesNo("WARNING: Changing clip level will require output voltage\r\n"
-                           "to be dropped to 0 V. Do you wish to proceed?",
-                           gAppTitle, MsgIcon::Question, true)) {
-        SendCommandChecked(0, cmd);
-        for (PhaseSettingRec& q : gPhaseSettings)
-            q.ACVolt = 0;
-        DisplaySteadyState();
-    } else {
-        ph.ClipThd = old;
-        mPanelReady = false;
-        selectItem(cmbClip[p], old);
-        mPanelReady = true;
-    }
+    dialogs().askYesNo("WARNING: Changing clip level will require output voltage\r\n"
+                       "to be dropped to 0 V. Do you wish to proceed?",
+                       gAppTitle, MsgIcon::Question, true, [this, p, old, cmd](bool yes) {
+                           if (yes) {
+                               SendCommandChecked(0, cmd);
+                               for (PhaseSettingRec& q : gPhaseSettings)
+                                   q.ACVolt = 0;
+                               DisplaySteadyState();
+                               return;
+                           }
+                           gPhaseSettings[p].ClipThd = old;
+                           mPanelReady = false;
+                           selectItem(cmbClip[p], old);
+                           mPanelReady = true;
+                       });
 }
 
 void frmMain::chkImpedance_Click()
@@ -842,14 +844,23 @@ void frmMain::chkALCTrip_Click()
 
 void frmMain::cmdSave_Click()
 {
+    const int slot = cmbNvm->currentText().toInt();
+    auto save = [slot] {
+        SendCommand(0, panel::SaveCommand(slot));
+        DelayMs(100);
+        const QString errors = ReadErrorQueue();
+        if (!errors.isEmpty())
+            dialogs().message(errors, gAppTitle, MsgIcon::Information);
+    };
     const QString question = panel::SaveQuestion();
-    if (!question.isEmpty() && !dialogs().askYesNo(question, gAppTitle, MsgIcon::Question, true))
+    if (question.isEmpty()) {
+        save();
         return;
-    SendCommand(0, panel::SaveCommand(cmbNvm->currentText().toInt()));
-    DelayMs(100);
-    const QString errors = ReadErrorQueue();
-    if (!errors.isEmpty())
-        dialogs().message(errors, gAppTitle, MsgIcon::Information);
+    }
+    dialogs().askYesNo(question, gAppTitle, MsgIcon::Question, true, [save](bool yes) {
+        if (yes)
+            save();
+    });
 }
 
 void frmMain::cmdRecall_Click()

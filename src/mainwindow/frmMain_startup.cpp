@@ -83,7 +83,7 @@ bool frmMain::FormLoad(const QStringList& arguments)
     // holds a lock of its own, so each later copy is asked while any runs.
     mInstanceLocks = std::make_unique<InstanceLocks>(paths::userDataFolder());
     if (mInstanceLocks->othersRunning()) {
-        if (!dialogs().askYesNo("A previous instance of this\r\nprogram is already running.\r\nDo you want to start a new instance ?",
+        if (!AskYesNoStep("A previous instance of this\r\nprogram is already running.\r\nDo you want to start a new instance ?",
                                 gAppTitle, MsgIcon::Question, true)) {
             m_closed = true;
             return false;
@@ -179,7 +179,7 @@ void frmMain::StartUp(const QStringList& arguments)
         QuerySourceLimits(gModelIndex);
         const QString mode = Query(0, "freq:mode?", 1);
         if (mode.toLower().contains("sens")) {
-            if (dialogs().askYesNo("Power Source is in Ext or Line Sync Mode\r\nSome functions may be affected by this mode.\r\nDo you want to revert back to Internal Sync mode?",
+            if (AskYesNoStep("Power Source is in Ext or Line Sync Mode\r\nSome functions may be affected by this mode.\r\nDo you want to revert back to Internal Sync mode?",
                                    gAppTitle, MsgIcon::Warning, false))
                 SendCommand(0, "freq:mode fix");
         }
@@ -387,7 +387,7 @@ void frmMain::FormQueryUnload()
         const bool closed = reply.isEmpty() ? !TrafficRefused() && gOutputOn == RelayState::Closed
                                             : RelayFromReply(reply) == RelayState::Closed;
         if (closed) {
-            if (dialogs().askYesNo("WARNING : Output relay of the AC source is still closed.\r\nThis may be dangerous now that the program is closing.\r\nWould you like to open it?",
+            if (AskYesNoStep("WARNING : Output relay of the AC source is still closed.\r\nThis may be dangerous now that the program is closing.\r\nWould you like to open it?",
                                    gAppTitle, MsgIcon::Warning, false))
                 SendCommand(0, "outp 0");
         }

@@ -1,4 +1,5 @@
 #include "HarmonicPrint.h"
+#include <platform/GridPrint.h>
 #include <platform/PageText.h>
 #include <platform/PdfFileGuard.h>
 #include <platform/WholeFile.h>
@@ -23,12 +24,13 @@ PrinterChooser& chooser()
 QString withPage(QString s, int page) { return s.replace(QStringLiteral("{page}"), QString::number(page)); }
 }  // namespace
 
-bool choosePrinter(QPrinter& printer, QWidget* parent)
+void choosePrinter(std::shared_ptr<QPrinter> printer, QWidget* parent, std::function<void(bool)> done)
 {
-    if (chooser())
-        return chooser()(printer, parent);
-    QPrintDialog dlg(&printer, parent);
-    return dlg.exec() == QDialog::Accepted;
+    if (chooser()) {
+        done(chooser()(*printer, parent));
+        return;
+    }
+    ShowPrintDialog(std::move(printer), parent, true, std::move(done));
 }
 
 void setPrinterChooser(PrinterChooser c) { chooser() = std::move(c); }

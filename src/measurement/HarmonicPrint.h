@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QPrinter;
 class QTableWidget;
@@ -14,9 +15,10 @@ class QWidget;
 // and footer lines of left, centred and right parts.
 namespace meas {
 
-// Shows the printer dialog for printer; false when it was cancelled.
+// Shows the printer dialog for printer (through the one dialog way); `done`
+// gets false when it was cancelled. A test's chooser answers at once.
 using PrinterChooser = std::function<bool(QPrinter&, QWidget*)>;
-bool choosePrinter(QPrinter& printer, QWidget* parent);
+void choosePrinter(std::shared_ptr<QPrinter> printer, QWidget* parent, std::function<void(bool)> done);
 // Replaces the printer dialog; an empty chooser puts the dialog back.
 void setPrinterChooser(PrinterChooser chooser);
 

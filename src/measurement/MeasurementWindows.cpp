@@ -94,8 +94,8 @@ void RegisterMeasurementWindows()
     // No menu leads to the limit editor; it opens by name only.
     RegisterWindowOpener(QStringLiteral("frmLimitEdit"), [] { ShowLimitEditor(); });
     // The waveform graph settings of the advanced MIL-STD-704 window.
-    RegisterWindowOpener(QStringLiteral("frmMSGraphSetup"),
-                         [] { frmMSGraphSetup::showModal(QApplication::activeWindow()); });
+    RegisterModalWindow(QStringLiteral("frmMSGraphSetup"),
+                        [] { return new frmMSGraphSetup(QApplication::activeWindow()); });
     InstallTransientMonitor();
 }
 

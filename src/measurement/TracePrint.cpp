@@ -1,6 +1,7 @@
 #include "TracePrint.h"
 #include "TraceDecode.h"
 #include "WaveSettings.h"
+#include <platform/GridPrint.h>
 #include <platform/NumberText.h>
 #include <platform/PageText.h>
 #include <platform/PdfFileGuard.h>
@@ -138,11 +139,15 @@ bool PrintTraceGraph(PlotView& view, QPrinter& printer, int printMode, QString* 
 
 PrinterChooser& TracePrinterChooser()
 {
-    static PrinterChooser chooser = [](QPrinter& printer, QWidget* parent) {
-        QPrintDialog dlg(&printer, parent);
-        dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
-        dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
-        return dlg.exec() == QDialog::Accepted;
-    };
+    static PrinterChooser chooser;
     return chooser;
+}
+
+void ChooseTracePrinter(std::shared_ptr<QPrinter> printer, QWidget* parent, std::function<void(bool)> done)
+{
+    if (TracePrinterChooser()) {
+        done(TracePrinterChooser()(*printer, parent));
+        return;
+    }
+    ShowPrintDialog(std::move(printer), parent, false, std::move(done));
 }

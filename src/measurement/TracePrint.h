@@ -3,6 +3,7 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QPrinter;
@@ -30,6 +31,9 @@ bool PrintTextPages(QPrinter& printer, const QList<QStringList>& pages, QString*
 bool PrintTraceGraph(PlotView& view, QPrinter& printer, int printMode, QString* error = nullptr);
 
 // Asks the operator for the printer (pages and a selection are not
-// offered); false when cancelled. Tests put in a chooser of their own.
+// offered), through the one dialog way; `done` gets false when cancelled.
+// Tests put in a chooser of their own, which answers at once; empty, the
+// print dialog is shown.
 using PrinterChooser = std::function<bool(QPrinter&, QWidget*)>;
 PrinterChooser& TracePrinterChooser();
+void ChooseTracePrinter(std::shared_ptr<QPrinter> printer, QWidget* parent, std::function<void(bool)> done);

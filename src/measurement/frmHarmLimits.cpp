@@ -228,10 +228,10 @@ void frmLimitEdit::mnuOpen_Click()
     o.title = QStringLiteral("Open Harmonic Limit File...");
     o.filter = HlmFilter;
     o.filterIndex = 1;
-    const std::optional<QString> chosen = dialogs().openFileName(o);
-    if (!chosen)
-        return;
-    LoadLimitFile(withExtension(*chosen, QStringLiteral(".hlm")));
+    dialogs().openFileName(o, [this](const std::optional<QString>& chosen) {
+        if (chosen)
+            LoadLimitFile(withExtension(*chosen, QStringLiteral(".hlm")));
+    });
 }
 
 void frmLimitEdit::mnuSave_Click()
@@ -248,28 +248,32 @@ void frmLimitEdit::mnuSaveAs_Click()
     o.title = QStringLiteral("Save Harmonic Limit File...");
     o.filter = HlmFilter;
     o.filterIndex = 1;
-    const std::optional<QString> chosen = dialogs().saveFileName(o);
-    if (!chosen)
-        return;
-    const QString path = withExtension(*chosen, QStringLiteral(".hlm"));
-    if (QFileInfo::exists(path)
-        && !dialogs().askYesNo(QStringLiteral("File specified already exists.\r\nDo you want to overwrite this file?"),
-                               gAppTitle, MsgIcon::Question, true))
-        return;
-    SaveLimitFile(path);
+    dialogs().saveFileName(o, [this](const std::optional<QString>& chosen) {
+        if (!chosen)
+            return;
+        const QString path = withExtension(*chosen, QStringLiteral(".hlm"));
+        ConfirmOverwrite(path, QStringLiteral("File specified already exists.\r\nDo you want to overwrite this file?"),
+                         gAppTitle, [this, path](bool yes) {
+                             if (yes)
+                                 SaveLimitFile(path);
+                         });
+    });
 }
 
 void frmLimitEdit::mnuClearAll_Click()
 {
-    if (!dialogs().askYesNo(QStringLiteral("Are your sure you want to clear all limit values?"), gAppTitle,
-                            MsgIcon::Question, true))
-        return;
-    gHarmLimitSet.types.fill(LimitType::None);
-    gHarmLimitSet.values.fill(0.0f);
-    InitLimitGrid();
-    FillLimitGrid();
-    // Cleared limits are an edit like any other: the next activation keeps them.
-    m_changed = true;
+    dialogs().askYesNo(QStringLiteral("Are your sure you want to clear all limit values?"), gAppTitle,
+                       MsgIcon::Question, true, [this](bool yes) {
+                           if (!yes)
+                               return;
+                           gHarmLimitSet.types.fill(LimitType::None);
+                           gHarmLimitSet.values.fill(0.0f);
+                           InitLimitGrid();
+                           FillLimitGrid();
+                           // Cleared limits are an edit like any other: the next
+                           // activation keeps them.
+                           m_changed = true;
+                       });
 }
 
 void frmLimitEdit::mnuHelp_Click() { ShowHelpTopic(274); }
@@ -302,12 +306,14 @@ QString frmLimitEdit::PrintLimits(QPrinter& printer, QList<PrintedPage>* pages)
 
 void frmLimitEdit::mnuPrint_Click()
 {
-    QPrinter printer;
-    if (!choosePrinter(printer, this))
-        return;
-    const QString error = PrintLimits(printer);
-    if (!error.isEmpty())
-        warn(error);
+    auto printer = std::make_shared<QPrinter>();
+    choosePrinter(printer, this, [this, printer](bool chosen) {
+        if (!chosen)
+            return;
+        const QString error = PrintLimits(*printer);
+        if (!error.isEmpty())
+            warn(error);
+    });
 }
 
 void frmLimitEdit::closeEvent(QCloseEvent* e)
@@ -318,16 +324,19 @@ void frmLimitEdit::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    if (m_changed
-        && dialogs().askYesNo(QStringLiteral("Changes made to the limit file\r\nhave not been saved yet.\r\n"
-                                             "Do you want to save them\r\nbefore closing this form ?"),
-                              gAppTitle, MsgIcon::Question, false)
-        && !SaveLimitFile(gHarmLimitFile)) {
-        // The save failed: the window stays so that the edits are not lost.
+    const bool now = !m_changed || CloseAfterAsking(this, &m_closeAnswered, [this](std::function<void()> go) {
+        dialogs().askYesNo(QStringLiteral("Changes made to the limit file\r\nhave not been saved yet.\r\n"
+                                          "Do you want to save them\r\nbefore closing this form ?"),
+                           gAppTitle, MsgIcon::Question, false, [this, go](bool yes) {
+                               // A failed save keeps the window, so that the edits are not lost.
+                               if (!yes || SaveLimitFile(gHarmLimitFile))
+                                   go();
+                           });
+    });
+    if (now)
+        e->accept();
+    else
         e->ignore();
-        return;
-    }
-    e->accept();
 }
 
 bool frmLimitEdit::event(QEvent* e)

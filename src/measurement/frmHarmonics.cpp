@@ -454,20 +454,22 @@ void frmHMeas::mnuFPrint_Click()
 {
     mnuFPrint->setEnabled(false);
     setStatus(QStringLiteral("Processing print request...Please stand by..."));
-    QPrinter printer;
-    if (!choosePrinter(printer, this)) {
+    auto printer = std::make_shared<QPrinter>();
+    choosePrinter(printer, this, [this, printer](bool chosen) {
+        if (!chosen) {
+            mnuFPrint->setEnabled(true);
+            setStatus(QStringLiteral("Print request failed..."));
+            return;
+        }
+        const QString error = PrintTo(*printer);
         mnuFPrint->setEnabled(true);
-        setStatus(QStringLiteral("Print request failed..."));
-        return;
-    }
-    const QString error = PrintTo(printer);
-    mnuFPrint->setEnabled(true);
-    if (!error.isEmpty()) {
-        report(error);
-        setStatus(QStringLiteral("Print request failed..."));
-        return;
-    }
-    setStatus(ReadyText);
+        if (!error.isEmpty()) {
+            report(error);
+            setStatus(QStringLiteral("Print request failed..."));
+            return;
+        }
+        setStatus(ReadyText);
+    });
 }
 
 // ------------------------------------------------------------- files
@@ -529,15 +531,17 @@ void frmHMeas::mnuFSaveAs_Click()
     o.title = QStringLiteral("Save Harmonic Data As ...");
     o.filter = HmdFilter;
     o.filterIndex = 1;
-    const std::optional<QString> chosen = dialogs().saveFileName(o);
-    if (!chosen)
-        return;
-    const QString path = withExtension(*chosen, QStringLiteral(".hmd"));
-    if (QFileInfo::exists(path)
-        && !dialogs().askYesNo(QStringLiteral("File specified already exists.\r\nDo you want to overwrite this file?"),
-                               gAppTitle, MsgIcon::Question, true))
-        return;
-    WriteHarmonicFile(path);
+    // No loop of its own: a log running goes on while the chooser is open.
+    dialogs().saveFileName(o, [this](const std::optional<QString>& chosen) {
+        if (!chosen)
+            return;
+        const QString path = withExtension(*chosen, QStringLiteral(".hmd"));
+        ConfirmOverwrite(path, QStringLiteral("File specified already exists.\r\nDo you want to overwrite this file?"),
+                         gAppTitle, [this, path](bool yes) {
+                             if (yes)
+                                 WriteHarmonicFile(path);
+                         });
+    });
 }
 
 void frmHMeas::mnuFOpen_Click()
@@ -546,10 +550,10 @@ void frmHMeas::mnuFOpen_Click()
     o.title = QStringLiteral("Open Harmonic Data File...");
     o.filter = HmdFilter;
     o.filterIndex = 1;
-    const std::optional<QString> chosen = dialogs().openFileName(o);
-    if (!chosen)
-        return;
-    ReadHarmonicFile(withExtension(*chosen, QStringLiteral(".hmd")));
+    dialogs().openFileName(o, [this](const std::optional<QString>& chosen) {
+        if (chosen)
+            ReadHarmonicFile(withExtension(*chosen, QStringLiteral(".hmd")));
+    });
 }
 
 // ------------------------------------------------------------- log

@@ -76,6 +76,7 @@ private:
     void build();
     void warn(const QString& text);
     bool m_changed = false;
+    bool m_closeAnswered = false;
     bool m_filling = false;
     bool m_cellRefused = false;  // the last value entry was refused
     // A value cell still being edited when Save or Save As uses the grid

@@ -163,8 +163,11 @@ void frmLogger::cmdBrowse_Click(int index)
     o.fileName = txtLog[size_t(index)]->text();
     o.filter = QStringLiteral("Tab Delimited Data (*.txt)|*.TXT|CSV Data (*.csv)|*.CSV|All Files (*.*)|*.*");
     o.filterIndex = 1;
-    if (const auto path = dialogs().openFileName(o))
-        txtLog[size_t(index)]->setText(*path);
+    // No loop of its own: a log running goes on while the chooser is open.
+    dialogs().openFileName(o, [this, index](const std::optional<QString>& path) {
+        if (path)
+            txtLog[size_t(index)]->setText(*path);
+    });
 }
 
 void frmLogger::cmdOk_Click()

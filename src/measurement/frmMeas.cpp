@@ -12,6 +12,7 @@
 #include <core/ui/Captions.h>
 #include <core/ui/EntryBox.h>
 #include <core/ui/Help.h>
+#include <core/ui/RunFocus.h>
 #include <core/ui/frmGuiSettings.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
@@ -555,7 +556,7 @@ bool frmMeas::MeasData(MeasurementLog* file)
 
 void frmMeas::setIdleControls()
 {
-    cmdStop->setEnabled(false);
+    SetRunControlEnabled(this, cmdStop, false, cmdMeas);
     optMode[0]->setEnabled(true);
     optMode[1]->setEnabled(true);
     gIdle = true;
@@ -573,10 +574,10 @@ void frmMeas::cmdMeas_Click()
     if (!optMode[0]->isChecked() && !(period = TakeEntryBox(txtLog)))
         return;
     ++m_busy;
-    cmdMeas->setEnabled(false);
+    // The focus goes to Stop, never on to a box with its text selected.
+    ShowRunControls(this, cmdMeas, cmdStop, true, {optMode[0], optMode[1]});
     optMode[0]->setEnabled(false);
     optMode[1]->setEnabled(false);
-    cmdStop->setEnabled(true);
 
     if (optMode[0]->isChecked()) {
         MeasData(nullptr);
@@ -586,6 +587,7 @@ void frmMeas::cmdMeas_Click()
         std::unique_ptr<MeasurementLog> log;
         bool started = true;
         if (ticked(chkLog)) {
+            MoveFocusBeforeDisabling(this, cmdStop, {chkLog, txtLog});
             chkLog->setEnabled(false);
             txtLog->setEnabled(false);
             const StandardLogFile f = standardLogFile();
@@ -627,15 +629,13 @@ void frmMeas::cmdMeas_Click()
         // A cycle that ended on a failure or a close leaves the idle state too.
         setIdleControls();
     }
-    cmdMeas->setEnabled(true);
-    if (cmdMeas->isVisible())
-        cmdMeas->setFocus();
+    SetRunControlEnabled(this, cmdMeas, true, cmdStop);
     leaveHandler();
 }
 
 void frmMeas::cmdStop_Click()
 {
-    cmdStop->setEnabled(false);
+    SetRunControlEnabled(this, cmdStop, false, cmdMeas);
     optMode[0]->setEnabled(true);
     optMode[1]->setEnabled(true);
     gIdle = true;

@@ -688,9 +688,15 @@ void frmTMeas::OpenTraceFile()
     o.title = QStringLiteral("Open Waveform Data File...");
     o.filter = QString::fromLatin1(FileFilter);
     o.filterIndex = 1;
-    const std::optional<QString> chosen = dialogs().openFileName(o);
-    if (!chosen)
-        return;
+    dialogs().openFileName(o, [this](const std::optional<QString>& chosen) {
+        if (chosen)
+            openTraceFile(*chosen);
+    });
+}
+
+void frmTMeas::openTraceFile(const QString& picked)
+{
+    const std::optional<QString> chosen = picked;
     QString error;
     const std::optional<WaveformFileContents> f = ReadWaveformFile(WaveformFileName(*chosen), &error);
     if (!f) {
@@ -741,15 +747,18 @@ void frmTMeas::SaveTraceFile()
     o.title = QStringLiteral("Save Waveform Data As ...");
     o.filter = QString::fromLatin1(FileFilter);
     o.filterIndex = 1;
-    const std::optional<QString> chosen = dialogs().saveFileName(o);
-    if (!chosen)
-        return;
-    const QString name = WaveformFileName(*chosen);
-    if (QFileInfo::exists(name) &&
-        !dialogs().askYesNo(QStringLiteral("File specified already exists.\r\nDo you want to overwrite this file?"),
-                            gAppTitle, MsgIcon::Question, true))
-        return;
-    QString error;
-    if (!WriteWaveformFile(name, st, param(), txtOffset->text(), outputMode() == OutputMode::Dc, &error))
-        dialogs().message(error, gAppTitle, MsgIcon::Information);
+    dialogs().saveFileName(o, [this](const std::optional<QString>& chosen) {
+        if (!chosen)
+            return;
+        const QString name = WaveformFileName(*chosen);
+        ConfirmOverwrite(name, QStringLiteral("File specified already exists.\r\nDo you want to overwrite this file?"),
+                         gAppTitle, [this, name](bool yes) {
+                             if (!yes)
+                                 return;
+                             QString error;
+                             if (!WriteWaveformFile(name, st, param(), txtOffset->text(),
+                                                    outputMode() == OutputMode::Dc, &error))
+                                 dialogs().message(error, gAppTitle, MsgIcon::Information);
+                         });
+    });
 }

@@ -76,6 +76,7 @@ public:
     void ClearTraceGraph();
     void OpenTraceSetup();
     void OpenTraceFile();
+    void openTraceFile(const QString& picked);
     void SaveTraceFile();
     void PrintWaveform();
     void txtOffset_Leave();  // Enter or leaving the box

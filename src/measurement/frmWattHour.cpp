@@ -5,6 +5,7 @@
 #include <core/LinkHealth.h>
 #include <core/ui/EntryBox.h>
 #include <core/ui/SourceDoor.h>
+#include <core/ui/RunFocus.h>
 #include <platform/Dialogs.h>
 #include <platform/PlotView.h>
 #include <platform/ProgramTimer.h>
@@ -338,7 +339,9 @@ void frmWattHour::cmdStart_Click()
         }
     }
     m_pending = Pending::Start;
-    cmdStart->setEnabled(false);
+    // Start and Stop wait for the meter: the focus is on neither, nor on
+    // a box, until Stop takes it.
+    SetRunControlEnabled(this, cmdStart, false, cmdStop);
     cmdStop->setEnabled(false);
     TryStart();
 }
@@ -360,7 +363,7 @@ void frmWattHour::TryStart()
     lblMELT->setText(QStringLiteral("00:00:00:000"));
     lblMWattHour[0]->setText(numtext::inNotation(QStringLiteral("0.000"), decimalChar()) + QLatin1Char(' '));
     cmdStart->setEnabled(false);
-    cmdStop->setEnabled(true);
+    SetRunControlEnabled(this, cmdStop, true, cmdStart);
     tmrUpdate->start();
 }
 
@@ -368,7 +371,7 @@ void frmWattHour::cmdStop_Click()
 {
     // The stop waits its turn as a tick does (a run, another exchange, the
     // measurement pass); meanwhile the meter still runs and no button acts.
-    cmdStop->setEnabled(false);
+    SetRunControlEnabled(this, cmdStop, false, cmdStart);
     m_pending = Pending::Stop;
     TryStop();
 }
@@ -384,7 +387,7 @@ void frmWattHour::TryStop()
     }
     m_pending = Pending::Nothing;
     tmrUpdate->stop();
-    cmdStart->setEnabled(true);
+    SetRunControlEnabled(this, cmdStart, true, cmdStop);
     setWindowTitle(linked && RunMustStop(linked) ? RunStoppedStatus() : QStringLiteral("Watt Hour Measurement"));
     if (m_unloadPending)
         finishUnload();
@@ -416,7 +419,7 @@ void frmWattHour::tmrUpdate_Timer()
         // readouts keep what was last read and the caption says why.
         tmrUpdate->stop();
         cmdStart->setEnabled(true);
-        cmdStop->setEnabled(false);
+        SetRunControlEnabled(this, cmdStop, false, cmdStart);
         setWindowTitle(RunStoppedStatus());
         return;
     }

@@ -16,8 +16,9 @@ class QSlider;
 // "Close" stores every entry and sets gDialogResult to 1, "Cancel" (or the
 // close box) sets it to 0 and stores nothing, except that a stored buffer
 // window outside the present buffer is corrected on opening.
-//     frmWaveStp::showModal(this);
-//     if (gDialogResult == 1) redraw();
+//     frmWaveStp::showModal(this, [this] {
+//         if (gDialogResult == 1) redraw();
+//     });
 class frmWaveStp : public QDialog {
     Q_OBJECT
 public:

@@ -1,11 +1,15 @@
 #include "Dialogs.h"
-#include "MessageLoops.h"
 #include <QPushButton>
+#include "Clock.h"
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <memory>
 
 namespace {
 QMessageBox::Icon toQt(MsgIcon i)
@@ -23,82 +27,113 @@ QMessageBox::Icon toQt(MsgIcon i)
 QWidget* parentWindow() { return QApplication::activeWindow(); }
 DialogService* g_dialogs = nullptr;
 bool g_defaults = false;
-std::function<bool()> g_withoutLoop;
 
 // The answers a box gives when its default button is taken.
 class DefaultAnswers : public DialogService {
 public:
-    void message(const QString&, const QString&, MsgIcon) override {}
-    bool askYesNo(const QString&, const QString&, MsgIcon, bool defaultNo) override { return !defaultNo; }
-    bool askYesNoHelp(const QString&, const QString&, MsgIcon, const std::function<void()>&) override
+    void message(const QString&, const QString&, MsgIcon, Closed closed) override
     {
-        return true;  // Yes is that box's default button
+        if (closed)
+            closed();
     }
-    bool askOkCancel(const QString&, const QString&, MsgIcon, bool defaultCancel) override { return !defaultCancel; }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&, bool) override
+    void askYesNo(const QString&, const QString&, MsgIcon, bool defaultNo, Answered done) override
     {
-        return std::nullopt;
+        done(!defaultNo);
     }
-    std::optional<QString> openFileName(const FileDialogOptions&) override { return std::nullopt; }
-    std::optional<QString> saveFileName(const FileDialogOptions&) override { return std::nullopt; }
+    void askYesNoHelp(const QString&, const QString&, MsgIcon, const std::function<void()>&, Answered done) override
+    {
+        done(true);  // Yes is that box's default button
+    }
+    void askOkCancel(const QString&, const QString&, MsgIcon, bool defaultCancel, Answered done) override
+    {
+        done(!defaultCancel);
+    }
+    void inputBox(const QString&, const QString&, const QString&, bool, TextChosen done) override
+    {
+        done(std::nullopt);
+    }
+    void openFileName(const FileDialogOptions&, TextChosen done) override { done(std::nullopt); }
+    void saveFileName(const FileDialogOptions&, TextChosen done) override { done(std::nullopt); }
 };
+
+// A box of the service: shown modal, answered through `answer` with the
+// button that closed it.
+void showBox(MsgIcon icon, const QString& caption, const QString& text, QMessageBox::StandardButtons buttons,
+             QMessageBox::StandardButton defaultButton, std::function<void(QMessageBox::StandardButton)> answer)
+{
+    auto* box = new QMessageBox(toQt(icon), caption, text, buttons, parentWindow());
+    if (defaultButton != QMessageBox::NoButton)
+        box->setDefaultButton(defaultButton);
+    QObject::connect(box, &QMessageBox::finished, box, [box, answer = std::move(answer)] {
+        QAbstractButton* b = box->clickedButton();
+        QMessageBox::StandardButton which = b ? box->standardButton(b) : QMessageBox::NoButton;
+        // Closed with Escape or the close box: the box's escape answer.
+        if (which == QMessageBox::NoButton)
+            which = (box->standardButtons() & QMessageBox::Cancel) ? QMessageBox::Cancel
+                    : (box->standardButtons() & QMessageBox::No) ? QMessageBox::No
+                                                                 : QMessageBox::Ok;
+        if (answer)
+            answer(which);
+    });
+    OpenDialog(box);
+}
 }
 
-void SetMessagesWithoutLoop(std::function<bool()> when) { g_withoutLoop = std::move(when); }
-
-void QtDialogService::message(const QString& text, const QString& caption, MsgIcon icon)
+void QtDialogService::message(const QString& text, const QString& caption, MsgIcon icon, Closed closed)
 {
-    if (g_withoutLoop && g_withoutLoop()) {
-        auto* box = new QMessageBox(toQt(icon), caption, text, QMessageBox::Ok, parentWindow());
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setWindowModality(Qt::ApplicationModal);
-        box->show();
-        return;
-    }
-    QMessageBox box(toQt(icon), caption, text, QMessageBox::Ok, parentWindow());
-    box.exec();
+    showBox(icon, caption, text, QMessageBox::Ok, QMessageBox::NoButton,
+            [closed = std::move(closed)](QMessageBox::StandardButton) {
+                if (closed)
+                    closed();
+            });
 }
 
-bool QtDialogService::askYesNo(const QString& text, const QString& caption, MsgIcon icon, bool defaultNo)
+void QtDialogService::askYesNo(const QString& text, const QString& caption, MsgIcon icon, bool defaultNo,
+                               Answered done)
 {
-    QMessageBox box(toQt(icon), caption, text, QMessageBox::Yes | QMessageBox::No, parentWindow());
-    box.setDefaultButton(defaultNo ? QMessageBox::No : QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    showBox(icon, caption, text, QMessageBox::Yes | QMessageBox::No,
+            defaultNo ? QMessageBox::No : QMessageBox::Yes,
+            [done = std::move(done)](QMessageBox::StandardButton b) { done(b == QMessageBox::Yes); });
 }
 
-bool QtDialogService::askYesNoHelp(const QString& text, const QString& caption, MsgIcon icon,
-                                   const std::function<void()>& help)
+void QtDialogService::askYesNoHelp(const QString& text, const QString& caption, MsgIcon icon,
+                                   const std::function<void()>& help, Answered done)
 {
-    QMessageBox box(toQt(icon), caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Help,
-                    parentWindow());
-    box.setDefaultButton(QMessageBox::Yes);
-    // Help shows the help page and leaves the question open.
-    for (;;) {
-        const int answer = box.exec();
-        if (answer != QMessageBox::Help)
-            return answer == QMessageBox::Yes;
-        if (help)
-            help();
-    }
+    // Help shows the help page and puts the same question up again.
+    showBox(icon, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Help, QMessageBox::Yes,
+            [text, caption, icon, help, done = std::move(done)](QMessageBox::StandardButton b) {
+                if (b != QMessageBox::Help) {
+                    done(b == QMessageBox::Yes);
+                    return;
+                }
+                if (help)
+                    help();
+                dialogs().askYesNoHelp(text, caption, icon, help, done);
+            });
 }
 
-bool QtDialogService::askOkCancel(const QString& text, const QString& caption, MsgIcon icon, bool defaultCancel)
+void QtDialogService::askOkCancel(const QString& text, const QString& caption, MsgIcon icon, bool defaultCancel,
+                                  Answered done)
 {
-    QMessageBox box(toQt(icon), caption, text, QMessageBox::Ok | QMessageBox::Cancel, parentWindow());
-    box.setDefaultButton(defaultCancel ? QMessageBox::Cancel : QMessageBox::Ok);
-    return box.exec() == QMessageBox::Ok;
+    showBox(icon, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
+            defaultCancel ? QMessageBox::Cancel : QMessageBox::Ok,
+            [done = std::move(done)](QMessageBox::StandardButton b) { done(b == QMessageBox::Ok); });
 }
 
-std::optional<QString> QtDialogService::inputBox(const QString& prompt, const QString& title,
-                                                 const QString& defaultText, bool masked)
+void QtDialogService::inputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                               bool masked, TextChosen done)
 {
-    bool ok = false;
-    const QString s = QInputDialog::getText(parentWindow(), title, prompt,
-                                            masked ? QLineEdit::Password : QLineEdit::Normal,
-                                            defaultText, &ok);
-    if (!ok)
-        return std::nullopt;
-    return s;
+    auto* dlg = new QInputDialog(parentWindow());
+    dlg->setWindowTitle(title);
+    dlg->setLabelText(prompt);
+    dlg->setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+    dlg->setTextValue(defaultText);
+    OpenDialog(dlg, [dlg, done = std::move(done)](int result) {
+        if (result != QDialog::Accepted)
+            done(std::nullopt);
+        else
+            done(dlg->textValue());
+    });
 }
 
 QStringList qtFiltersFrom(const QString& pipeFilter)
@@ -125,29 +160,202 @@ QStringList qtFiltersFrom(const QString& pipeFilter)
     return out;
 }
 
-static std::optional<QString> runFileDialog(const FileDialogOptions& o, bool save)
+static void showFileDialog(const FileDialogOptions& o, bool save, TextChosen done)
 {
-    QFileDialog dlg(parentWindow(), o.title);
-    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    auto* dlg = new QFileDialog(parentWindow(), o.title);
+    dlg->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dlg->setOption(QFileDialog::DontConfirmOverwrite, true);
     const QStringList filters = qtFiltersFrom(o.filter);
     if (!filters.isEmpty()) {
-        dlg.setNameFilters(filters);
+        dlg->setNameFilters(filters);
         const int i = qBound(1, o.filterIndex, int(filters.size())) - 1;
-        dlg.selectNameFilter(filters[i]);
+        dlg->selectNameFilter(filters[i]);
     }
     if (!o.initialDir.isEmpty())
-        dlg.setDirectory(o.initialDir);
+        dlg->setDirectory(o.initialDir);
     if (!o.fileName.isEmpty() && !o.fileName.contains('*'))
-        dlg.selectFile(o.fileName);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dlg.selectedFiles().first();
+        dlg->selectFile(o.fileName);
+    OpenDialog(dlg, [dlg, done = std::move(done)](int result) {
+        if (result != QDialog::Accepted || dlg->selectedFiles().isEmpty())
+            done(std::nullopt);
+        else
+            done(dlg->selectedFiles().first());
+    });
 }
 
-std::optional<QString> QtDialogService::openFileName(const FileDialogOptions& o) { return runFileDialog(o, false); }
-std::optional<QString> QtDialogService::saveFileName(const FileDialogOptions& o) { return runFileDialog(o, true); }
+void QtDialogService::openFileName(const FileDialogOptions& o, TextChosen done)
+{
+    showFileDialog(o, false, std::move(done));
+}
+void QtDialogService::saveFileName(const FileDialogOptions& o, TextChosen done)
+{
+    showFileDialog(o, true, std::move(done));
+}
+
+namespace {
+// Ends a dialog of ours that closes without finishing (its close accepted
+// without a result): it is hidden then.
+class HiddenWatch : public QObject {
+public:
+    HiddenWatch(QObject* parent, std::function<void()> hidden) : QObject(parent), m_hidden(std::move(hidden)) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide && !e->spontaneous())
+            m_hidden();
+        return false;
+    }
+
+private:
+    std::function<void()> m_hidden;
+};
+}  // namespace
+
+void OpenDialog(QDialog* dialog, std::function<void(int)> closed, AfterClose after)
+{
+    // Deleted by us once it has closed, never by its own close: a close
+    // that comes while its opening still talks to the source must not
+    // delete it under its own show.
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setResult(QDialog::Rejected);
+    // Called once: when the dialog finishes or is hidden, or when it was
+    // closed while it came up and never shows.
+    auto once = std::make_shared<std::function<void(int)>>(std::move(closed));
+    auto showing = std::make_shared<bool>(true);
+    QPointer<QDialog> d(dialog);
+    // A dialog hidden by its own destruction, or by its window's (whose
+    // children go with it), has not been answered: its caller is being
+    // destroyed or already gone, so nothing of it runs. A class's
+    // destruction has begun when the object no longer reports that class.
+    QWidget* const window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    QPointer<QWidget> owner(window);
+    const QMetaObject* const dialogKind = dialog->metaObject();
+    const QMetaObject* const ownerKind = window ? window->metaObject() : nullptr;
+    auto unmade = [](const QObject* o, const QMetaObject* kind) {
+        return o->metaObject() != kind && kind->inherits(o->metaObject());
+    };
+    auto destroyed = [d, dialogKind, owner, ownerKind, unmade, hadOwner = window != nullptr] {
+        if (!d || unmade(d, dialogKind))
+            return true;
+        return hadOwner && (!owner || unmade(owner, ownerKind));
+    };
+    auto end = [once, showing, d, after, destroyed](int result) {
+        if (*showing || !*once)
+            return;  // the end is taken once show() has returned
+        auto f = std::move(*once);
+        *once = nullptr;
+        if (destroyed())
+            return;
+        if (d && after == AfterClose::Delete)
+            d->deleteLater();
+        if (f)
+            f(result);
+    };
+    // A dialog kept for the next time is opened again with a new callback.
+    QObject::connect(dialog, &QDialog::finished, dialog, end, Qt::SingleShotConnection);
+    if (after == AfterClose::Delete)
+        dialog->installEventFilter(new HiddenWatch(dialog, [d, end] { end(d ? d->result() : int(QDialog::Rejected)); }));
+    dialog->show();
+    *showing = false;
+    if (d && !d->isVisible())
+        end(d->result());
+}
+
+bool CloseAfterAsking(QWidget* window, bool* answered, const std::function<void(std::function<void()>)>& ask)
+{
+    if (*answered) {
+        *answered = false;
+        return true;
+    }
+    auto inside = std::make_shared<bool>(true);
+    auto now = std::make_shared<bool>(false);
+    QPointer<QWidget> w(window);
+    ask([w, answered, inside, now] {
+        if (!w)
+            return;
+        if (*inside) {
+            *now = true;
+            return;
+        }
+        *answered = true;
+        w->close();
+    });
+    *inside = false;
+    return *now;
+}
+
+bool CloseAskingToSave(QWidget* window, bool* answered, const QString& question, const QString& caption,
+                       bool defaultNo, const std::function<void(std::function<void()>)>& save)
+{
+    return CloseAfterAsking(window, answered, [question, caption, defaultNo, save](std::function<void()> go) {
+        dialogs().askYesNo(question, caption, MsgIcon::Question, defaultNo, [save, go](bool yes) {
+            if (yes)
+                save(go);
+            else
+                go();
+        });
+    });
+}
+
+void ConfirmOverwrite(const QString& path, const QString& question, const QString& caption, Answered done)
+{
+    if (!QFileInfo::exists(path)) {
+        done(true);
+        return;
+    }
+    dialogs().askYesNo(question, caption, MsgIcon::Question, true, std::move(done));
+}
+
+void WaitUntilAnswered(const std::function<bool()>& answered)
+{
+    while (!answered())
+        programClock().processEventsFor(100);
+}
+
+namespace {
+// Waits on the program's clock until `open`'s box has answered.
+template <class T> T awaitAnswer(const std::function<void(std::function<void(T)>)>& open)
+{
+    auto answer = std::make_shared<std::optional<T>>();
+    open([answer](T a) { *answer = std::move(a); });
+    WaitUntilAnswered([answer] { return answer->has_value(); });
+    return std::move(**answer);
+}
+}  // namespace
+
+bool AskYesNoStep(const QString& text, const QString& caption, MsgIcon icon, bool defaultNo)
+{
+    return awaitAnswer<bool>(
+        [&](std::function<void(bool)> done) { dialogs().askYesNo(text, caption, icon, defaultNo, done); });
+}
+
+bool AskYesNoHelpStep(const QString& text, const QString& caption, MsgIcon icon,
+                      const std::function<void()>& help)
+{
+    return awaitAnswer<bool>(
+        [&](std::function<void(bool)> done) { dialogs().askYesNoHelp(text, caption, icon, help, done); });
+}
+
+bool AskOkCancelStep(const QString& text, const QString& caption, MsgIcon icon, bool defaultCancel)
+{
+    return awaitAnswer<bool>(
+        [&](std::function<void(bool)> done) { dialogs().askOkCancel(text, caption, icon, defaultCancel, done); });
+}
+
+std::optional<QString> InputBoxStep(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    return awaitAnswer<std::optional<QString>>([&](std::function<void(std::optional<QString>)> done) {
+        dialogs().inputBox(prompt, title, defaultText, false, done);
+    });
+}
+
+void MessageStep(const QString& text, const QString& caption, MsgIcon icon)
+{
+    awaitAnswer<bool>([&](std::function<void(bool)> done) {
+        dialogs().message(text, caption, icon, [done] { done(true); });
+    });
+}
 
 DialogService& dialogs()
 {

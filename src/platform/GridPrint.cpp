@@ -224,37 +224,67 @@ bool PrintGrid(QPrinter& printer, const GridPrintJob& job, QString* error)
     return true;
 }
 
-bool PreparePrinter(QPrinter& printer, const QString& pdfPath, QWidget* parent)
+void PreparePrinter(std::shared_ptr<QPrinter> printer, const QString& pdfPath, QWidget* parent,
+                    std::function<void(bool)> done)
 {
     if (!pdfPath.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdfPath);
-        return true;
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdfPath);
+        done(true);
+        return;
     }
-    QPrintDialog dlg(&printer, parent);
-    return dlg.exec() == QDialog::Accepted;
+    ShowPrintDialog(std::move(printer), parent, true, std::move(done));
+}
+
+std::shared_ptr<QPrinter> ChooseReportPrinterStep(const QString& documentName)
+{
+    bool answered = false;
+    std::shared_ptr<QPrinter> chosen;
+    ChooseReportPrinter(documentName, [&](std::shared_ptr<QPrinter> p) {
+        chosen = std::move(p);
+        answered = true;
+    });
+    WaitUntilAnswered([&] { return answered; });
+    return chosen;
+}
+
+void ShowPrintDialog(std::shared_ptr<QPrinter> printer, QWidget* parent, bool ranges,
+                     std::function<void(bool)> done)
+{
+    auto* dlg = new QPrintDialog(printer.get(), parent);
+    if (!ranges) {
+        dlg->setOption(QAbstractPrintDialog::PrintPageRange, false);
+        dlg->setOption(QAbstractPrintDialog::PrintSelection, false);
+    }
+    // The printer lives as long as the dialog that sets it up.
+    OpenDialog(dlg, [printer, done = std::move(done)](int result) { done(result == QDialog::Accepted); });
 }
 
 void SetPrintToPdf(bool on) { g_printToPdf = on; }
 bool PrintToPdf() { return g_printToPdf; }
 
-std::unique_ptr<QPrinter> ChooseReportPrinter(const QString& documentName)
+void ChooseReportPrinter(const QString& documentName, ChosenPrinter done)
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (!g_printToPdf && !info.isNull())
-        return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    if (!g_printToPdf && !info.isNull()) {
+        done(std::make_shared<QPrinter>(info, QPrinter::HighResolution));
+        return;
+    }
     FileDialogOptions o;
     o.title = QStringLiteral("Print Report to PDF File");
     o.fileName = documentName + QStringLiteral(".pdf");
     o.filter = QStringLiteral("PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*");
-    const std::optional<QString> name = dialogs().saveFileName(o);
-    if (!name || name->isEmpty())
-        return nullptr;
-    QString path = *name;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pdf");
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(path);
-    return printer;
+    dialogs().saveFileName(o, [done = std::move(done)](const std::optional<QString>& name) {
+        if (!name || name->isEmpty()) {
+            done(nullptr);
+            return;
+        }
+        QString path = *name;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".pdf");
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        done(std::move(printer));
+    });
 }

@@ -4,6 +4,7 @@
 #include "PageText.h"
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QFontMetricsF;
@@ -46,11 +47,22 @@ QList<PrintLine> FitPrintLines(const QString& codedText, int page, const QFontMe
 
 // The printer a report goes to: the desktop's default printer, or a PDF file
 // when no printer is installed or PDF output is chosen (the file name is
-// asked through the dialog service; nullptr when cancelled).
-std::unique_ptr<QPrinter> ChooseReportPrinter(const QString& documentName);
+// asked through the dialog service). `done` gets it, or nullptr when
+// cancelled, once chosen.
+using ChosenPrinter = std::function<void(std::shared_ptr<QPrinter>)>;
+void ChooseReportPrinter(const QString& documentName, ChosenPrinter done);
+// The same as a step of a run (the run waits for the choice).
+std::shared_ptr<QPrinter> ChooseReportPrinterStep(const QString& documentName);
 // Readies a window's printer: the PDF file pdfPath when one is given (a
-// window's own PDF output), else the print dialog; false when cancelled.
-bool PreparePrinter(QPrinter& printer, const QString& pdfPath, QWidget* parent);
+// window's own PDF output), else the print dialog; `done` gets false when
+// cancelled.
+void PreparePrinter(std::shared_ptr<QPrinter> printer, const QString& pdfPath, QWidget* parent,
+                    std::function<void(bool)> done);
+// The print dialog for printer, opened through the one dialog way (no event
+// loop of its own); `done` gets true for Print. Without `ranges` pages and
+// a selection are not offered.
+void ShowPrintDialog(std::shared_ptr<QPrinter> printer, QWidget* parent, bool ranges,
+                     std::function<void(bool)> done);
 // Sends reports to PDF files instead of the printer (a setting; tests too).
 void SetPrintToPdf(bool on);
 bool PrintToPdf();

@@ -118,8 +118,9 @@ bool SaveUserData(QWidget* frm, const QString& iniFile)
 QString AskEUTFunctional(const QString& standard)
 {
     const int context = standard.contains(QLatin1String("4-11")) ? 650 : 0;
-    const bool yes = dialogs().askYesNoHelp(QStringLiteral("Is the equipment under test still functional?"), standard,
-                                            MsgIcon::Question, [context] { ShowHelpTopic(context); });
+    // A step of the run: its verdict waits for the answer.
+    const bool yes = AskYesNoHelpStep(QStringLiteral("Is the equipment under test still functional?"), standard,
+                                      MsgIcon::Question, [context] { ShowHelpTopic(context); });
     return yes ? QStringLiteral("PASS") : QStringLiteral("FAIL");
 }
 

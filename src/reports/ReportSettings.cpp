@@ -37,8 +37,8 @@ QString joined(const QString& folder, const QString& file)
 bool mayReplace(const QString& path)
 {
     return !QFileInfo::exists(path) ||
-           dialogs().askYesNo(LoadResString(1511) + QStringLiteral("\r\n") + LoadResString(1512), gAppTitle,
-                              MsgIcon::Question, true);
+           AskYesNoStep(LoadResString(1511) + QStringLiteral("\r\n") + LoadResString(1512), gAppTitle,
+                        MsgIcon::Question, true);
 }
 }
 
@@ -112,5 +112,5 @@ std::optional<QString> ChooseReportName(ReportNaming naming, const QString& fold
     if (naming == ReportNaming::Automatic)
         return AutomaticReportName(folder, prefix, range);
     return ReportNameFromAnswer(
-        folder, dialogs().inputBox(ReportNamePrompt(folder), QStringLiteral("Test Report Filename Input Request"), prefix));
+        folder, InputBoxStep(ReportNamePrompt(folder), QStringLiteral("Test Report Filename Input Request"), prefix));
 }

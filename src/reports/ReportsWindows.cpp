@@ -5,8 +5,6 @@
 
 void RegisterReportsWindows()
 {
-    RegisterWindowOpener(QStringLiteral("frmIEC_Report_setup"), [] {
-        frmIEC_Report_setup w(RegistryParent());
-        ExecModalWindow(w);
-    });
+    RegisterModalWindow(QStringLiteral("frmIEC_Report_setup"),
+                        [] { return new frmIEC_Report_setup(RegistryParent()); });
 }

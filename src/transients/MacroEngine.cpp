@@ -192,7 +192,7 @@ void MacroRunner::ExecuteMacroEntry(int k)
             const auto text = inner(t);
             if (!text)
                 return;
-            if (!dialogs().askOkCancel(*text, "Operator Prompt #" + QString::number(k), MsgIcon::Information, false))
+            if (!AskOkCancelStep(*text, "Operator Prompt #" + QString::number(k), MsgIcon::Information, false))
                 abortRequested = true;
             return;
         }
@@ -229,7 +229,7 @@ void MacroRunner::ExecuteMacroEntry(int k)
                 return;
             const QString p = t.mid(open + 1, comma - open - 1);
             const QString c = t.mid(comma + 1, t.size() - 1 - (comma + 1));
-            const auto answer = dialogs().inputBox(p, "Parameter Input", QString());
+            const auto answer = InputBoxStep(p, "Parameter Input", QString());
             if (!answer || answer->isEmpty())
                 return;
             t = c + ' ' + *answer;

@@ -149,7 +149,7 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
         if (m_view.selectRow)
             m_view.selectRow(r);
         if (m_view.singleStep && m_view.singleStep()
-            && !dialogs().askOkCancel("SINGLE STEP MODE\r\nHalted at step " + QString::number(n), gAppTitle,
+            && !AskOkCancelStep("SINGLE STEP MODE\r\nHalted at step " + QString::number(n), gAppTitle,
                                       MsgIcon::Information, false)) {
             statusText = "Test sequence aborted by user at step " + QString::number(n);
             m_abort = true;

@@ -148,7 +148,7 @@ void TransientRunner::start(const RunSettings& settings)
             mon.setModeFrameEnabled(false);
     }
     if (gOutputOn == RelayState::Open) {
-        if (!dialogs().askOkCancel(QStringLiteral("WARNING: Output relay is not closed. Running this test \r\n"
+        if (!AskOkCancelStep(QStringLiteral("WARNING: Output relay is not closed. Running this test \r\n"
                                                   "will cause the output relay to close and power will\r\n"
                                                   "be applied to the EUT. Do you wish to continue?"),
                                    gAppTitle, MsgIcon::Warning, false)) {
@@ -173,7 +173,7 @@ void TransientRunner::start(const RunSettings& settings)
     }
     m_mask = PhaseMask(m_set.phases, threePhase());
     if (m_mask == 0
-        && !dialogs().askYesNo(QStringLiteral("WARNING : No phase selected for transient\r\nexecution. Continue anyway?"),
+        && !AskYesNoStep(QStringLiteral("WARNING : No phase selected for transient\r\nexecution. Continue anyway?"),
                                gAppTitle, MsgIcon::Question, true)) {
         if (m_fileNo != 0 && mon.closeDataFile)
             mon.closeDataFile(m_fileNo);

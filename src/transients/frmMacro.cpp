@@ -1,6 +1,7 @@
 #include "frmMacro.h"
 #include <core/SourceState.h>
 #include <core/ui/Help.h>
+#include <core/ui/RunFocus.h>
 #include <platform/GridPrint.h>
 #include <platform/NumberText.h>
 #include <platform/PageText.h>
@@ -159,30 +160,30 @@ void frmMacro::fromRunner()
     StatusBar1->setText(runner.status);
 }
 
-void frmMacro::setRunning(bool running)
+void frmMacro::setRunning(bool running, QPushButton* from)
 {
-    cmdRun->setEnabled(!running);
-    cmdStep->setEnabled(!running);
-    cmdAbort->setEnabled(running);
+    QPushButton* other = from == cmdRun ? cmdStep : cmdRun;
+    ShowRunControls(this, from, cmdAbort, running, {other});
+    other->setEnabled(!running);
 }
 
 void frmMacro::cmdRun_Click()
 {
     toRunner();
     runner.abortRequested = false;
-    setRunning(true);
+    setRunning(true, cmdRun);
     runner.RunMacro();
     fromRunner();
-    setRunning(false);
+    setRunning(false, cmdRun);
 }
 
 void frmMacro::cmdStep_Click()
 {
     toRunner();
-    setRunning(true);
+    setRunning(true, cmdStep);
     runner.Step();
     fromRunner();
-    setRunning(false);
+    setRunning(false, cmdStep);
 }
 
 bool frmMacro::LoadMacroFile(const QString& fileName)
@@ -221,53 +222,77 @@ static QString withTxt(const QString& name)
 
 void frmMacro::mnuFOpen_Click()
 {
-    const auto name = dialogs().openFileName({"Open Command Macro File...", QString(), QString(), MacroFilter, 1});
-    if (!name)
-        return;
-    const QString path = withTxt(*name);
-    if (LoadMacroFile(path))
-        CurrentFileName = path;
+    dialogs().openFileName({"Open Command Macro File...", QString(), QString(), MacroFilter, 1},
+                           [this](const std::optional<QString>& name) {
+                               if (!name)
+                                   return;
+                               const QString path = withTxt(*name);
+                               if (LoadMacroFile(path))
+                                   CurrentFileName = path;
+                           });
 }
 
-void frmMacro::mnuFSave_Click()
+void frmMacro::mnuFSave_Click() { save({}); }
+
+void frmMacro::save(std::function<void()> then)
 {
-    if (CurrentFileName.isEmpty())
-        mnuFSAs_Click();
-    else
-        SaveMacroFile(CurrentFileName);
+    if (CurrentFileName.isEmpty()) {
+        saveAs(std::move(then));
+        return;
+    }
+    SaveMacroFile(CurrentFileName);
+    if (then)
+        then();
 }
 
-void frmMacro::mnuFSAs_Click()
+void frmMacro::mnuFSAs_Click() { saveAs({}); }
+
+void frmMacro::saveAs(std::function<void()> then)
 {
-    const auto name = dialogs().saveFileName({"Save Command Macro File As...", QString(), QString(), MacroFilter, 1});
-    if (!name)
-        return;
-    const QString path = withTxt(*name);
-    if (QFileInfo::exists(path)
-        && !dialogs().askYesNo("File specified already exists.\r\nDo you want to overwrite this file?", gAppTitle,
-                               MsgIcon::Question, true))
-        return;
-    if (SaveMacroFile(path))
-        CurrentFileName = path;
+    QPointer<frmMacro> self(this);
+    auto after = [self, then] {
+        if (self && then)
+            then();
+    };
+    dialogs().saveFileName(
+        {"Save Command Macro File As...", QString(), QString(), MacroFilter, 1},
+        [self, after](const std::optional<QString>& name) {
+            if (!self || !name) {
+                after();
+                return;
+            }
+            const QString path = withTxt(*name);
+            ConfirmOverwrite(path, "File specified already exists.\r\nDo you want to overwrite this file?",
+                             gAppTitle, [self, after, path](bool yes) {
+                                 if (self && yes && self->SaveMacroFile(path))
+                                     self->CurrentFileName = path;
+                                 after();
+                             });
+        });
 }
 
 void frmMacro::mnuFNew_Click()
 {
-    if (!dialogs().askYesNo("This action will delete all entries.\r\nAre you sure you want to proceed?", gAppTitle,
-                            MsgIcon::Question, true))
-        return;
-    lstMacro->clear();
-    CurrentFileName.clear();
+    dialogs().askYesNo("This action will delete all entries.\r\nAre you sure you want to proceed?", gAppTitle,
+                       MsgIcon::Question, true, [this](bool yes) {
+                           if (!yes)
+                               return;
+                           lstMacro->clear();
+                           CurrentFileName.clear();
+                       });
 }
 
 void frmMacro::closeEvent(QCloseEvent* e)
 {
     runner.requestAbort();
-    if (MacroChanged
-        && dialogs().askYesNo("Changes were made to command macro.\r\nDo you wish to save these changes?", gAppTitle,
-                              MsgIcon::Question, true))
-        mnuFSave_Click();
-    e->accept();
+    const bool now = !MacroChanged ||
+                     CloseAskingToSave(this, &m_closeAnswered,
+                                       "Changes were made to command macro.\r\nDo you wish to save these changes?",
+                                       gAppTitle, true, [this](std::function<void()> go) { save(go); });
+    if (now)
+        e->accept();
+    else
+        e->ignore();
 }
 
 void frmMacro::cmdEdit_Click()
@@ -397,20 +422,21 @@ void frmMacro::mnuFPrint_Click()
     StatusBar1->setText(QStringLiteral("Printing macro data, please wait..."));
     // The default printer, or a PDF file where there is none, as every
     // other print of the program.
-    std::unique_ptr<QPrinter> printer;
+    auto print = [this](std::shared_ptr<QPrinter> printer) {
+        if (!printer) {
+            StatusBar1->setText(QStringLiteral("Print cancelled."));
+        } else if (const QString error = PrintMacroListing(*printer); !error.isEmpty()) {
+            dialogs().message(error, gAppTitle, MsgIcon::Information);
+            StatusBar1->setText(QStringLiteral("Print failed: ") + error);
+        } else {
+            StatusBar1->setText(QStringLiteral("Print completed."));
+        }
+        mnuFPrint->setEnabled(true);
+    };
     if (!printToPdf.isEmpty()) {
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        PreparePrinter(*printer, printToPdf, this);
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        PreparePrinter(printer, printToPdf, this, [print, printer](bool) { print(printer); });
     } else {
-        printer = ChooseReportPrinter(gAppTitle + QStringLiteral(" Command Macro Listing"));
+        ChooseReportPrinter(gAppTitle + QStringLiteral(" Command Macro Listing"), print);
     }
-    if (!printer) {
-        StatusBar1->setText(QStringLiteral("Print cancelled."));
-    } else if (const QString error = PrintMacroListing(*printer); !error.isEmpty()) {
-        dialogs().message(error, gAppTitle, MsgIcon::Information);
-        StatusBar1->setText(QStringLiteral("Print failed: ") + error);
-    } else {
-        StatusBar1->setText(QStringLiteral("Print completed."));
-    }
-    mnuFPrint->setEnabled(true);
 }

@@ -60,9 +60,14 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void save(std::function<void()> then);
+    void saveAs(std::function<void()> then);
+    bool m_closeAnswered = false;
     void toRunner();
     void fromRunner();
-    void setRunning(bool running);
+    // `from`: the button that starts what runs (Run or Step), which the
+    // focus comes back to.
+    void setRunning(bool running, QPushButton* from);
     void moveEntry(int by);
 };
 

@@ -1,6 +1,7 @@
 #include "frmModulation.h"
 #include <core/LinkHealth.h>
 #include <core/ui/EntryKeys.h>
+#include <core/ui/RunFocus.h>
 #include <core/NumberEntry.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
@@ -260,7 +261,7 @@ void frmModulation::cmdStart_Click()
     if (m_running)
         return;
     m_running = true;
-    cmdStart->setEnabled(false);
+    SetRunControlEnabled(this, cmdStart, false, cmdAbort);
     const Tab t = tab();
     const int i = int(t);
     if (!takeEntries(t)) {
@@ -271,7 +272,7 @@ void frmModulation::cmdStart_Click()
     m_runner.start(t, m_rec[size_t(i)], currentLimits());
     txtRunTime[i]->setText(QString::number(m_rec[size_t(i)].runTime));
     m_running = false;
-    cmdStart->setEnabled(true);
+    SetRunControlEnabled(this, cmdStart, true, cmdAbort);
     if (m_closePending) {
         m_closePending = false;
         close();
@@ -280,18 +281,20 @@ void frmModulation::cmdStart_Click()
 
 void frmModulation::mnuFNew_Click()
 {
-    if (!dialogs().askYesNo(QStringLiteral("This operation will erase all settings.\r\nAre you sure you want to continue ?"),
-                            gAppTitle, MsgIcon::Question, true))
-        return;
-    m_changed = false;
-    m_fileName.clear();
-    for (Tab t : {Tab::Voltage, Tab::Frequency}) {
-        setDefaults(t);
-        showEntries(t);
-    }
+    dialogs().askYesNo(QStringLiteral("This operation will erase all settings.\r\nAre you sure you want to continue ?"),
+                       gAppTitle, MsgIcon::Question, true, [this](bool yes) {
+                           if (!yes)
+                               return;
+                           m_changed = false;
+                           m_fileName.clear();
+                           for (Tab t : {Tab::Voltage, Tab::Frequency}) {
+                               setDefaults(t);
+                               showEntries(t);
+                           }
+                       });
 }
 
-std::optional<QString> frmModulation::chooseFile(const QString& title, bool forSaving)
+void frmModulation::chooseFile(const QString& title, bool forSaving, std::function<void(std::optional<QString>)> chosen)
 {
     FileDialogOptions o;
     if (m_dialogName.isEmpty())
@@ -299,22 +302,34 @@ std::optional<QString> frmModulation::chooseFile(const QString& title, bool forS
     o.fileName = m_dialogName;
     o.filter = kFilter;
     o.title = title;
-    std::optional<QString> name = forSaving ? dialogs().saveFileName(o) : dialogs().openFileName(o);
-    if (!name)
-        return std::nullopt;
-    QString path = *name;
-    if (!QFileInfo(path).fileName().contains('.'))
-        path += QStringLiteral(".mod");
-    m_dialogName = path;
-    return path;
+    QPointer<frmModulation> self(this);
+    auto picked = [self, chosen = std::move(chosen)](const std::optional<QString>& name) {
+        if (!self || !name) {
+            chosen(std::nullopt);
+            return;
+        }
+        QString path = *name;
+        if (!QFileInfo(path).fileName().contains('.'))
+            path += QStringLiteral(".mod");
+        self->m_dialogName = path;
+        chosen(path);
+    };
+    if (forSaving)
+        dialogs().saveFileName(o, picked);
+    else
+        dialogs().openFileName(o, picked);
 }
 
 void frmModulation::mnuFOpen_Click()
 {
-    const std::optional<QString> chosen = chooseFile(QStringLiteral("Open Modulation Test File..."), false);
-    if (!chosen)
-        return;
-    const QString path = *chosen;
+    chooseFile(QStringLiteral("Open Modulation Test File..."), false, [this](const std::optional<QString>& chosen) {
+        if (chosen)
+            openChosen(*chosen);
+    });
+}
+
+void frmModulation::openChosen(const QString& path)
+{
     if (!path.contains(QStringLiteral(".mod"), Qt::CaseInsensitive)) {
         dialogs().message(QStringLiteral("File type selected is not a valid for this test mode.\r\n"
                                          "EN 61000-4 file type must be .mod."),
@@ -352,18 +367,30 @@ void frmModulation::mnuFSave_Click()
         mnuFSAs_Click();
 }
 
-void frmModulation::mnuFSAs_Click()
+void frmModulation::mnuFSAs_Click() { saveAs({}); }
+
+void frmModulation::saveAs(std::function<void()> then)
 {
-    const std::optional<QString> chosen = chooseFile(QStringLiteral("Save Modulation Settings As..."), true);
-    if (!chosen)
-        return;
-    const QString path = *chosen;
-    if (QFileInfo::exists(path)
-        && !dialogs().askYesNo(QStringLiteral("File specified already exists. Do you want to \r\noverwrite this file?"),
-                               gAppTitle, MsgIcon::Question, true))
-        return;
-    m_fileName = path;
-    save(path);
+    QPointer<frmModulation> self(this);
+    auto after = [self, then] {
+        if (self && then)
+            then();
+    };
+    chooseFile(QStringLiteral("Save Modulation Settings As..."), true, [self, after](const std::optional<QString>& chosen) {
+        if (!self || !chosen) {
+            after();
+            return;
+        }
+        const QString path = *chosen;
+        ConfirmOverwrite(path, QStringLiteral("File specified already exists. Do you want to \r\noverwrite this file?"),
+                         gAppTitle, [self, after, path](bool yes) {
+                             if (self && yes) {
+                                 self->m_fileName = path;
+                                 self->save(path);
+                             }
+                             after();
+                         });
+    });
 }
 
 void frmModulation::closeEvent(QCloseEvent* e)
@@ -376,15 +403,23 @@ void frmModulation::closeEvent(QCloseEvent* e)
         return;
     }
     // Closed during another window's run: nothing goes to the source (its
-    // abort and mode resets would end that run).
-    if (gInterfaceType != LinkKind::None && !AnyRunInProgress()) {
+    // abort and mode resets would end that run). Sent once, before the
+    // question about the changes.
+    if (!m_closingSent && gInterfaceType != LinkKind::None && !AnyRunInProgress()) {
         SendCommand(0, QStringLiteral("abort"));
         DelayMs(500);
         ResetModulationModes(gOutputMode != OutputMode::Dc);
     }
-    if (m_changed
-        && dialogs().askYesNo(QStringLiteral("You made changes to the test parameters.\r\nWould you like to save these changes?"),
-                              gAppTitle, MsgIcon::Question, false))
-        mnuFSAs_Click();
-    e->accept();
+    m_closingSent = true;
+    const bool now =
+        !m_changed ||
+        CloseAskingToSave(this, &m_closeAnswered,
+                          QStringLiteral("You made changes to the test parameters.\r\nWould you like to save these changes?"),
+                          gAppTitle, false, [this](std::function<void()> go) { saveAs(go); });
+    if (now) {
+        m_closingSent = false;
+        e->accept();
+        return;
+    }
+    e->ignore();
 }

@@ -55,7 +55,13 @@ private:
     void setDefaults(modulation::Tab t);
     // The file dialog of Open and Save As; the chosen path with ".mod" added
     // when its name has no extension, remembered for the next dialog.
-    std::optional<QString> chooseFile(const QString& title, bool forSaving);
+    // The file chooser; `chosen` gets the path (".mod" added where it has
+    // no extension), or nothing when cancelled.
+    void chooseFile(const QString& title, bool forSaving, std::function<void(std::optional<QString>)> chosen);
+    void openChosen(const QString& path);
+    void saveAs(std::function<void()> then);
+    bool m_closeAnswered = false;
+    bool m_closingSent = false;
     void save(const QString& path);
     modulation::Tab tab() const;
 

@@ -351,11 +351,15 @@ void frmSequencer::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    if (ParametersChanged
-        && dialogs().askYesNo(QStringLiteral("You made changes to the test parameters.\rWould you like to save these changes?"),
-                              gAppTitle, MsgIcon::Question, false))
-        mnuFSAs_Click();
-    e->accept();
+    const bool now =
+        !ParametersChanged ||
+        CloseAskingToSave(this, &m_closeAnswered,
+                          QStringLiteral("You made changes to the test parameters.\rWould you like to save these changes?"),
+                          gAppTitle, false, [this](std::function<void()> go) { saveAs(go); });
+    if (now)
+        e->accept();
+    else
+        e->ignore();
 }
 
 // ------------------------------------------------------------------ files
@@ -376,24 +380,31 @@ const QString kSaveFilter = QStringLiteral("Sequence Test File (*.seq)|*.SEQ|All
 
 void frmSequencer::mnuFNew_Click()
 {
-    if (!dialogs().askYesNo(QStringLiteral("This operation will erase all entries from the data entry grid.\r\n"
-                                           "Are you sure you want to continue ?"),
-                            gAppTitle, MsgIcon::Question, true))
-        return;
-    InitSequenceGrid();
-    ClearSequenceGrid();
-    CurrentFileName.clear();
-    m_ran.reset();
+    dialogs().askYesNo(QStringLiteral("This operation will erase all entries from the data entry grid.\r\n"
+                                      "Are you sure you want to continue ?"),
+                       gAppTitle, MsgIcon::Question, true, [this](bool yes) {
+                           if (!yes)
+                               return;
+                           InitSequenceGrid();
+                           ClearSequenceGrid();
+                           CurrentFileName.clear();
+                           m_ran.reset();
+                       });
 }
 
 void frmSequencer::mnuFOpen_Click()
 {
     if (m_dialogName.isEmpty())
         m_dialogName = paths::userDataFolder() + QStringLiteral("/SEQ_Test/*.seq");
-    const auto name = dialogs().openFileName({QStringLiteral("Open Sequence Test File..."), m_dialogName, {}, kOpenFilter, 1});
-    if (!name)
-        return;
-    const QString path = withSeq(*name);
+    dialogs().openFileName({QStringLiteral("Open Sequence Test File..."), m_dialogName, {}, kOpenFilter, 1},
+                           [this](const std::optional<QString>& name) {
+                               if (name)
+                                   openChosen(withSeq(*name));
+                           });
+}
+
+void frmSequencer::openChosen(const QString& path)
+{
     m_dialogName = path;
     QString error;
     const auto loaded = LoadSequenceFile(path, &error);
@@ -446,25 +457,39 @@ void frmSequencer::mnuFSave_Click()
         ParametersChanged = false;
 }
 
-void frmSequencer::mnuFSAs_Click()
+void frmSequencer::mnuFSAs_Click() { saveAs({}); }
+
+void frmSequencer::saveAs(std::function<void()> then)
 {
-    if (!takeOpenCell())
+    QPointer<frmSequencer> self(this);
+    auto after = [self, then] {
+        if (self && then)
+            then();
+    };
+    if (!takeOpenCell()) {
+        after();
         return;
+    }
     if (m_dialogName.isEmpty())
         m_dialogName = paths::userDataFolder() + QStringLiteral("/SEQ_Test/*.seq");
-    const auto name = dialogs().saveFileName({QStringLiteral("Save Sequence Test File..."), m_dialogName, {}, kSaveFilter, 1});
-    if (!name)
-        return;
-    const QString path = withSeq(*name);
-    m_dialogName = path;
-    if (QFileInfo::exists(path)
-        && !dialogs().askYesNo(QStringLiteral("File specified already exists.\r\nDo you want to overwrite this file?"),
-                               gAppTitle, MsgIcon::Question, true))
-        return;
-    if (saveTo(path)) {
-        CurrentFileName = path;
-        ParametersChanged = false;
-    }
+    dialogs().saveFileName(
+        {QStringLiteral("Save Sequence Test File..."), m_dialogName, {}, kSaveFilter, 1},
+        [self, after](const std::optional<QString>& name) {
+            if (!self || !name) {
+                after();
+                return;
+            }
+            const QString path = withSeq(*name);
+            self->m_dialogName = path;
+            ConfirmOverwrite(path, QStringLiteral("File specified already exists.\r\nDo you want to overwrite this file?"),
+                             gAppTitle, [self, after, path](bool yes) {
+                                 if (self && yes && self->saveTo(path)) {
+                                     self->CurrentFileName = path;
+                                     self->ParametersChanged = false;
+                                 }
+                                 after();
+                             });
+        });
 }
 
 // -------------------------------------------------------------------- run
@@ -632,7 +657,7 @@ bool frmSequencer::chooseRunPrinter()
     if (!chkTestOption[0]->isChecked() || !printToPdf.isEmpty() || m_runPrinter)
         return true;
     m_runPrinterAsked = true;
-    m_runPrinter = ChooseReportPrinter(gAppTitle + QStringLiteral(" Stimulus - Response Test Report"));
+    m_runPrinter = ChooseReportPrinterStep(gAppTitle + QStringLiteral(" Stimulus - Response Test Report"));
     if (m_runPrinter && m_runPrinter->outputFormat() == QPrinter::PdfFormat)
         m_runPdf = m_runPrinter->outputFileName();
     return m_runPrinter != nullptr;
@@ -642,7 +667,8 @@ QString frmSequencer::printPassReport()
 {
     if (!printToPdf.isEmpty()) {
         QPrinter printer;
-        PreparePrinter(printer, printToPdf, this);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printToPdf);
         return reportError(printer, m_runFacts, m_grid);
     }
     // The first report to print asks where reports go, once per run;
@@ -659,10 +685,11 @@ QString frmSequencer::printPassReport()
 
 void frmSequencer::printReport(int phase)
 {
-    QPrinter printer;
-    if (!PreparePrinter(printer, printToPdf, this))
-        return;
-    PrintSequenceReport(printer, phase);
+    auto printer = std::make_shared<QPrinter>();
+    PreparePrinter(printer, printToPdf, this, [this, printer, phase](bool chosen) {
+        if (chosen)
+            PrintSequenceReport(*printer, phase);
+    });
 }
 
 void frmSequencer::mnuFPrint_Click() { printReport(selectedPhase()); }

@@ -79,6 +79,9 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    void openChosen(const QString& path);
+    void saveAs(std::function<void()> then);
+    bool m_closeAnswered = false;
     void build();
     void buildMenus();
     void cellEdited(QTableWidgetItem* item);
@@ -112,7 +115,7 @@ private:
     // Where a run's reports go, chosen once per run (when it starts, or
     // under "Fail" when its first report is to print): the default
     // printer, or PDF files (the chosen name, then free names beside it).
-    std::unique_ptr<QPrinter> m_runPrinter;
+    std::shared_ptr<QPrinter> m_runPrinter;
     QString m_runPdf;
     bool m_runPrinterAsked = false;  // this run asked where its reports go
     int m_runReports = 0;

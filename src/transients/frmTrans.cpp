@@ -10,6 +10,7 @@
 #include <core/ui/EntryBox.h>
 #include <core/ui/EntryKeys.h>
 #include <core/ui/Help.h>
+#include <core/ui/RunFocus.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
@@ -497,10 +498,9 @@ void frmTrans::cmdStop_Click()
 
 void frmTrans::setRunning(bool running)
 {
-    cmdStart->setEnabled(!running);
+    ShowRunControls(this, cmdStart, cmdStop, running, {grdRegs});
     mnuTRun->setEnabled(!running);
     grdRegs->setEnabled(!running);
-    cmdStop->setEnabled(running);
     mnuTStop->setEnabled(running);
 }
 

@@ -80,6 +80,7 @@ public:
     void cmdStop_Click();
     void mnuFNew_Click();
     void mnuFOpen_Click();
+    void openChosen(const QString& path);
     void mnuFSave_Click();
     void mnuFAs_Click();
     void mnuFPrint_Click();

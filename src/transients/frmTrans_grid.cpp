@@ -387,24 +387,30 @@ const QString kTlsFilter = QStringLiteral("Transient List (*.tls)|*.TLS|All File
 void frmTrans::mnuFNew_Click()
 {
     mnuFNew->setEnabled(false);
-    if (dialogs().askYesNo(QStringLiteral("This operation will erase all transient\r\n"
-                                          "information shown in this window!\r\n"
-                                          "Are you sure you want to continue ?"),
-                           gAppTitle, MsgIcon::Question, true)) {
-        ClearTransientGrid();
-        txtComment->clear();
-        CurrentFileName.clear();
-    }
-    mnuFNew->setEnabled(true);
+    dialogs().askYesNo(QStringLiteral("This operation will erase all transient\r\n"
+                                      "information shown in this window!\r\n"
+                                      "Are you sure you want to continue ?"),
+                       gAppTitle, MsgIcon::Question, true, [this](bool yes) {
+                           if (yes) {
+                               ClearTransientGrid();
+                               txtComment->clear();
+                               CurrentFileName.clear();
+                           }
+                           mnuFNew->setEnabled(true);
+                       });
 }
 
 void frmTrans::mnuFOpen_Click()
 {
-    const auto name =
-        dialogs().openFileName({QStringLiteral("Open Transient List File..."), QStringLiteral("*.tls"), {}, kTlsFilter, 1});
-    if (!name)
-        return;
-    const QString path = WithTlsExtension(*name);
+    dialogs().openFileName({QStringLiteral("Open Transient List File..."), QStringLiteral("*.tls"), {}, kTlsFilter, 1},
+                           [this](const std::optional<QString>& name) {
+                               if (name)
+                                   openChosen(WithTlsExtension(*name));
+                           });
+}
+
+void frmTrans::openChosen(const QString& path)
+{
     ClearTransientGrid();
     txtComment->clear();
     if (LoadTransientList(path)) {
@@ -445,17 +451,18 @@ void frmTrans::mnuFAs_Click()
     // or nothing is saved.
     if (!TakeEntryBox(txtMode) || !takeOpenCell())
         return;
-    const auto name = dialogs().saveFileName(
-        {QStringLiteral("Save Transient List As ..."), QStringLiteral("*.tls"), {}, kTlsFilter, 1});
-    if (!name)
-        return;
-    const QString path = WithTlsExtension(*name);
-    if (QFileInfo::exists(path)
-        && !dialogs().askYesNo(QStringLiteral("File specified already exists. Do you want to \r\noverwrite this file?"),
-                               gAppTitle, MsgIcon::Question, true))
-        return;
-    if (SaveTransientList(path))
-        CurrentFileName = path;
+    dialogs().saveFileName(
+        {QStringLiteral("Save Transient List As ..."), QStringLiteral("*.tls"), {}, kTlsFilter, 1},
+        [this](const std::optional<QString>& name) {
+            if (!name)
+                return;
+            const QString path = WithTlsExtension(*name);
+            ConfirmOverwrite(path, QStringLiteral("File specified already exists. Do you want to \r\noverwrite this file?"),
+                             gAppTitle, [this, path](bool yes) {
+                                 if (yes && SaveTransientList(path))
+                                     CurrentFileName = path;
+                             });
+        });
 }
 
 void frmTrans::mnuFSave_Click()
@@ -490,8 +497,9 @@ QString frmTrans::PrintReport(QPrinter& printer)
 
 void frmTrans::mnuFPrint_Click()
 {
-    QPrinter printer;
-    if (!PreparePrinter(printer, printToPdf, this))
-        return;
-    PrintReport(printer);
+    auto printer = std::make_shared<QPrinter>();
+    PreparePrinter(printer, printToPdf, this, [this, printer](bool chosen) {
+        if (chosen)
+            PrintReport(*printer);
+    });
 }

@@ -9,8 +9,10 @@
 #include <core/ui/Captions.h>
 #include <core/ui/EntryBox.h>
 #include <core/ui/Help.h>
+#include <core/ui/RunFocus.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
+#include <platform/GridPrint.h>
 #include <platform/NumberText.h>
 #include <reports/ReportHelpers.h>
 #include <QAction>
@@ -341,9 +343,8 @@ lists::TriggerSettings frmTrnstList::triggerSettings() const
 
 void frmTrnstList::setRunning(bool running)
 {
-    cmdStart->setEnabled(!running);
+    ShowRunControls(this, cmdStart, cmdStop, running);
     mnuTRun->setEnabled(!running);
-    cmdStop->setEnabled(running);
     mnuTStop->setEnabled(running);
 }
 
@@ -445,17 +446,19 @@ bool frmTrnstList::takeEntries()
 
 void frmTrnstList::mnuFNew_Click()
 {
-    if (!dialogs().askYesNo(QStringLiteral("This operation will erase all transient") + CrLf +
-                                QStringLiteral("information shown in this window!") + CrLf +
-                                QStringLiteral("Are you sure you want to continue ?"),
-                            gAppTitle, MsgIcon::Question, true))
-        return;
-    ClearGrid();
-    ListData.clear();
-    // The cleared lists are no file's: Save asks for a name rather than
-    // writing empty lists over the file last opened or saved.
-    ListFileName.clear();
-    m_listsFromSource = false;
+    dialogs().askYesNo(QStringLiteral("This operation will erase all transient") + CrLf +
+                           QStringLiteral("information shown in this window!") + CrLf +
+                           QStringLiteral("Are you sure you want to continue ?"),
+                       gAppTitle, MsgIcon::Question, true, [this](bool yes) {
+                           if (!yes)
+                               return;
+                           ClearGrid();
+                           ListData.clear();
+                           // The cleared lists are no file's: Save asks for a name rather
+                           // than writing empty lists over the file last opened or saved.
+                           ListFileName.clear();
+                           m_listsFromSource = false;
+                       });
 }
 
 lists::ListFileContents frmTrnstList::fileContents() const
@@ -514,10 +517,14 @@ void frmTrnstList::mnuFOpen_Click()
     o.title = QStringLiteral("Open Transient List File...");
     o.filter = ListFilter;
     o.filterIndex = 1;
-    const auto chosen = dialogs().openFileName(o);
-    if (!chosen)
-        return;
-    QString name = *chosen;
+    dialogs().openFileName(o, [this](const std::optional<QString>& chosen) {
+        if (chosen)
+            openChosen(*chosen);
+    });
+}
+
+void frmTrnstList::openChosen(QString name)
+{
     // Only a name with no "." anywhere, folders included, gets the extension.
     if (!name.contains(QLatin1Char('.')))
         name += QStringLiteral(".trl");
@@ -565,13 +572,19 @@ void frmTrnstList::mnuFAs_Click()
     o.filter = ListFilter;
     o.filterIndex = 1;
     o.fileName = ListFileName;
-    const auto chosen = dialogs().saveFileName(o);
-    if (!chosen)
-        return;
-    const QString name = *chosen;
-    if (QFileInfo::exists(name) &&
-        !dialogs().askYesNo(LoadResString(1511) + CrLf + LoadResString(1512), gAppTitle, MsgIcon::Question, true))
-        return;
+    dialogs().saveFileName(o, [this](const std::optional<QString>& chosen) {
+        if (!chosen)
+            return;
+        const QString name = *chosen;
+        ConfirmOverwrite(name, LoadResString(1511) + CrLf + LoadResString(1512), gAppTitle, [this, name](bool yes) {
+            if (yes)
+                saveChosen(name);
+        });
+    });
+}
+
+void frmTrnstList::saveChosen(const QString& name)
+{
     ReadGridIntoListData();
     const QString error = SaveListFile(name, fileContents());
     if (!error.isEmpty()) {
@@ -584,13 +597,14 @@ void frmTrnstList::mnuFAs_Click()
 
 void frmTrnstList::mnuFPrint_Click()
 {
-    QPrinter printer;
-    QPrintDialog dlg(&printer, this);
-    if (dlg.exec() != QDialog::Accepted)
-        return;
-    const QString error = PrintListGrid(printer);
-    if (!error.isEmpty())
-        dialogs().message(error, gAppTitle, MsgIcon::Information);
+    auto printer = std::make_shared<QPrinter>();
+    ShowPrintDialog(printer, this, true, [this, printer](bool chosen) {
+        if (!chosen)
+            return;
+        const QString error = PrintListGrid(*printer);
+        if (!error.isEmpty())
+            dialogs().message(error, gAppTitle, MsgIcon::Information);
+    });
 }
 
 void frmTrnstList::mnuFExit_Click() { close(); }

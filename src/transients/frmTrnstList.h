@@ -81,6 +81,8 @@ public:
     void mnuFOpen_Click();
     void mnuFSave_Click();
     void mnuFAs_Click();
+    void openChosen(QString name);
+    void saveChosen(const QString& name);
     void mnuFPrint_Click();
     void mnuFExit_Click();
     void mnuEInsert_Click();

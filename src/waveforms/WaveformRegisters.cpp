@@ -68,26 +68,29 @@ void RefreshMainWaveformLists() { ui::RefreshWaveformLists(); }
 
 QString DefaultTransferName(const QString& prefix, int pick) { return prefix + QString::number(((pick % 20) + 20) % 20); }
 
-std::optional<QString> TransferName(const QString& current, const QString& prefix, const QStringList& askFor)
+void TransferName(const QString& current, const QString& prefix, const QStringList& askFor,
+                  std::function<void(const QString&)> named)
 {
-    QString name = current;
+    const QString& name = current;
     if (name.isEmpty() || askFor.contains(name)) {
         const QString offer = DefaultTransferName(prefix, int(QRandomGenerator::global()->bounded(20)));
-        const std::optional<QString> answer = dialogs().inputBox("Waveform name:", "Transfer as...", offer);
-        if (!answer || answer->isEmpty())
-            return std::nullopt;
-        name = answer->left(12).toUpper();
-        if (!IsValidWaveformName(name))
-            return std::nullopt;
-        return name;
+        dialogs().inputBox("Waveform name:", "Transfer as...", offer, false,
+                           [named = std::move(named)](const std::optional<QString>& answer) {
+                               if (!answer || answer->isEmpty())
+                                   return;
+                               const QString n = answer->left(12).toUpper();
+                               if (IsValidWaveformName(n))
+                                   named(n);
+                           });
+        return;
     }
     // A name already chosen (a register of the list, a loaded file's name)
     // goes as it is; the download still keeps command characters out.
     if (const std::optional<QString> problem = WaveformCommandProblem(name)) {
         dialogs().message(*problem, gAppTitle, MsgIcon::Exclamation);
-        return std::nullopt;
+        return;
     }
-    return name;
+    named(name);
 }
 
 TransferResult TransferWaveform(const QString& name, const float* points, bool linked, double pauseSeconds)
@@ -111,28 +114,37 @@ TransferResult TransferWaveform(const QString& name, const float* points, bool l
     return TransferResult::Sent;
 }
 
-DeleteResult DeleteWaveform(const QString& entry, bool linked)
+void DeleteWaveform(const QString& entry, bool linked, std::function<void(DeleteResult)> done)
 {
-    if (entry.isEmpty() || entry == EmptyEntry)
-        return DeleteResult::Nothing;
+    if (entry.isEmpty() || entry == EmptyEntry) {
+        done(DeleteResult::Nothing);
+        return;
+    }
     // The catalog may list a name the name rule would not give (e.g. "123"):
     // it can still go, but nothing that could end or split the command is
     // sent.
     if (WaveformCommandProblem(entry)) {
         dialogs().message("Delete operation requested failed", gAppTitle, MsgIcon::Information);
-        return DeleteResult::Refused;
+        done(DeleteResult::Refused);
+        return;
     }
-    if (!dialogs().askYesNo("Are you sure you want to delete " + entry + "\r\nfrom AC Source memory?", gAppTitle,
-                            MsgIcon::Question, true))
-        return DeleteResult::Declined;
-    // A name the source would read as a number goes between apostrophes.
-    const QString name = ParseSingle(entry) != 0 ? "'" + entry + "'" : entry;
-    const QString result = linked ? SendCommandChecked(0, "TRAC:DEL " + name) : QString();
-    if (!result.isEmpty()) {
-        dialogs().message("Delete operation requested failed", gAppTitle, MsgIcon::Information);
-        return DeleteResult::Failed;
-    }
-    return DeleteResult::Deleted;
+    dialogs().askYesNo("Are you sure you want to delete " + entry + "\r\nfrom AC Source memory?", gAppTitle,
+                       MsgIcon::Question, true, [entry, linked, done = std::move(done)](bool yes) {
+                           if (!yes) {
+                               done(DeleteResult::Declined);
+                               return;
+                           }
+                           // A name the source would read as a number goes between apostrophes.
+                           const QString name = ParseSingle(entry) != 0 ? "'" + entry + "'" : entry;
+                           const QString result = linked ? SendCommandChecked(0, "TRAC:DEL " + name) : QString();
+                           if (!result.isEmpty()) {
+                               dialogs().message("Delete operation requested failed", gAppTitle,
+                                                 MsgIcon::Information);
+                               done(DeleteResult::Failed);
+                               return;
+                           }
+                           done(DeleteResult::Deleted);
+                       });
 }
 
 void TransferFiles(const QStringList& files, bool linked, LibraryTransfer& state, wavefile::Buffer& buffer,
@@ -165,20 +177,23 @@ void TransferFiles(const QStringList& files, bool linked, LibraryTransfer& state
     }
 }
 
-bool DeleteAllWaveforms(bool linked, int modelIndex, const std::function<void(const QString&)>& status)
+void DeleteAllWaveforms(bool linked, int modelIndex, std::function<void(const QString&)> status,
+                        std::function<void()> deleted)
 {
-    if (!dialogs().askYesNo("This action will erase all user defined waveforms\r\nfrom the AC source waveform "
-                            "memory!\r\nAre you sure you want to proceed?",
-                            gAppTitle, MsgIcon::Question, true))
-        return false;
-    if (status)
-        status("Deleting waveforms from AC source memory...");
-    if (linked) {
-        SendCommand(0, "trac:del:all");
-        Wait(0.1);
-        QueryWaveformCatalog(modelIndex);
-    }
-    return true;
+    dialogs().askYesNo("This action will erase all user defined waveforms\r\nfrom the AC source waveform "
+                       "memory!\r\nAre you sure you want to proceed?",
+                       gAppTitle, MsgIcon::Question, true, [=](bool yes) {
+                           if (!yes)
+                               return;
+                           if (status)
+                               status("Deleting waveforms from AC source memory...");
+                           if (linked) {
+                               SendCommand(0, "trac:del:all");
+                               Wait(0.1);
+                               QueryWaveformCatalog(modelIndex);
+                           }
+                           deleted();
+                       });
 }
 
 }  // namespace waveregs

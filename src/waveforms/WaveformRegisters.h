@@ -44,10 +44,11 @@ QString DefaultTransferName(const QString& prefix, int pick);
 // "Waveform name:" / "Transfer as..." and the default name, and the answer
 // cut to 12 characters in upper case, which must pass the waveform-name
 // rule (a capital first). A current name only has to be free of command
-// characters. Either refusal shows its own message. Nothing when the
-// operator gave no name or the name was refused.
-std::optional<QString> TransferName(const QString& current, const QString& prefix,
-                                    const QStringList& askFor = {});
+// characters. Either refusal shows its own message. `named` gets the name
+// (once the box has closed); nothing when the operator gave no name or the
+// name was refused.
+void TransferName(const QString& current, const QString& prefix, const QStringList& askFor,
+                  std::function<void(const QString&)> named);
 
 enum class TransferResult { Sent, NoLink, DownloadFailed, SourceErrors };
 
@@ -64,8 +65,8 @@ enum class DeleteResult { Nothing, Declined, Refused, Failed, Deleted };
 // checked with the source (without a link it counts as done). ">EMPTY<"
 // does nothing; a name the source would read as a number is sent between
 // apostrophes; one holding more than letters, digits and underscores is
-// not sent.
-DeleteResult DeleteWaveform(const QString& entry, bool linked);
+// not sent. `done` gets the result once the question has closed.
+void DeleteWaveform(const QString& entry, bool linked, std::function<void(DeleteResult)> done);
 
 // ---- the library's transfers ----
 
@@ -82,7 +83,8 @@ void TransferFiles(const QStringList& files, bool linked, LibraryTransfer& state
                    const std::function<void(const QString&)>& status);
 
 // Erases every user waveform of the source after asking; then the catalog
-// is read again. False when the operator declined.
-bool DeleteAllWaveforms(bool linked, int modelIndex, const std::function<void(const QString&)>& status);
+// is read again, and `deleted` runs; nothing when the operator declined.
+void DeleteAllWaveforms(bool linked, int modelIndex, std::function<void(const QString&)> status,
+                        std::function<void()> deleted);
 
 }  // namespace waveregs

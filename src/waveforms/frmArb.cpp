@@ -336,10 +336,12 @@ void frmArb::GraphMouseUp()
 
 void frmArb::cmdTransfer_Click()
 {
-    const std::optional<QString> name = waveregs::TransferName(WaveName, QStringLiteral("ARBW"));
-    if (!name)
-        return;
-    WaveName = *name;
+    waveregs::TransferName(WaveName, QStringLiteral("ARBW"), {}, [this](const QString& name) { transferAs(name); });
+}
+
+void frmArb::transferAs(const QString& name)
+{
+    WaveName = name;
     repaint();
     const waveregs::TransferResult r =
         waveregs::TransferWaveform(WaveName, gWaveData.data(), wavewin::SourceLinked());
@@ -355,13 +357,15 @@ void frmArb::cmdTransfer_Click()
 void frmArb::cmdDelete_Click()
 {
     const int pos = cmbWaveform->currentIndex();
-    if (waveregs::DeleteWaveform(cmbWaveform->currentText(), wavewin::SourceLinked()) != waveregs::DeleteResult::Deleted)
-        return;
-    waveregs::ClearEntry(pos);
-    refillRegisterList(pos);
-    WaveName.clear();
-    showCaptions();
-    waveregs::RefreshMainWaveformLists();
+    waveregs::DeleteWaveform(cmbWaveform->currentText(), wavewin::SourceLinked(), [this, pos](waveregs::DeleteResult r) {
+        if (r != waveregs::DeleteResult::Deleted)
+            return;
+        waveregs::ClearEntry(pos);
+        refillRegisterList(pos);
+        WaveName.clear();
+        showCaptions();
+        waveregs::RefreshMainWaveformLists();
+    });
 }
 
 // ---- files ----
@@ -401,11 +405,12 @@ void frmArb::cmdLoad_Click()
     o.fileName = "*.abw";
     o.filter = FileFilter;
     o.filterIndex = 1;
-    const std::optional<QString> chosen = dialogs().openFileName(o);
-    if (!chosen || chosen->isEmpty())
-        return;
-    LoadWaveFile(withExtension(*chosen));
-    PlotWaveform();
+    dialogs().openFileName(o, [this](const std::optional<QString>& chosen) {
+        if (!chosen || chosen->isEmpty())
+            return;
+        LoadWaveFile(withExtension(*chosen));
+        PlotWaveform();
+    });
 }
 
 void frmArb::cmdSaveAs_Click()
@@ -415,15 +420,16 @@ void frmArb::cmdSaveAs_Click()
     o.fileName = WaveName + ".abw";
     o.filter = FileFilter;
     o.filterIndex = 1;
-    const std::optional<QString> chosen = dialogs().saveFileName(o);
-    if (!chosen || chosen->isEmpty())
-        return;
-    const QString path = withExtension(*chosen);
-    if (QFileInfo::exists(path)
-        && !dialogs().askYesNo("File specified already exists.\r\nDo you want to overwrite this file?", gAppTitle,
-                               MsgIcon::Question, true))
-        return;
-    SaveWaveFile(path);
+    dialogs().saveFileName(o, [this](const std::optional<QString>& chosen) {
+        if (!chosen || chosen->isEmpty())
+            return;
+        const QString path = withExtension(*chosen);
+        ConfirmOverwrite(path, "File specified already exists.\r\nDo you want to overwrite this file?", gAppTitle,
+                         [this, path](bool yes) {
+                             if (yes)
+                                 SaveWaveFile(path);
+                         });
+    });
 }
 
 // ---- dialogs ----
@@ -442,12 +448,16 @@ void frmArb::cmdLibrary_Click()
     setStatus("Function library selected");
     if (!m_library)
         m_library = std::make_unique<frmLibrary>(this);
-    const int result = m_library->exec();
-    // Cancel unloads the dialog: its settings start afresh next time.
-    if (result != QDialog::Accepted)
-        m_library.reset();
-    setStatus(ZoomHint);
-    Activate();
+    OpenDialog(
+        m_library.get(),
+        [this](int result) {
+            // Cancel unloads the dialog: its settings start afresh next time.
+            if (result != QDialog::Accepted)
+                m_library.release()->deleteLater();
+            setStatus(ZoomHint);
+            Activate();
+        },
+        AfterClose::Keep);
 }
 
 void frmArb::cmdDSO_Click()

@@ -40,6 +40,8 @@ public:
 
     void cmbWaveform_Click();
     void cmdTransfer_Click();
+    // Transfers under the name the operator gave.
+    void transferAs(const QString& name);
     void cmdDelete_Click();
     void cmdLoad_Click();
     void cmdSaveAs_Click();

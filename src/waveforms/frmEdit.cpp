@@ -172,17 +172,19 @@ void frmEdit::cmdDelete_Click()
 void frmEdit::cmdClear_Click()
 {
     cmdClear->setEnabled(false);
-    if (dialogs().askYesNo("This operation will set all waveform\r\ndata points to zero!\r\nAre you sure you want to "
-                           "continue ?",
-                           gAppTitle, MsgIcon::Question, true)) {
-        if (m_status)
-            m_status("Clearing all data points...");
-        fill(QStringList(pointedit::Rows, QStringLiteral("0")));
-        if (m_status)
-            m_status("Waveform Editor Active");
-        Modified = true;
-    }
-    cmdClear->setEnabled(true);
+    dialogs().askYesNo("This operation will set all waveform\r\ndata points to zero!\r\nAre you sure you want to "
+                       "continue ?",
+                       gAppTitle, MsgIcon::Question, true, [this](bool yes) {
+                           if (yes) {
+                               if (m_status)
+                                   m_status("Clearing all data points...");
+                               fill(QStringList(pointedit::Rows, QStringLiteral("0")));
+                               if (m_status)
+                                   m_status("Waveform Editor Active");
+                               Modified = true;
+                           }
+                           cmdClear->setEnabled(true);
+                       });
 }
 
 bool frmEdit::takeOpenCell()

@@ -485,11 +485,13 @@ void frmHarmgen::cmdTransfer_Click()
     if (!takeOpenCell())
         return;
     enforceFundamental();
-    const std::optional<QString> name =
-        waveregs::TransferName(WaveName, QStringLiteral("HARM"), {harmonics::NameFromPath(harmonics::LastTablePath())});
-    if (!name)
-        return;
-    WaveName = *name;
+    waveregs::TransferName(WaveName, QStringLiteral("HARM"), {harmonics::NameFromPath(harmonics::LastTablePath())},
+                           [this](const QString& name) { transferAs(name); });
+}
+
+void frmHarmgen::transferAs(const QString& name)
+{
+    WaveName = name;
     const waveregs::TransferResult r =
         waveregs::TransferWaveform(WaveName, m_synth.download.constData(), wavewin::SourceLinked());
     // A waveform the source took enters the catalog and the lists; so does
@@ -504,22 +506,26 @@ void frmHarmgen::cmdTransfer_Click()
 void frmHarmgen::cmdDelete_Click()
 {
     const int pos = cmbWaveform->currentIndex();
-    if (waveregs::DeleteWaveform(cmbWaveform->currentText(), wavewin::SourceLinked()) != waveregs::DeleteResult::Deleted)
-        return;
-    // The name stays the transfer's target, and the main window's lists are
-    // left as they are.
-    waveregs::ClearEntry(pos);
-    refillRegisterList(pos);
+    waveregs::DeleteWaveform(cmbWaveform->currentText(), wavewin::SourceLinked(), [this, pos](waveregs::DeleteResult r) {
+        if (r != waveregs::DeleteResult::Deleted)
+            return;
+        // The name stays the transfer's target, and the main window's lists
+        // are left as they are.
+        waveregs::ClearEntry(pos);
+        refillRegisterList(pos);
+    });
 }
 
 void frmHarmgen::cmdClear_Click()
 {
-    if (!dialogs().askYesNo("This operation will erase all harmonic table \r\nentries. Are you sure you want to continue?",
-                            gAppTitle, MsgIcon::Question, true))
-        return;
-    setTable(harmonics::NewTable(gArbRestriction, wavewin::DecimalChar()));
-    WaveName.clear();
-    UpdatePreview();
+    dialogs().askYesNo("This operation will erase all harmonic table \r\nentries. Are you sure you want to continue?",
+                       gAppTitle, MsgIcon::Question, true, [this](bool yes) {
+                           if (!yes)
+                               return;
+                           setTable(harmonics::NewTable(gArbRestriction, wavewin::DecimalChar()));
+                           WaveName.clear();
+                           UpdatePreview();
+                       });
 }
 
 // ---- files ----
@@ -531,10 +537,14 @@ void frmHarmgen::cmdLoad_Click()
     o.fileName = "*.hwv";
     o.filter = TableFilter;
     o.filterIndex = 1;
-    const std::optional<QString> chosen = dialogs().openFileName(o);
-    if (!chosen || chosen->isEmpty())
-        return;
-    const QString path = withExtension(*chosen);
+    dialogs().openFileName(o, [this](const std::optional<QString>& chosen) {
+        if (chosen && !chosen->isEmpty())
+            loadTable(withExtension(*chosen));
+    });
+}
+
+void frmHarmgen::loadTable(const QString& path)
+{
     harmonics::Table t;
     const harmonics::ReadResult r = harmonics::Read(path, t, wavewin::DecimalChar());
     if (!r.ok) {
@@ -556,10 +566,14 @@ void frmHarmgen::cmdSaveAs_Click()
     o.fileName = WaveName + ".hwv";
     o.filter = TableFilter;
     o.filterIndex = 1;
-    const std::optional<QString> chosen = dialogs().saveFileName(o);
-    if (!chosen || chosen->isEmpty())
-        return;
-    const QString path = withExtension(*chosen);
+    dialogs().saveFileName(o, [this](const std::optional<QString>& chosen) {
+        if (chosen && !chosen->isEmpty())
+            saveTableAs(withExtension(*chosen));
+    });
+}
+
+void frmHarmgen::saveTableAs(const QString& path)
+{
     const QString wave = harmonics::CompanionWaveformPath(path);
     if (QFileInfo(wave).absoluteFilePath() == QFileInfo(path).absoluteFilePath()) {
         dialogs().message("A harmonic table cannot be saved under the waveform file extension \".abw\":\r\n"
@@ -567,16 +581,23 @@ void frmHarmgen::cmdSaveAs_Click()
                           gAppTitle, MsgIcon::Information);
         return;
     }
-    if (QFileInfo::exists(path)
-        && !dialogs().askYesNo("File specified already exists.\r\nDo you want to overwrite this file?", gAppTitle,
-                               MsgIcon::Question, true))
-        return;
-    // The waveform file beside the table is not overwritten unasked either.
-    if (QFileInfo::exists(wave)
-        && !dialogs().askYesNo("File " + QDir::toNativeSeparators(wave)
-                                   + " already exists.\r\nDo you want to overwrite this file?",
-                               gAppTitle, MsgIcon::Question, true))
-        return;
+    ConfirmOverwrite(path, "File specified already exists.\r\nDo you want to overwrite this file?", gAppTitle,
+                     [this, path, wave](bool yes) {
+                         if (!yes)
+                             return;
+                         // The waveform file beside the table is not overwritten unasked either.
+                         ConfirmOverwrite(wave,
+                                          "File " + QDir::toNativeSeparators(wave) +
+                                              " already exists.\r\nDo you want to overwrite this file?",
+                                          gAppTitle, [this, path, wave](bool yes2) {
+                                              if (yes2)
+                                                  writeTable(path, wave);
+                                          });
+                     });
+}
+
+void frmHarmgen::writeTable(const QString& path, const QString& wave)
+{
     QString error = harmonics::Write(path, table());
     if (error.isEmpty()) {
         WaveName = harmonics::NameFromPath(path);

@@ -35,10 +35,15 @@ public:
     void ShowPreview();
     void cmbWaveform_Click();
     void cmdTransfer_Click();
+    // Transfers under the name the operator gave.
+    void transferAs(const QString& name);
     void cmdDelete_Click();
     void cmdClear_Click();
     void cmdLoad_Click();
     void cmdSaveAs_Click();
+    void loadTable(const QString& path);
+    void saveTableAs(const QString& path);
+    void writeTable(const QString& path, const QString& wave);
     void cmdPreview_Click();
     void chkAutoPreview_Click();
     void optView_Click(int index);

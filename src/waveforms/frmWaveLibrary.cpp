@@ -292,14 +292,16 @@ void frmWaveLibrary::cmdDownLoadAll_Click()
 
 void frmWaveLibrary::cmdDeleteAll_Click()
 {
-    const bool done = waveregs::DeleteAllWaveforms(wavewin::SourceLinked(), gModelIndex, [this](const QString& s) {
-        setStatus(s);
-        StatusBar1->repaint();
-    });
-    if (!done)
-        return;
-    waveregs::RefreshMainWaveformLists();
-    setStatus(Hint);
+    waveregs::DeleteAllWaveforms(
+        wavewin::SourceLinked(), gModelIndex,
+        [this](const QString& s) {
+            setStatus(s);
+            StatusBar1->repaint();
+        },
+        [this] {
+            waveregs::RefreshMainWaveformLists();
+            setStatus(Hint);
+        });
 }
 
 void frmWaveLibrary::cmdOk_Click()

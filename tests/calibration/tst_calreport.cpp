@@ -100,7 +100,8 @@ private slots:
         SetPrintToPdf(true);
         QTemporaryDir dir;
         dlg->files = {dir.filePath("report.pdf")};
-        std::unique_ptr<QPrinter> printer = ChooseReportPrinter("Calibration Report");
+        std::shared_ptr<QPrinter> printer;
+        ChooseReportPrinter("Calibration Report", [&](std::shared_ptr<QPrinter> p) { printer = std::move(p); });
         QVERIFY(printer);
         QString error;
         QVERIFY(PrintCalReport(*printer, CalReportLines(sample(), context()), &error));

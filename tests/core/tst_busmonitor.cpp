@@ -167,9 +167,9 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(QString, result);
         dlg->files.push_back(tmp.filePath(chosen));
-        QString name;
-        QVERIFY(GetTraceFileName(name));
-        QCOMPARE(name, tmp.filePath(result));
+        std::optional<QString> name;
+        GetTraceFileName(QString(), [&](const QString& n) { name = n; });
+        QCOMPARE(name, std::optional<QString>(tmp.filePath(result)));
         QCOMPARE(dlg->shown.size(), 1);
         const FileDialogOptions& o = dlg->shown.first().file;
         QCOMPARE(dlg->shown.first().kind, QString("save"));
@@ -181,9 +181,9 @@ private slots:
 
     void cancelledDialogGivesFalseSilently()
     {
-        QString name = "last.txt";
-        QVERIFY(!GetTraceFileName(name));
-        QCOMPARE(name, QString("last.txt"));
+        bool chosen = false;
+        GetTraceFileName("last.txt", [&](const QString&) { chosen = true; });
+        QVERIFY(!chosen);
         QCOMPARE(dlg->shown.size(), 1);
         QCOMPARE(dlg->shown.first().file.fileName, QString("last.txt"));
     }

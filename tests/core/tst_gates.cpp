@@ -11,12 +11,12 @@ class RecordingDialogs : public ScriptedDialogs {
 public:
     QList<bool> masked;
     QStringList defaults;
-    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& def,
-                                     bool isMasked) override
+    std::optional<QString> input(const QString& prompt, const QString& title, const QString& def,
+                                 bool isMasked) override
     {
         masked << isMasked;
         defaults << def;
-        return ScriptedDialogs::inputBox(prompt, title, def, isMasked);
+        return ScriptedDialogs::input(prompt, title, def, isMasked);
     }
 };
 
@@ -249,7 +249,8 @@ private slots:
         dlg->inputs.push_back(typed);
         const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
         const int traced = BusTrace::instance().lines().size();
-        const bool granted = CheckCalPassword();
+        bool granted = false;
+        CheckCalPassword([&](bool ok) { granted = ok; });
         qInstallMessageHandler(previous);
         QTEST(granted, "granted");
         QCOMPARE(dlg->shown.size(), asked ? 1 : 0);
@@ -276,12 +277,20 @@ private slots:
         QCOMPARE(CalPassword(), QString("Bench#7"));
     }
 
+    // The gate with the scripted service, which answers at once.
+    static bool calibrationGranted()
+    {
+        bool granted = false;
+        ConfirmCalibrationAccess([&] { granted = true; });
+        return granted;
+    }
+
     void calibrationAccess()
     {
         // DC mode: refused before any password is asked.
         gInterfaceType = LinkKind::Gpib;
         gOutputMode = OutputMode::Dc;
-        QVERIFY(!ConfirmCalibrationAccess());
+        QVERIFY(!calibrationGranted());
         QCOMPARE(dlg->shown.size(), 1);
         QCOMPARE(dlg->shown[0].text,
                  QString("Measurement Calibration must be done in AC mode.\r\nSwitch to AC Mode first."));
@@ -291,7 +300,7 @@ private slots:
         dlg->shown.clear();
         gOutputMode = OutputMode::Ac;
         dlg->inputs.push_back(QString("guess"));
-        QVERIFY(!ConfirmCalibrationAccess());
+        QVERIFY(!calibrationGranted());
         QCOMPARE(dlg->shown.size(), 2);
         QCOMPARE(dlg->shown[0].kind, QString("input"));
         QCOMPARE(dlg->shown[1].text, QString("Invalid Calibration Password.\r\nAccess Denied"));
@@ -301,11 +310,11 @@ private slots:
         // The right password opens without a message; no link opens at once.
         dlg->shown.clear();
         dlg->inputs.push_back(QString("TIV_pane"));
-        QVERIFY(ConfirmCalibrationAccess());
+        QVERIFY(calibrationGranted());
         QCOMPARE(dlg->shown.size(), 1);
         dlg->shown.clear();
         gInterfaceType = LinkKind::None;
-        QVERIFY(ConfirmCalibrationAccess());
+        QVERIFY(calibrationGranted());
         QVERIFY(dlg->shown.isEmpty());
     }
 };

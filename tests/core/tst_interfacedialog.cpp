@@ -420,7 +420,10 @@ private slots:
             click(w->optType(0));
             click(accept ? w->cmdOk() : w->cmdCancel());
         });
-        const InterfaceDialogOutcome outcome = frmInter::showModal();
+        std::optional<InterfaceDialogOutcome> closed;
+        frmInter::showModal(nullptr, [&](const InterfaceDialogOutcome& o) { closed = o; });
+        QTRY_VERIFY(closed.has_value());
+        const InterfaceDialogOutcome outcome = *closed;
         QCOMPARE(outcome.accepted, accept);
         QCOMPARE(outcome.before.interfaceType, LinkKind::Gpib);
         QCOMPARE(outcome.interfaceType, accept ? LinkKind::None : LinkKind::Gpib);

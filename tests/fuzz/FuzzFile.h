@@ -35,13 +35,17 @@ inline QString FuzzFile(const uint8_t* data, size_t size, const char* suffix)
 class FuzzDialogs : public DialogService {
 public:
     FuzzDialogs() { setDialogs(this); }
-    void message(const QString&, const QString&, MsgIcon) override {}
-    bool askYesNo(const QString&, const QString&, MsgIcon, bool) override { return true; }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&, bool) override
+    void message(const QString&, const QString&, MsgIcon, Closed closed) override
     {
-        return std::nullopt;
+        if (closed)
+            closed();
     }
-    std::optional<QString> openFileName(const FileDialogOptions&) override { return std::nullopt; }
-    std::optional<QString> saveFileName(const FileDialogOptions&) override { return std::nullopt; }
+    void askYesNo(const QString&, const QString&, MsgIcon, bool, Answered done) override { done(true); }
+    void inputBox(const QString&, const QString&, const QString&, bool, TextChosen done) override
+    {
+        done(std::nullopt);
+    }
+    void openFileName(const FileDialogOptions&, TextChosen done) override { done(std::nullopt); }
+    void saveFileName(const FileDialogOptions&, TextChosen done) override { done(std::nullopt); }
 };
 inline FuzzDialogs g_fuzzDialogs;

@@ -161,7 +161,8 @@ Writer pdf(const char* name, std::function<QString(QPrinter& printer, int n)> pr
             ScriptedDialogs* dlg = dynamic_cast<ScriptedDialogs*>(&dialogs());
             if (dlg)
                 dlg->files.push_back(path);
-            std::unique_ptr<QPrinter> printer = ChooseReportPrinter(QStringLiteral("Report"));
+            std::shared_ptr<QPrinter> printer;
+            ChooseReportPrinter(QStringLiteral("Report"), [&](std::shared_ptr<QPrinter> p) { printer = std::move(p); });
             if (!printer)
                 error = QStringLiteral("no printer was chosen");
             else

@@ -120,7 +120,7 @@ class TestEntryBoxesTables : public QObject, CalFixture {
             if (use == Use::Save) {
                 // A file named already: Save writes it without asking.
                 dlg->files.push_back(path);
-                if (!QTest::qVerify(w.mnuFSAs_Click(), "saved first", "", __FILE__, __LINE__))
+                if (!QTest::qVerify(SavedAs(w), "saved first", "", __FILE__, __LINE__))
                     return o;
                 QFile::remove(path);
             }
@@ -368,7 +368,7 @@ private slots:
             w.show();
             w.grdTestNumbers_Click(1);
             dlg->files.push_back(path);
-            QVERIFY(w.mnuFSAs_Click());
+            QVERIFY(SavedAs(w));
         }
         QVERIFY(WritePrivateProfileString("RowData1", header, inFile, path));
         frmTestTables w(TableProfileOf("DO160"), lib.path());

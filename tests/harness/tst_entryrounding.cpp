@@ -78,7 +78,7 @@ class TestEntryRounding : public QObject, CalFixture {
         const QString path = QDir(dataDir.path()).filePath("entry.ini");
         QFile::remove(path);
         dlg->files.push_back(path);
-        CHECK_OR_RETURN(w.mnuFSAs_Click(), o);
+        CHECK_OR_RETURN(SavedAs(w), o);
         o.saved = IniSnapshot(path).string("RowData1", header, QString());
         tables::SequenceModel reopened(gDecimalChar);
         reopened.setOptions(p.sequence);

@@ -547,7 +547,10 @@ private slots:
             [&] { pressCloseBox(QApplication::activeModalWidget()); });
         OpenRegisteredWindow("frmDCRipple");
         QVERIFY(pressOther.done());
-        QVERIFY(closeRipple.done());
+        // The window stays open past its opening (no loop of its own): its
+        // close box goes in once the opening has ended.
+        QTRY_VERIFY(closeRipple.done());
+        QTRY_VERIFY(!QApplication::activeModalWidget());
         QVERIFY2(!otherWentInIt, "the other window went inside the opening");
         QTRY_VERIFY(!other.isVisible());
         const QStringList log = b.settledLog();

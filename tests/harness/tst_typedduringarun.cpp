@@ -4,7 +4,7 @@
 // pasted into every cell of its grids: what the source receives while the
 // run goes on (a poll repeated in a row counted once) and what the run
 // records are those of the same run left alone.
-#include "BesideARun.h"
+#include "RunWindowSetups.h"
 #include "transients/ListFixture.h"
 #include <compliance/switching/frmABD0100Dips.h>
 #include <compliance/tables/frmTestTables.h>
@@ -68,16 +68,7 @@ QStringList TypeEverywhere(QWidget* w)
 RunWindow SwitchingCase()
 {
     RunWindow r;
-    r.make = [](Bench&) {
-        gOutputMode = OutputMode::Ac;
-        gThreePhase = PhaseMode::Three;
-        gOutputOn = RelayState::Closed;
-        gFrequency = 400;
-        auto* w = new frmABD0100Dips;
-        w->show();
-        w->Form_Activate();
-        return w;
-    };
+    r.make = [](Bench&) { return SwitchingWindow(); };
     r.start = [](QWidget* w) { static_cast<frmABD0100Dips*>(w)->cmdStart_Click(); };
     r.record = [](QWidget* w) {
         auto* s = static_cast<frmABD0100Dips*>(w);
@@ -120,18 +111,7 @@ RunWindow SequencerCase()
 RunWindow ModulationCase()
 {
     RunWindow r;
-    r.make = [](Bench&) {
-        gOutputMode = OutputMode::Ac;
-        gThreePhase = PhaseMode::Three;
-        gOutputOn = RelayState::Closed;
-        auto* w = new frmModulation;
-        w->show();
-        w->txtVNom[0]->setText("120");
-        w->txtModDepth[0]->setText("6");
-        w->txtModFreq[0]->setText("10");
-        w->txtRunTime[0]->setText("3");
-        return w;
-    };
+    r.make = [](Bench&) { return ModulationWindow(QStringLiteral("3")); };
     r.start = [](QWidget* w) { static_cast<frmModulation*>(w)->cmdStart_Click(); };
     r.record = [](QWidget* w) { return static_cast<frmModulation*>(w)->lblStatus->text(); };
     r.underWay = QStringLiteral(":init");
@@ -141,24 +121,7 @@ RunWindow ModulationCase()
 RunWindow ListCase()
 {
     RunWindow r;
-    r.make = [](Bench&) {
-        gOutputMode = OutputMode::Ac;
-        gThreePhase = PhaseMode::Single;
-        gOutputOn = RelayState::Closed;
-        gOptions[Option::Advanced] = true;
-        auto* w = new frmTrnstList;
-        w->resize(900, 560);
-        w->show();
-        w->Form_Activate();
-        const QList<QPair<int, QStringList>> columns{
-            {1, {"0.5", "0.25", "0.25"}}, {4, {"120", "80", "120"}}, {5, {"max", "max", "max"}},
-            {6, {"SINUSOID", "SINUSOID", "SINUSOID"}}, {13, {"0", "0", "0"}}};
-        for (const auto& [column, cells] : columns)
-            for (int row = 0; row < cells.size(); ++row)
-                w->setCell(row + 1, column, cells.at(row));
-        w->txtRepeat->setText("1");
-        return w;
-    };
+    r.make = [](Bench&) { return ListWindow(QStringLiteral("0.5"), QStringLiteral("0.25")); };
     r.start = [](QWidget* w) { static_cast<frmTrnstList*>(w)->mnuTRun->trigger(); };
     r.record = [](QWidget* w) { return static_cast<frmTrnstList*>(w)->StatusBar1->text(); };
     r.underWay = QStringLiteral("trig:stat?");
@@ -168,18 +131,7 @@ RunWindow ListCase()
 RunWindow TransientProgramCase()
 {
     RunWindow r;
-    r.make = [](Bench&) {
-        const OneVoltStepSettings settings;
-        gOutputOn = RelayState::Closed;
-        auto* w = new frmTrans;
-        w->show();
-        const QStringList cells{"V Step", "1", "100", "", "0", "", ""};
-        for (int c = 0; c < cells.size(); ++c)
-            w->grid().setText(1, c + 1, cells.at(c));
-        w->grid().setRowType(1, steps::StepTypeIndex(cells.at(0)));
-        w->SetRowCells(1);
-        return w;
-    };
+    r.make = [](Bench&) { return TransientProgramWindow(QStringLiteral("1")); };
     r.start = [](QWidget* w) { static_cast<frmTrans*>(w)->cmdStart_Click(); };
     r.record = [](QWidget* w) { return static_cast<frmTrans*>(w)->StatusBar1->text(); };
     r.underWay = QStringLiteral("trig:stat?");
@@ -189,19 +141,7 @@ RunWindow TransientProgramCase()
 RunWindow TestTableCase()
 {
     RunWindow r;
-    r.make = [](Bench& b) {
-        gFrequency = 400;
-        gOutputMode = OutputMode::Ac;
-        gThreePhase = PhaseMode::Three;
-        gOutputOn = RelayState::Closed;
-        gVoltRange = VoltRange::High;
-        auto* w = new frmTestTables(tables::Do160(), b.files.path());
-        w->show();
-        w->sequence().setSequence(Do160ThreeSteps("1"));
-        // The run closes the output relay first.
-        b.dlg->answers = {true};
-        return w;
-    };
+    r.make = [](Bench& b) { return TestTableWindow(b, QStringLiteral("1")); };
     r.start = [](QWidget* w) { static_cast<frmTestTables*>(w)->cmdStart_Click(); };
     r.record = [](QWidget* w) {
         auto* t = static_cast<frmTestTables*>(w);

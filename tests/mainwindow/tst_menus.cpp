@@ -283,8 +283,13 @@ private slots:
                 if (b->text() == "Cl&ose")
                     b->click();
         });
+        gDialogResult = false;
         w->mnuSConf_Click();
-        QVERIFY(gDialogResult);
+        // The dialog runs no loop of its own: the panel is refreshed once it
+        // has closed.
+        QTRY_VERIFY(gDialogResult);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY(src->log().lastIndexOf("trac:cat? ") > src->log().indexOf("pons:relay:hold? "));
         const QStringList sent = src->log();
         QCOMPARE(sent.mid(0, 2), (QStringList{"syst:err? ", "freq? max "}));
         QVERIFY(sent.contains("trac:cat? "));  // the panel refreshed after the dialog
@@ -303,6 +308,7 @@ private slots:
         const float currentMax = w->mCurrentMax;
         closeModalSoon();
         w->mnuSModel_Click();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
         QVERIFY(src->log().isEmpty());
         QCOMPARE(gModelIndex, 4);
         QCOMPARE(w->mCurrentMax, currentMax);
@@ -337,6 +343,7 @@ private slots:
         gModelIndex = 4;
         closeModalSoon();
         w->mnuSInter_Click();
+        QTRY_VERIFY(!gConfigBusy);
         QCOMPARE(gInterfaceType, LinkKind::None);
         QCOMPARE(gModelIndex, 4);
         QVERIFY(!gConfigBusy);
@@ -378,6 +385,7 @@ private slots:
             closeModalSoon();  // a dialog still open fails the test, not hangs it
         });
         w->mnuSInter_Click();
+        QTRY_VERIFY_WITH_TIMEOUT(!gConfigBusy, 20000);
         QCOMPARE(gInterfaceType, LinkKind::Lan);
         QCOMPARE(gModelIndex, 4);
         QVERIFY(!gDo160TablesOpen);  // hidden with the change of link type

@@ -14,6 +14,14 @@
 #include <memory>
 
 namespace {
+// What a File menu action came to, its boxes answered at once.
+bool outcome(void (*action)(SetupPanel, std::function<void(bool)>), const SetupPanel& panel)
+{
+    bool result = false;
+    action(panel, [&](bool r) { result = r; });
+    return result;
+}
+
 
 // The main window's part as the setup procedures see it, with a record of
 // the panel refreshes.
@@ -392,7 +400,7 @@ private slots:
         Panel w;
         w.fileName = tmp("current.stp");
         dlg->files = {path};
-        QVERIFY(!FileOpen(w.panel));
+        QVERIFY(!outcome(FileOpen, w.panel));
 
         QCOMPARE(dlg->shown.size(), 2);  // the open dialog and one message
         QCOMPARE(dlg->shown[1].kind, QString("message"));
@@ -409,7 +417,7 @@ private slots:
 
         // A Save afterwards goes to the file that was current, untouched by
         // the refused one.
-        QVERIFY(FileSave(w.panel));
+        QVERIFY(outcome(FileSave, w.panel));
         QVERIFY(QFile::exists(tmp("current.stp")));
         if (!fixtureName.isEmpty())
             QCOMPARE(readAll(path), readAll(fixture(fixtureName)));
@@ -631,7 +639,7 @@ private slots:
         Panel w;
         w.fileName = "keep.stp";
         dlg->files = {tmp("nothere")};
-        QVERIFY(!FileOpen(w.panel));
+        QVERIFY(!outcome(FileOpen, w.panel));
         QCOMPARE(dlg->messages().size(), 1);
         QVERIFY(dlg->messages()[0].startsWith("The setup file " + tmp("nothere.stp") + " cannot be loaded.\r\nCannot open"));
         QVERIFY(dlg->messages()[0].endsWith("No setting was changed."));
@@ -818,7 +826,7 @@ private slots:
         };
         QVERIFY(QFile::copy(fixture("good.stp"), tmp("good.stp")));
         dlg->files = {tmp("good")};
-        QVERIFY(FileOpen(w.panel));
+        QVERIFY(outcome(FileOpen, w.panel));
         QCOMPARE(w.fileName, tmp("good.stp"));
         QCOMPARE(dlg->shown.size(), 1);
         QCOMPARE(dlg->shown[0].kind, QString("open"));
@@ -852,7 +860,7 @@ private slots:
         ApplySetupToState(goodSetup());
         Panel w;
         dlg->files = {tmp(chosen)};
-        QVERIFY(FileSaveAs(w.panel));
+        QVERIFY(outcome(FileSaveAs, w.panel));
         QCOMPARE(w.fileName, tmp(written));
         QCOMPARE(readAll(tmp(written)), readAll(fixture("good.stp")));
         QCOMPARE(dlg->shown.size(), 1);
@@ -877,7 +885,7 @@ private slots:
         w.fileName = "previous.stp";
         dlg->files = {tmp("old.stp")};
         dlg->answers = {yes};
-        QCOMPARE(FileSaveAs(w.panel), yes);
+        QCOMPARE(outcome(FileSaveAs, w.panel), yes);
         QCOMPARE(dlg->shown.size(), 2);
         QCOMPARE(dlg->shown[1].text, QString("File specified already exists.\r\nDo you want to overwrite this file?"));
         QCOMPARE(dlg->shown[1].icon, MsgIcon::Question);
@@ -898,7 +906,7 @@ private slots:
         Panel w;
         w.fileName = "keep.stp";
         const SetupRecord before = SetupFromState();
-        QVERIFY(!(open ? FileOpen(w.panel) : FileSaveAs(w.panel)));
+        QVERIFY(!(open ? outcome(FileOpen, w.panel) : outcome(FileSaveAs, w.panel)));
         QCOMPARE(dlg->shown.size(), 1);
         QCOMPARE(dlg->shown[0].kind, QString(open ? "open" : "save"));
         QCOMPARE(w.fileName, QString("keep.stp"));
@@ -911,7 +919,7 @@ private slots:
         ApplySetupToState(goodSetup());
         Panel w;
         w.fileName = tmp("remembered.stp");
-        QVERIFY(FileSave(w.panel));
+        QVERIFY(outcome(FileSave, w.panel));
         QVERIFY(dlg->shown.isEmpty());
         QCOMPARE(readAll(tmp("remembered.stp")), readAll(fixture("good.stp")));
     }
@@ -955,7 +963,7 @@ private slots:
         for (bool a : answers)
             dlg->answers.push_back(a);
         dlg->files = {tmp("x.stp")};
-        QCOMPARE(FileSave(w.panel), written);
+        QCOMPARE(outcome(FileSave, w.panel), written);
         QStringList shownKinds;
         for (const auto& s : dlg->shown) {
             shownKinds << s.kind;
@@ -977,7 +985,7 @@ private slots:
         Panel w;
         w.fileName = "keep.stp";
         dlg->files = {tmp("plain/setup.stp")};
-        QVERIFY(!FileSaveAs(w.panel));
+        QVERIFY(!outcome(FileSaveAs, w.panel));
         QCOMPARE(w.fileName, QString("keep.stp"));
         QCOMPARE(dlg->messages().size(), 1);
         QVERIFY(dlg->messages()[0].startsWith("Cannot write " + tmp("plain/setup.stp")));
@@ -999,7 +1007,7 @@ private slots:
         Panel w;
         w.fileName = "current.stp";
         dlg->answers = {yes};
-        QCOMPARE(FileNew(w.panel), yes);
+        QCOMPARE(outcome(FileNew, w.panel), yes);
         QCOMPARE(dlg->shown.size(), 1);
         QCOMPARE(dlg->shown[0].text, QString("This operation will reset the AC source and erase\r\n"
                                              "all settings. Are you sure you want to continue ?"));
@@ -1031,7 +1039,7 @@ private slots:
         Panel w;
         w.fileName = "current.stp";
         dlg->answers = {true};
-        QVERIFY(FileNew(w.panel));
+        QVERIFY(outcome(FileNew, w.panel));
         // the reset, then the read-back of the single-phase source
         QCOMPARE(src->log(), (QStringList{"*rst", "syst:err?", "source:mode?", "freq?", "freq:mode?", "volt:rang?",
                                           "curr:prot:stat?", "volt:sens?", "sens:coup?", "outp:ri:mode?",

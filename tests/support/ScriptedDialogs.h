@@ -6,7 +6,8 @@
 #include <optional>
 
 // A dialog service whose answers a test lines up beforehand; it records
-// every box it was asked to show.
+// every box it was asked to show. Each box is answered at once, before the
+// call that asks it returns.
 class ScriptedDialogs : public DialogService {
 public:
     struct Shown {
@@ -31,11 +32,40 @@ public:
     // others have Yes and No).
     QList<qsizetype> okCancelAt;
 
-    void message(const QString& text, const QString& caption, MsgIcon icon) override
+    void message(const QString& text, const QString& caption, MsgIcon icon, Closed closed) override
     {
         shown.append({"message", text, caption, icon, {}, {}});
+        if (closed)
+            closed();
     }
-    bool askYesNo(const QString& text, const QString& caption, MsgIcon icon, bool) override
+    void askYesNo(const QString& text, const QString& caption, MsgIcon icon, bool defaultNo, Answered done) override
+    {
+        done(ask(text, caption, icon, defaultNo));
+    }
+    void askOkCancel(const QString& text, const QString& caption, MsgIcon icon, bool defaultCancel,
+                     Answered done) override
+    {
+        okCancelAt.append(shown.size());
+        done(ask(text, caption, icon, defaultCancel));
+    }
+    void inputBox(const QString& prompt, const QString& title, const QString& proposed, bool masked,
+                  TextChosen done) override
+    {
+        done(input(prompt, title, proposed, masked));
+    }
+    void openFileName(const FileDialogOptions& o, TextChosen done) override
+    {
+        shown.append({"open", o.title, QString(), MsgIcon::None, o, {}});
+        done(pop(files));
+    }
+    void saveFileName(const FileDialogOptions& o, TextChosen done) override
+    {
+        shown.append({"save", o.title, QString(), MsgIcon::None, o, {}});
+        done(pop(files));
+    }
+
+    // The answers the boxes give, as a test that records more takes them.
+    virtual bool ask(const QString& text, const QString& caption, MsgIcon icon, bool)
     {
         shown.append({"question", text, caption, icon, {}, {}});
         if (answers.empty())
@@ -44,25 +74,10 @@ public:
         answers.pop_front();
         return a;
     }
-    bool askOkCancel(const QString& text, const QString& caption, MsgIcon icon, bool defaultCancel) override
-    {
-        okCancelAt.append(shown.size());
-        return askYesNo(text, caption, icon, defaultCancel);
-    }
-    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& proposed, bool) override
+    virtual std::optional<QString> input(const QString& prompt, const QString& title, const QString& proposed, bool)
     {
         shown.append({"input", prompt, title, MsgIcon::None, {}, proposed});
         return pop(inputs);
-    }
-    std::optional<QString> openFileName(const FileDialogOptions& o) override
-    {
-        shown.append({"open", o.title, QString(), MsgIcon::None, o, {}});
-        return pop(files);
-    }
-    std::optional<QString> saveFileName(const FileDialogOptions& o) override
-    {
-        shown.append({"save", o.title, QString(), MsgIcon::None, o, {}});
-        return pop(files);
     }
 
     QStringList messages() const
@@ -88,3 +103,12 @@ private:
         return std::optional<QString>(std::move(text));
     }
 };
+
+// What a window's Save As came to, its boxes answered at once by a scripted
+// service.
+template <class W> bool SavedAs(W& w)
+{
+    bool saved = false;
+    w.saveAs([&](bool s) { saved = s; });
+    return saved;
+}

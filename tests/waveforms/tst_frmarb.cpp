@@ -474,7 +474,8 @@ private slots:
             l->cmdOk_Click();
         });
         w->cmdLibrary_Click();
-        QCOMPARE(gWaveData[256], 1.0f);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_COMPARE(gWaveData[256], 1.0f);
         bool keptTriangle = false;
         QTimer::singleShot(0, [&] {
             auto* l = qobject_cast<frmLibrary*>(QApplication::activeModalWidget());
@@ -482,6 +483,7 @@ private slots:
             l->cmdCancel_Click();
         });
         w->cmdLibrary_Click();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
         QVERIFY(keptTriangle);
         QTimer::singleShot(0, [&] {
             auto* l = qobject_cast<frmLibrary*>(QApplication::activeModalWidget());
@@ -489,6 +491,7 @@ private slots:
             l->cmdCancel_Click();
         });
         w->cmdLibrary_Click();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
         QVERIFY(!keptTriangle);
     }
 

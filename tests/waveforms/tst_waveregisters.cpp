@@ -42,6 +42,23 @@ std::array<float, 1024> ramp()
 // Transfers into the source's waveform registers, deletes and the erasing
 // of all user waveforms, against the emulated source on GPIB with the exact
 // lines the source receives.
+namespace {
+    // The outcomes, the boxes answered at once.
+static DeleteResult deleted(const QString& entry, bool linked)
+{
+    DeleteResult r = DeleteResult::Nothing;
+    waveregs::DeleteWaveform(entry, linked, [&](DeleteResult d) { r = d; });
+    return r;
+}
+static bool deletedAll(bool linked, std::function<void(const QString&)> status)
+{
+    bool done = false;
+    waveregs::DeleteAllWaveforms(linked, 4, std::move(status), [&] { done = true; });
+    return done;
+}
+
+}  // namespace
+
 class TestWaveRegisters : public QObject {
     Q_OBJECT
 
@@ -273,7 +290,9 @@ private slots:
         QFETCH(QStringList, shown);
         for (const auto& a : answers)
             dlg->inputs.push_back(a);
-        QCOMPARE(waveregs::TransferName(current, "ARBW", askFor), name);
+        std::optional<QString> named;
+        waveregs::TransferName(current, "ARBW", askFor, [&](const QString& n) { named = n; });
+        QCOMPARE(named, name);
         QStringList kinds;
         for (const auto& s : dlg->shown)
             kinds << s.kind;
@@ -345,7 +364,7 @@ private slots:
         sourceHolds(held);
         src->withState([](EmulatedSource::State& s) { s.out.phases[0].function = "INUSE"; });
         dlg->answers.push_back(yes);
-        QCOMPARE(int(waveregs::DeleteWaveform(entry, true)), result);
+        QCOMPARE(int(deleted(entry, true)), result);
         QCOMPARE(src->log(), log);
         QCOMPARE(dlg->messages(), messages);
         if (result != int(DeleteResult::Nothing) && result != int(DeleteResult::Refused)) {
@@ -362,7 +381,7 @@ private slots:
     {
         gInterfaceType = LinkKind::None;
         dlg->answers.push_back(true);
-        QCOMPARE(waveregs::DeleteWaveform("RAMP", false), DeleteResult::Deleted);
+        QCOMPARE(deleted("RAMP", false), DeleteResult::Deleted);
         QVERIFY(src->log().isEmpty());
     }
 
@@ -371,7 +390,7 @@ private slots:
         sourceHolds({"RAMP", "STEP"});
         dlg->answers.push_back(true);
         QStringList status;
-        QVERIFY(waveregs::DeleteAllWaveforms(true, 4, [&](const QString& s) { status << s; }));
+        QVERIFY(deletedAll(true, [&](const QString& s) { status << s; }));
         QCOMPARE(src->log(), (QStringList{"trac:del:all", "trac:cat? ", "inst:nsel 1;:func:csin? thd "}));
         QVERIFY(sourceNames().isEmpty());
         QCOMPARE(src->state().waveformMemory.deleteAllCount, 1);
@@ -384,10 +403,10 @@ private slots:
     void deleteAllDeclinedOrWithoutLink()
     {
         sourceHolds({"RAMP"});
-        QVERIFY(!waveregs::DeleteAllWaveforms(true, 4, {}));
+        QVERIFY(!deletedAll(true, {}));
         QVERIFY(src->log().isEmpty());
         dlg->answers.push_back(true);
-        QVERIFY(waveregs::DeleteAllWaveforms(false, 4, {}));
+        QVERIFY(deletedAll(false, {}));
         QVERIFY(src->log().isEmpty());
         QCOMPARE(sourceNames(), QStringList{"RAMP"});
     }

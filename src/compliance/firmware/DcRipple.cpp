@@ -6,6 +6,7 @@
 #include <core/SourceState.h>
 #include <core/WaveformCatalog.h>
 #include <platform/Clock.h>
+#include <core/Gates.h>
 #include <platform/Dialogs.h>
 #include <cmath>
 #include <utility>
@@ -108,7 +109,7 @@ void DcRippleTest::start()
     SendCommand(0, nominal28 ? "volt:ac 0;:volt:offs 28" : "volt:ac 0;:volt:offs 14");
     bool go = true;
     if (gOutputOn != RelayState::Closed) {
-        go = dialogs().askOkCancel("WARNING: Output relay is not closed. Running this test \r\n"
+        go = AskOkCancelStep("WARNING: Output relay is not closed. Running this test \r\n"
                                    "will cause the output relay to close and power will\r\n"
                                    "be applied to the EUT. Do you wish to continue?",
                                    gAppTitle, MsgIcon::Warning, false);
@@ -294,11 +295,14 @@ void DcRippleTest::outputOn()
 void DcRippleTest::outputOff()
 {
     if (m_testInProgress) {
-        if (!dialogs().askYesNo("WARNING: Test is in progress. Opening output relay\r\n"
-                                "will cause test to be aborted.\r\nDo you wish to proceed anyway?",
-                                gAppTitle, MsgIcon::Question, false))
-            return;
-        endRun(true);
+        // The run goes on while the question is open; it may have ended
+        // by the time Yes comes.
+        AskToOpenRelayDuringRun([this] {
+            if (m_testInProgress)
+                endRun(true);
+            else
+                openRelay();
+        });
         return;
     }
     openRelay();
@@ -314,13 +318,26 @@ void DcRippleTest::openRelay()
 
 void DcRippleTest::RefreshOutputState() { m_view.showRelay(gOutputOn == RelayState::Closed); }
 
-bool DcRippleTest::closing()
+bool DcRippleTest::closing(std::function<void()> closeAgain)
 {
-    if (m_testInProgress) {
-        if (!dialogs().askYesNo("WARNING: Test is in progress. Closing form\r\n"
-                                "now will cause test to be aborted.\r\nDo you wish to proceed anyway?",
-                                gAppTitle, MsgIcon::Question, false))
+    if (m_testInProgress && !m_closeConfirmed) {
+        // The run goes on while the question is open; Yes closes the window
+        // again, and the close goes through. Answered at once, it goes on here.
+        auto inside = std::make_shared<bool>(true);
+        dialogs().askYesNo("WARNING: Test is in progress. Closing form\r\n"
+                           "now will cause test to be aborted.\r\nDo you wish to proceed anyway?",
+                           gAppTitle, MsgIcon::Question, false, [this, inside, closeAgain](bool yes) {
+                               if (!yes)
+                                   return;
+                               m_closeConfirmed = true;
+                               if (!*inside && closeAgain)
+                                   closeAgain();
+                           });
+        *inside = false;
+        if (!m_closeConfirmed)
             return false;
+    }
+    if (m_testInProgress) {
         endRun(false);
         // Inside a query's wait the run's closing steps are owed: the
         // window's own follow them, once Start has returned.
@@ -351,6 +368,7 @@ bool DcRippleTest::closing()
     case OutputMode::AcDc: SendCommand(0, "sour:mode acdc"); break;
     }
     gOutputMode = saved;
+    m_closeConfirmed = false;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 
 // The DO-160 DC ripple test (section 18.3.1): a DC output of 14 V or 28 V
@@ -54,10 +55,12 @@ public:
     void abort();
     void outputOn();
     void outputOff();
-    // The window asks to close; false keeps it open. A close that ended the
-    // run inside one of its queries' waits is owed: the window closes again
-    // once Start has returned (closeOwed), and its closing steps go then.
-    bool closing();
+    // The window asks to close; false keeps it open. During a run it asks
+    // first, and `closeAgain` closes the window once the operator said Yes.
+    // A close that ended the run inside one of its queries' waits is owed:
+    // the window closes again once Start has returned (closeOwed), and its
+    // closing steps go then.
+    bool closing(std::function<void()> closeAgain);
     bool closeOwed() const { return m_closeOwed; }
 
     void ProgramRippleList();
@@ -76,6 +79,8 @@ private:
     DcRippleView& m_view;
     bool m_abortRequested = false;
     bool m_testInProgress = false;
+    // The operator said Yes to closing during the run.
+    bool m_closeConfirmed = false;
     qint32 m_totalSeconds = 4500;
     std::optional<OutputMode> m_savedOutputMode;  // taken once, when the window loads
     QStringList m_downloaded;

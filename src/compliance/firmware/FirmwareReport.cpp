@@ -328,8 +328,8 @@ std::optional<QString> ChooseFirmwareReportName(FirmwareWindow w, ReportNaming n
         return ChooseReportName(naming, folder, prefix, range);
     const QString offered = QDir::toNativeSeparators(QDir(folder).filePath(prefix));
     return ReportPathFromAnswer(
-        folder, dialogs().inputBox(FirmwareReportPathPrompt(w), QStringLiteral("Test Report Filename Input Request"),
-                                   offered));
+        folder, InputBoxStep(FirmwareReportPathPrompt(w), QStringLiteral("Test Report Filename Input Request"),
+                             offered));
 }
 
 QString FirmwareTemplateName(FirmwareWindow w)

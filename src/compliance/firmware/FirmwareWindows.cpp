@@ -9,21 +9,16 @@
 
 namespace {
 
-template <class W> void openModal()
-{
-    W w(RegistryParent());
-    ExecModalWindow(w);
-}
+template <class W> QDialog* make() { return new W(RegistryParent()); }
 }  // namespace
 
 void RegisterFirmwareTestWindows()
 {
-    RegisterWindowOpener(QStringLiteral("frmRTCA"), openModal<frmRTCA>);
-    RegisterWindowOpener(QStringLiteral("frmMil704"), openModal<frmMil704>);
-    RegisterWindowOpener(QStringLiteral("frmDCRipple"), openModal<frmDCRipple>);
-    RegisterWindowOpener(QStringLiteral("frmMS704"), [] {
+    RegisterModalWindow(QStringLiteral("frmRTCA"), make<frmRTCA>);
+    RegisterModalWindow(QStringLiteral("frmMil704"), make<frmMil704>);
+    RegisterModalWindow(QStringLiteral("frmDCRipple"), make<frmDCRipple>);
+    RegisterModalWindow(QStringLiteral("frmMS704"), []() -> QDialog* {
         static Ms704Kept kept;
-        frmMS704 w(kept, RegistryParent());
-        ExecModalWindow(w);
+        return new frmMS704(kept, RegistryParent());
     });
 }

@@ -386,7 +386,7 @@ void GroupFileMenu::New()
                 b.value = 0;
 }
 
-GroupFileOpen GroupFileMenu::Open()
+void GroupFileMenu::Open(std::function<void(GroupFileOpen)> done)
 {
     const FirmwareWindow w = selection.window;
     if (dialogName.isEmpty())
@@ -396,11 +396,16 @@ GroupFileOpen GroupFileMenu::Open()
     o.fileName = dialogName;
     o.initialDir = QFileInfo(dialogName).absolutePath();
     o.filter = openFilter(w);
-    const auto chosen = dialogs().openFileName(o);
-    if (!chosen)
-        return GroupFileOpen::NotTried;
-    dialogName = *chosen;
-    const QString name = withExtension(*chosen, w);
+    dialogs().openFileName(o, [menu = *this, done](const std::optional<QString>& chosen) mutable {
+        done(chosen ? menu.openChosen(*chosen) : GroupFileOpen::NotTried);
+    });
+}
+
+GroupFileOpen GroupFileMenu::openChosen(const QString& chosen)
+{
+    const FirmwareWindow w = selection.window;
+    dialogName = chosen;
+    const QString name = withExtension(chosen, w);
     const QString ext = GroupFileExtension(w);
     if (!name.contains(ext, Qt::CaseInsensitive)) {
         dialogs().message(LoadResString(2046) + "\r\n" + LoadResString(2047) + ext + ".", gAppTitle,
@@ -416,7 +421,7 @@ GroupFileOpen GroupFileMenu::Open()
     return GroupFileOpen::Opened;
 }
 
-bool GroupFileMenu::SaveAs()
+void GroupFileMenu::SaveAs(std::function<void(bool)> done)
 {
     const FirmwareWindow w = selection.window;
     FileDialogOptions o;
@@ -425,35 +430,44 @@ bool GroupFileMenu::SaveAs()
     if (!dialogName.isEmpty())
         o.initialDir = QFileInfo(dialogName).absolutePath();
     o.filter = saveFilter(w);
-    const auto chosen = dialogs().saveFileName(o);
-    if (!chosen)
-        return false;
-    dialogName = *chosen;
-    const QString name = withExtension(*chosen, w);
-    if (QFileInfo::exists(name) &&
-        !dialogs().askYesNo("File specified already exists. Do you want to \r\noverwrite this file?", gAppTitle,
-                            MsgIcon::Question, true))
-        return false;
-    QString error;
-    if (!SaveTestFile(selection, name, &error)) {
-        dialogs().message(error, gAppTitle, MsgIcon::Critical);
-        return false;
-    }
-    testFileName = name;
-    return true;
+    dialogs().saveFileName(o, [menu = *this, w, done](const std::optional<QString>& chosen) {
+        if (!chosen) {
+            done(false);
+            return;
+        }
+        menu.dialogName = *chosen;
+        const QString name = withExtension(*chosen, w);
+        ConfirmOverwrite(name, "File specified already exists. Do you want to \r\noverwrite this file?", gAppTitle,
+                         [menu, name, done](bool yes) {
+                             if (!yes) {
+                                 done(false);
+                                 return;
+                             }
+                             QString error;
+                             if (!SaveTestFile(menu.selection, name, &error)) {
+                                 dialogs().message(error, gAppTitle, MsgIcon::Critical);
+                                 done(false);
+                                 return;
+                             }
+                             menu.testFileName = name;
+                             done(true);
+                         });
+    });
 }
 
-bool GroupFileMenu::Save()
+void GroupFileMenu::Save(std::function<void(bool)> done)
 {
     if (!testFileName.isEmpty()) {
         QString error;
         if (!SaveTestFile(selection, testFileName, &error)) {
             dialogs().message(error, gAppTitle, MsgIcon::Critical);
-            return false;
+            done(false);
+            return;
         }
-        return true;
+        done(true);
+        return;
     }
     if (dialogName.isEmpty())
         dialogName = initialName(selection.window);
-    return SaveAs();
+    SaveAs(std::move(done));
 }

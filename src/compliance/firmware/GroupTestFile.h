@@ -1,6 +1,7 @@
 #pragma once
 #include "FirmwareSelection.h"
 #include <QString>
+#include <functional>
 #include <optional>
 
 // Group test files: the selections of a firmware-driven window kept in an
@@ -60,9 +61,14 @@ struct GroupFileMenu {
     QString& dialogName;
     FirmwareSourceFacts facts;
 
+    // Each hands its outcome on once its dialogs have closed (the window
+    // whose members the menu refers to outlives them).
     void New();
-    GroupFileOpen Open();
+    void Open(std::function<void(GroupFileOpen)> done);
     // True when the file was written.
-    bool Save();
-    bool SaveAs();
+    void Save(std::function<void(bool)> done);
+    void SaveAs(std::function<void(bool)> done);
+
+private:
+    GroupFileOpen openChosen(const QString& chosen);
 };

@@ -3,6 +3,7 @@
 #include <core/SourceState.h>
 #include <platform/PlotView.h>
 #include <platform/NumberText.h>
+#include <QPointer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -340,16 +341,19 @@ void Ms704MeasArea::optPhsTable_Click(int phase) { showPhase(members(4), phase);
 
 void Ms704MeasArea::cmdDispSettings_Click()
 {
-    // The graphs are rebuilt whether the dialog was confirmed or not.
+    // The graphs are rebuilt once the dialog has closed, whether it was
+    // confirmed or not.
     const int tab = tabLoadMeas->currentIndex() + 1;
+    QPointer<Ms704MeasArea> self(this);
+    auto rebuild = [self] {
+        if (self)
+            self->setupGraphs();
+    };
     if (tab == 2) {
         if (openWaveSettings)
-            openWaveSettings();
+            openWaveSettings(rebuild);
     } else if (tab == 3) {
         if (openSpectrumSettings)
-            openSpectrumSettings();
-    } else {
-        return;
+            openSpectrumSettings(rebuild);
     }
-    setupGraphs();
 }

@@ -25,9 +25,10 @@ public:
     explicit Ms704MeasArea(QWidget* parent = nullptr);
 
     // The graph-settings dialogs the Settings button opens (waveform,
-    // spectrum); each edits the shared graph settings.
-    std::function<void()> openWaveSettings;
-    std::function<void()> openSpectrumSettings;
+    // spectrum); each edits the shared graph settings and calls its
+    // argument once the dialog has closed.
+    std::function<void(std::function<void()> closed)> openWaveSettings;
+    std::function<void(std::function<void()> closed)> openSpectrumSettings;
 
     void applyLayout(const Ms704MeasLayout& layout);
     // Sets the graphs up (empty) for the present output frequency and

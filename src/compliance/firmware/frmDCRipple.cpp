@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <core/InputHold.h>
+#include <core/ui/RunFocus.h>
 
 frmDCRipple::frmDCRipple(QWidget* parent) : ClosingDialog(parent)
 {
@@ -180,7 +181,7 @@ void frmDCRipple::cmdAbort_Click() { test.abort(); }
 
 void frmDCRipple::closeEvent(QCloseEvent* e)
 {
-    if (!test.closing()) {
+    if (!test.closing([this] { close(); })) {
         e->ignore();
         return;
     }
@@ -194,9 +195,19 @@ void frmDCRipple::setProgress(int value, int maximum)
     pgbProgressTest->setValue(value);
 }
 void frmDCRipple::setProgressText(const QString& text) { lblProgressTest->setText(text); }
-void frmDCRipple::setStartEnabled(bool on) { cmdStart->setEnabled(on); }
-void frmDCRipple::setSettingsEnabled(bool on) { fraSettings->setEnabled(on); }
-void frmDCRipple::setAbortEnabled(bool on) { cmdAbort->setEnabled(on); }
+// The focus goes to Abort at the start and stays off every control while
+// Abort works: never on to a settings box with its text selected.
+void frmDCRipple::setStartEnabled(bool on) { SetRunControlEnabled(this, cmdStart, on, cmdAbort); }
+void frmDCRipple::setSettingsEnabled(bool on)
+{
+    if (!on)
+        MoveFocusBeforeDisabling(this, cmdAbort, {fraSettings});
+    fraSettings->setEnabled(on);
+}
+void frmDCRipple::setAbortEnabled(bool on)
+{
+    SetRunControlEnabled(this, cmdAbort, on, test.testInProgress() ? nullptr : cmdStart);
+}
 
 void frmDCRipple::showRelay(bool closed)
 {

@@ -8,6 +8,7 @@
 #include <core/SourceState.h>
 #include <core/ui/Captions.h>
 #include <core/ui/Help.h>
+#include <core/ui/RunFocus.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <platform/GridPrint.h>
@@ -340,10 +341,10 @@ void frmFirmwareTest::cmdStart_Click()
 {
     if (!run || run->running() || !takeOwnEntries())
         return;
-    cmdStart->setEnabled(false);
+    SetRunControlEnabled(this, cmdStart, false, cmdAbort);
     mnuRAll->setEnabled(false);
     run->RunTestSequence();
-    cmdStart->setEnabled(true);
+    SetRunControlEnabled(this, cmdStart, true, cmdAbort);
     mnuRAll->setEnabled(true);
     if (m_closePending) {
         m_closePending = false;
@@ -437,6 +438,12 @@ void frmFirmwareTest::markBox(int group, int index, bool running)
 
 void frmFirmwareTest::setLocked(bool locked)
 {
+    // The focus in what the run locks goes to Abort, not on to a text box.
+    if (locked) {
+        for (int i = 0; i + 1 < fraTestMode.size(); ++i)
+            MoveFocusBeforeDisabling(this, cmdAbort, {fraTestMode[i]});
+        MoveFocusBeforeDisabling(this, cmdAbort, {cmdSelect, cmdUnselect, cmdPrint, fraStandard, fraPhase});
+    }
     for (int i = 0; i + 1 < fraTestMode.size(); ++i)
         fraTestMode[i]->setEnabled(!locked);
     for (QWidget* w : {static_cast<QWidget*>(cmdSelect), static_cast<QWidget*>(cmdUnselect),
@@ -486,16 +493,17 @@ void frmFirmwareTest::mnuFOpen_Click()
     // A cancelled Open, or a file of another type, changes nothing: the
     // last run can still be printed. A file tried disables printing, loaded
     // or not.
-    const GroupFileOpen opened = menu.Open();
-    if (opened == GroupFileOpen::NotTried)
-        return;
-    cmdPrint->setEnabled(false);
-    mnuFPrint->setEnabled(false);
-    if (opened == GroupFileOpen::Failed)
-        return;
-    fileOpened(before);
-    refreshFromSelection();
-    testBox_Click();
+    menu.Open([this, before](GroupFileOpen opened) {
+        if (opened == GroupFileOpen::NotTried)
+            return;
+        cmdPrint->setEnabled(false);
+        mnuFPrint->setEnabled(false);
+        if (opened == GroupFileOpen::Failed)
+            return;
+        fileOpened(before);
+        refreshFromSelection();
+        testBox_Click();
+    });
 }
 
 void frmFirmwareTest::fileOpened(const FirmwareSelection& before)
@@ -510,7 +518,7 @@ void frmFirmwareTest::mnuFSave_Click()
     if (!takeOwnEntries())
         return;
     GroupFileMenu menu{selection, selection.testFileName, m_dialogName, facts()};
-    menu.Save();
+    menu.Save([](bool) {});
 }
 
 void frmFirmwareTest::mnuFSAs_Click()
@@ -518,7 +526,7 @@ void frmFirmwareTest::mnuFSAs_Click()
     if (!takeOwnEntries())
         return;
     GroupFileMenu menu{selection, selection.testFileName, m_dialogName, facts()};
-    menu.SaveAs();
+    menu.SaveAs([](bool) {});
 }
 
 // ---- reports ----
@@ -543,13 +551,15 @@ void frmFirmwareTest::cmdPrint_Click()
         // A page that stops early (no run yet) prints what it holds and
         // says why it stopped.
         const FirmwarePage page = printedPage();
-        if (auto printer = ChooseReportPrinter(windowTitle())) {
+        ChooseReportPrinter(windowTitle(), [this, page](std::shared_ptr<QPrinter> printer) {
+            if (!printer)
+                return;
             QString err;
             if (!PrintPage(*printer, page.lines, &err))
                 setStatus("Print operation failed. " + err);
             else if (!page.error.isEmpty())
                 setStatus(page.error);
-        }
+        });
         break;
     }
     case ReportFormat::TextFile:

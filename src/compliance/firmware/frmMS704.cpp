@@ -162,8 +162,12 @@ void frmMS704::addOwnOptions(QVBoxLayout* column, QHBoxLayout* /*row*/)
     m_area = new Ms704MeasArea;
     connect(m_area->cmdUpdateMeas, &QPushButton::clicked, this, &frmMS704::cmdUpdateMeas_Click);
     connect(m_area->cmdFileRead, &QPushButton::clicked, this, &frmMS704::cmdFileRead_Click);
-    m_area->openWaveSettings = [] { OpenRegisteredWindow(QStringLiteral("frmMSGraphSetup")); };
-    m_area->openSpectrumSettings = [this] { frmSetup::showModal(this); };
+    m_area->openWaveSettings = [](std::function<void()> closed) {
+        OpenRegisteredWindow(QStringLiteral("frmMSGraphSetup"), std::move(closed));
+    };
+    m_area->openSpectrumSettings = [this](std::function<void()> closed) {
+        frmSetup::showModal(this, std::move(closed));
+    };
 }
 
 namespace {

@@ -168,7 +168,7 @@ void IecRun::RunInrushTest(bool& abort, std::optional<float>& peak)
     peak = largest;
     if (largest > capability) {
         const QString uut = m_facts.linked ? QStringLiteral("UUT") : QStringLiteral("EUT");
-        if (!dialogs().askOkCancel(QStringLiteral("The source can not handle the peak inrush\r\ncurrent of the ") + uut +
+        if (!AskOkCancelStep(QStringLiteral("The source can not handle the peak inrush\r\ncurrent of the ") + uut +
                                        QStringLiteral(". This test may be invalid!\r\nThe peak current is = ") +
                                        amps(largest, "###0.000") +
                                        QStringLiteral(" Amps.\r\nClick OK to continue or Cancel to abort "),
@@ -181,7 +181,7 @@ void IecRun::RunInrushTest(bool& abort, std::optional<float>& peak)
         // decides whether the test goes on without it.
         peak.reset();
         const QString shots = unread.join(QStringLiteral(", "));
-        if (!dialogs().askOkCancel(QStringLiteral("The peak inrush current was not measured: no reply to the peak "
+        if (!AskOkCancelStep(QStringLiteral("The peak inrush current was not measured: no reply to the peak "
                                                   "reading of shot ") + shots +
                                        QStringLiteral(" of 4.\r\nThe source may not handle the inrush current of "
                                                       "the UUT.\r\nClick OK to continue or Cancel to abort "),

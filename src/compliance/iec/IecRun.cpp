@@ -295,8 +295,8 @@ void IecRun::onTimer()
         m_view.setStatus(QStringLiteral("Waiting for user intervention after sequence %1").arg(finished));
         m_view.setStatus(tables.UserPrompt);
         const std::optional<QString> answer =
-            dialogs().inputBox(tables.UserPrompt + QStringLiteral("\r\nEnter any comment you want recorded."),
-                               QStringLiteral("EN 61000-4-11 TEST SEQUENCE PAUSED"), QStringLiteral("No comment recorded"));
+            InputBoxStep(tables.UserPrompt + QStringLiteral("\r\nEnter any comment you want recorded."),
+                         QStringLiteral("EN 61000-4-11 TEST SEQUENCE PAUSED"), QStringLiteral("No comment recorded"));
         if (answer && !answer->isEmpty()) {
             const QDateTime now = programClock().now();
             const QString note = QStringLiteral("\r\n") + QLocale().toString(now.date(), QLocale::ShortFormat) +

@@ -5,8 +5,5 @@
 
 void RegisterIecWindows()
 {
-    RegisterWindowOpener(QStringLiteral("frmIEC411Test"), [] {
-        frmIEC411Test w(RegistryParent());
-        ExecModalWindow(w);
-    });
+    RegisterModalWindow(QStringLiteral("frmIEC411Test"), [] { return new frmIEC411Test(RegistryParent()); });
 }

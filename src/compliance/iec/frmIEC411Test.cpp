@@ -5,6 +5,7 @@
 #include <core/ui/EntryBox.h>
 #include <core/ui/EntryKeys.h>
 #include <core/ui/OutputLamp.h>
+#include <core/ui/RunFocus.h>
 #include <core/SourceState.h>
 #include <core/StringTable.h>
 #include <core/ui/Captions.h>
@@ -624,14 +625,20 @@ void frmIEC411Test::selectGridRow(int row)
 
 void frmIEC411Test::setRunning(bool running)
 {
+    // The focus goes to the control that ends what comes next (Stop at the
+    // start, Start at the end) before the one holding it is disabled.
+    QPushButton* next = running ? cmdAbort : cmdStart;
+    next->setEnabled(true);
+    if (running)
+        MoveFocusBeforeDisabling(this, next, {cmdStart, cmdPrint, fraIEC411[0], fraIEC411[1]});
+    else
+        MoveFocusBeforeDisabling(this, next, {cmdAbort});
     for (QWidget* w : {static_cast<QWidget*>(cmdStart), static_cast<QWidget*>(cmdPrint), fraIEC411[0], fraIEC411[1]})
         w->setEnabled(!running);
     mnuRAll->setEnabled(!running);
     mnuFPrint->setEnabled(!running);
     cmdAbort->setEnabled(running);
     mnuRAbort->setEnabled(running);
-    if (!running)
-        cmdStart->setFocus();
     // The run's record is taken as it ends: the rows and mode that ran, the
     // nominal values, result and times it wrote.
     if (running) {
@@ -649,7 +656,7 @@ void frmIEC411Test::setRunning(bool running)
 
 void frmIEC411Test::setAbortEnabled(bool on)
 {
-    cmdAbort->setEnabled(on);
+    SetRunControlEnabled(this, cmdAbort, on, cmdStart);
     mnuRAbort->setEnabled(on);
 }
 

@@ -154,9 +154,13 @@ private:
     // True while the window shows the test the last run's record describes.
     bool showsRecordedTest() const;
     void showTestTime(double seconds);
-    void writeTextReport(ReportRecord& record);
+    void writeTextReport(std::shared_ptr<ReportRecord> record, std::function<void()> done);
     void writeWordReport(ReportRecord& record);
-    void printToPrinter(ReportRecord& record);
+    void printToPrinter(std::shared_ptr<ReportRecord> record, std::function<void()> done);
+    // Opens the test file the chooser gave.
+    void openChosen(QString path);
+    // Save As; `then` runs once its chooser (and question) have closed.
+    void saveAs(std::function<void()> then);
 
     // IecRunView
     void setStatus(const QString& text) override;
@@ -181,6 +185,9 @@ private:
     QString m_testFile;
     QString m_dialogName;  // the test file dialog's last name
     bool m_saved = true;
+    // The close's question about unsaved changes was answered.
+    bool m_closeAnswered = false;
+    bool m_inClose = false;
     bool m_filling = false;  // the grid is being written by the program
     std::optional<QString> m_typed;  // the text typed into the cell being changed
     bool m_checkingNominal = false;  // a nominal entry's warning is up

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -104,47 +105,63 @@ void frmIEC411Test::cmdPrint_Click()
     cmdPrint->setEnabled(false);
     mnuFPrint->setEnabled(false);
     setStatus(QStringLiteral("Processing print request...Please stand by..."));
-    ReportRecord record = reportRecord();
+    auto record = std::make_shared<ReportRecord>(reportRecord());
+    // Once the report is made (or its chooser cancelled).
+    auto done = [this] {
+        cmdPrint->setEnabled(true);
+        mnuFPrint->setEnabled(true);
+        // A failure, or where a word-processor report was saved, stays shown.
+        if (panels[0]->text() == QLatin1String("Processing print request...Please stand by..."))
+            setStatus(QStringLiteral("Ready..."));
+    };
     switch (CurrentReportFormat()) {
-    case ReportFormat::Printer: printToPrinter(record); break;
-    case ReportFormat::WordProcessor: writeWordReport(record); break;
-    case ReportFormat::TextFile: writeTextReport(record); break;
+    case ReportFormat::Printer: printToPrinter(record, done); break;
+    case ReportFormat::WordProcessor:
+        writeWordReport(*record);
+        done();
+        break;
+    case ReportFormat::TextFile: writeTextReport(record, done); break;
     }
-    cmdPrint->setEnabled(true);
-    mnuFPrint->setEnabled(true);
-    // A failure, or where a word-processor report was saved, stays shown.
-    if (panels[0]->text() == QLatin1String("Processing print request...Please stand by..."))
-        setStatus(QStringLiteral("Ready..."));
 }
 
-void frmIEC411Test::printToPrinter(ReportRecord& record)
+void frmIEC411Test::printToPrinter(std::shared_ptr<ReportRecord> record, std::function<void()> done)
 {
-    std::unique_ptr<QPrinter> printer = ChooseReportPrinter(gAppTitle + record.info.ReportTitle);
-    if (!printer)
-        return;  // cancelled
-    if (!PrintIECGridReport(record.grid, record.info, *printer))
-        setStatus(QStringLiteral("Print request failed..."));
+    ChooseReportPrinter(gAppTitle + record->info.ReportTitle,
+                        [this, record, done](std::shared_ptr<QPrinter> printer) {
+                            // Without a printer: cancelled.
+                            if (printer && !PrintIECGridReport(record->grid, record->info, *printer))
+                                setStatus(QStringLiteral("Print request failed..."));
+                            done();
+                        });
 }
 
-void frmIEC411Test::writeTextReport(ReportRecord& record)
+void frmIEC411Test::writeTextReport(std::shared_ptr<ReportRecord> record, std::function<void()> done)
 {
     FileDialogOptions o;
     o.title = QStringLiteral("Save Test Report As...");
     o.filter = QStringLiteral("Test Report File (*.txt)|*.txt|All Files (*.*)|*.*");
     o.filterIndex = 1;
     o.initialDir = ReportFolderOf(gReportFolder);
-    std::optional<QString> name = dialogs().saveFileName(o);
-    if (!name || name->isEmpty())
-        return;
-    QString path = *name;
-    if (!QFileInfo(path).fileName().contains(QLatin1Char('.')))
-        path += QStringLiteral(".txt");
-    if (QFileInfo::exists(path) &&
-        !dialogs().askYesNo(QStringLiteral("File specified already exists. Do you want to \r\noverwrite this file?"),
-                            gAppTitle, MsgIcon::Question, true))
-        return;
-    if (!WriteIECTextReport(record.grid, record.info, path))
-        setStatus(QStringLiteral("Print request failed..."));
+    dialogs().saveFileName(o, [this, record, done](const std::optional<QString>& name) {
+        if (!name || name->isEmpty()) {
+            done();
+            return;
+        }
+        QString path = *name;
+        if (!QFileInfo(path).fileName().contains(QLatin1Char('.')))
+            path += QStringLiteral(".txt");
+        auto write = [this, record, done, path](bool yes) {
+            if (yes && !WriteIECTextReport(record->grid, record->info, path))
+                setStatus(QStringLiteral("Print request failed..."));
+            done();
+        };
+        if (!QFileInfo::exists(path)) {
+            write(true);
+            return;
+        }
+        dialogs().askYesNo(QStringLiteral("File specified already exists. Do you want to \r\noverwrite this file?"),
+                           gAppTitle, MsgIcon::Question, true, write);
+    });
 }
 
 void frmIEC411Test::writeWordReport(ReportRecord& record)
@@ -166,16 +183,18 @@ void frmIEC411Test::writeWordReport(ReportRecord& record)
 
 void frmIEC411Test::mnuFNew_Click()
 {
-    if (!dialogs().askYesNo(LoadResString(1531) + QStringLiteral("\r\n") + LoadResString(1532), gAppTitle,
-                            MsgIcon::Question, true))
-        return;
-    ClearSequenceGrid();
-    dropRunRecord();
-    txtEUT->clear();
-    txtComment->clear();
-    // The cleared tables are no file's: Save asks for a name rather than
-    // writing them over the file last opened or saved.
-    m_testFile.clear();
+    dialogs().askYesNo(LoadResString(1531) + QStringLiteral("\r\n") + LoadResString(1532), gAppTitle,
+                       MsgIcon::Question, true, [this](bool yes) {
+                           if (!yes)
+                               return;
+                           ClearSequenceGrid();
+                           dropRunRecord();
+                           txtEUT->clear();
+                           txtComment->clear();
+                           // The cleared tables are no file's: Save asks for a name rather
+                           // than writing them over the file last opened or saved.
+                           m_testFile.clear();
+                       });
 }
 
 namespace {
@@ -193,10 +212,15 @@ FileDialogOptions testFileDialog(const QString& lastName, const QString& title)
 
 void frmIEC411Test::mnuFOpen_Click()
 {
-    std::optional<QString> name = dialogs().openFileName(testFileDialog(m_dialogName, QStringLiteral("Open IEC Test File...")));
-    if (!name || name->isEmpty())
-        return;
-    QString path = *name;
+    dialogs().openFileName(testFileDialog(m_dialogName, QStringLiteral("Open IEC Test File...")),
+                           [this](const std::optional<QString>& name) {
+                               if (name && !name->isEmpty())
+                                   openChosen(*name);
+                           });
+}
+
+void frmIEC411Test::openChosen(QString path)
+{
     if (!QFileInfo(path).fileName().contains(QLatin1Char('.')))
         path += QStringLiteral(".411");
     m_dialogName = path;
@@ -299,20 +323,42 @@ void frmIEC411Test::mnuFSAs_Click()
 {
     if (!takeEntries() || !takeOpenCell())
         return;
-    std::optional<QString> name = dialogs().saveFileName(testFileDialog(m_dialogName, QStringLiteral("Save IEC Test File...")));
-    if (!name || name->isEmpty())
-        return;
-    QString path = *name;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".411");  // the dialog's default extension
-    m_dialogName = path;
-    if (QFileInfo::exists(path) &&
-        !dialogs().askYesNo(LoadResString(1511) + QStringLiteral("\r\n") + LoadResString(1512), gAppTitle,
-                            MsgIcon::Question, true))
-        return;
-    ReadSequenceGrid(currentMode());
-    if (SaveTestFile(path))
-        m_testFile = path;
+    saveAs({});
+}
+
+void frmIEC411Test::saveAs(std::function<void()> then)
+{
+    QPointer<frmIEC411Test> self(this);
+    auto after = [self, then] {
+        if (self && then)
+            then();
+    };
+    dialogs().saveFileName(
+        testFileDialog(m_dialogName, QStringLiteral("Save IEC Test File...")),
+        [self, after](const std::optional<QString>& name) {
+            if (!self || !name || name->isEmpty()) {
+                after();
+                return;
+            }
+            QString path = *name;
+            if (QFileInfo(path).suffix().isEmpty())
+                path += QStringLiteral(".411");  // the dialog's default extension
+            self->m_dialogName = path;
+            auto save = [self, after, path](bool yes) {
+                if (self && yes) {
+                    self->ReadSequenceGrid(self->currentMode());
+                    if (self->SaveTestFile(path))
+                        self->m_testFile = path;
+                }
+                after();
+            };
+            if (!QFileInfo::exists(path)) {
+                save(true);
+                return;
+            }
+            dialogs().askYesNo(LoadResString(1511) + QStringLiteral("\r\n") + LoadResString(1512), gAppTitle,
+                               MsgIcon::Question, true, save);
+        });
 }
 
 void frmIEC411Test::mnuFExit_Click()
@@ -326,17 +372,41 @@ void frmIEC411Test::closeEvent(QCloseEvent* e)
     // A run still going is stopped on the source; an idle window sends nothing.
     m_run.closing();
     tmrMeas->stop();
-    if (!m_saved && dialogs().askYesNo(QStringLiteral("You made changes to the EN 61000-4-11 test parameters.\r\n"
-                                                      "Would you like to save these changes?"),
-                                       gAppTitle, MsgIcon::Question, false)) {
-        // A nominal box that cannot be saved keeps the window open, its
-        // changes with it.
-        if (!takeEntries()) {
-            tmrMeas->start();
-            e->ignore();
-            return;
-        }
-        mnuFSAs_Click();
+    if (m_saved || m_closeAnswered) {
+        e->accept();
+        return;
     }
-    e->accept();
+    // The window stays until the question is answered (and a Save As
+    // chosen then has closed).
+    e->ignore();
+    QPointer<frmIEC411Test> self(this);
+    auto closeNow = [self] {
+        if (!self)
+            return;
+        self->m_closeAnswered = true;
+        // Answered at once (inside this close): the close goes on below.
+        if (!self->m_inClose)
+            self->close();
+    };
+    m_inClose = true;
+    dialogs().askYesNo(QStringLiteral("You made changes to the EN 61000-4-11 test parameters.\r\n"
+                                      "Would you like to save these changes?"),
+                       gAppTitle, MsgIcon::Question, false, [self, closeNow](bool yes) {
+                           if (!self)
+                               return;
+                           if (!yes) {
+                               closeNow();
+                               return;
+                           }
+                           // A nominal box that cannot be saved keeps the window open,
+                           // its changes with it.
+                           if (!self->takeEntries()) {
+                               self->tmrMeas->start();
+                               return;
+                           }
+                           self->saveAs(closeNow);
+                       });
+    m_inClose = false;
+    if (m_closeAnswered)
+        e->accept();
 }

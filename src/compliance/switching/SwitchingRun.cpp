@@ -6,6 +6,7 @@
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
 #include <platform/Clock.h>
+#include <core/Gates.h>
 #include <platform/Dialogs.h>
 #include <reports/ReportHelpers.h>
 #include <utility>
@@ -77,7 +78,7 @@ void SwitchingTest::start()
                           gAppTitle, MsgIcon::Information);
         go = false;
     } else if (gOutputOn != RelayState::Closed) {
-        go = dialogs().askOkCancel("WARNING: Output relay is not closed. Running this test \r\n"
+        go = AskOkCancelStep("WARNING: Output relay is not closed. Running this test \r\n"
                                    "will cause the output relay to close and power will\r\n"
                                    "be applied to the EUT. Do you wish to continue?",
                                    gAppTitle, MsgIcon::Exclamation, false);
@@ -148,7 +149,7 @@ void SwitchingTest::start()
         const ClosingSteps closing;
         CheckSourceError();
         if (std::exchange(m_relayOwed, false))
-            openRelay();
+            sendRelayOpen();
     }
     m_record.info.TestResult = ResultText(m_end, m_errorText);
     m_view.setStatus(EndStatusText(m_end));
@@ -306,7 +307,7 @@ void SwitchingTest::endRun(bool openTheRelay)
     const ClosingSteps closing;
     CheckSourceError();
     if (openTheRelay)
-        openRelay();
+        sendRelayOpen();
 }
 
 void SwitchingTest::stopForClose()
@@ -337,18 +338,23 @@ void SwitchingTest::outputOn()
 void SwitchingTest::outputOff()
 {
     if (m_running) {
-        if (!dialogs().askYesNo("WARNING: Test is in progress. Opening output relay\r\n"
-                                "will cause test to be aborted.\r\nDo you wish to proceed anyway?",
-                                gAppTitle, MsgIcon::Question, false))
-            return;
-        endWith(RunEnd::Aborted);
-        endRun(true);
+        AskToOpenRelayDuringRun([this] { openRelay(); });
         return;
     }
     openRelay();
 }
 
 void SwitchingTest::openRelay()
+{
+    if (m_running) {
+        endWith(RunEnd::Aborted);
+        endRun(true);
+        return;
+    }
+    sendRelayOpen();
+}
+
+void SwitchingTest::sendRelayOpen()
 {
     SendCommand(0, "outp 0");
     gOutputOn = RelayState::Open;

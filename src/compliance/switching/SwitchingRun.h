@@ -67,6 +67,8 @@ public:
     void abort();
     void outputOn();
     void outputOff();
+    // Opens the relay; during a run that ends the run with its closing steps.
+    void openRelay();
     // Builds row `row` (clamped to the grid) of the given values and shows
     // it; nothing is sent.
     TransientList previewRow(const Snapshot& s, int row);
@@ -96,7 +98,8 @@ private:
     // The run's closing steps for a press that ends it (its relay opened
     // after them for Off): now, or once the query that waits has ended.
     void endRun(bool openTheRelay);
-    void openRelay();
+    // Sends the relay open and shows it so.
+    void sendRelayOpen();
     void finish();
 
     SwitchingRunView& m_view;

@@ -70,6 +70,10 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void openChosen(QString name);
+    void save(std::function<void()> then);
+    void saveAs(std::function<void()> then);
+    bool m_closeAnswered = false;
     void buildUi();
     QWidget* buildSelection();
     QWidget* buildValues();

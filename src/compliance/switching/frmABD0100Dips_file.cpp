@@ -5,6 +5,7 @@
 #include <core/LinkHealth.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
+#include <core/ui/RunFocus.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
@@ -12,6 +13,7 @@
 #include <platform/PlotView.h>
 #include <reports/ReportHelpers.h>
 #include <reports/ReportSettings.h>
+#include <QPointer>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -107,10 +109,14 @@ void frmABD0100Dips::mnuFNew_Click()
 
 void frmABD0100Dips::mnuFOpen_Click()
 {
-    const std::optional<QString> chosen = dialogs().openFileName(testFileDialog("Open User Test File..."));
-    if (!chosen)
-        return;
-    QString name = *chosen;
+    dialogs().openFileName(testFileDialog("Open User Test File..."), [this](const std::optional<QString>& chosen) {
+        if (chosen)
+            openChosen(*chosen);
+    });
+}
+
+void frmABD0100Dips::openChosen(QString name)
+{
     m_lastDialogFile = name;
     if (!QFileInfo(name).fileName().contains(QLatin1Char('.')))
         name += QLatin1String(kUserFileExtension);
@@ -163,38 +169,60 @@ bool frmABD0100Dips::saveTo(const QString& path)
     return true;
 }
 
-void frmABD0100Dips::mnuFSave_Click()
+void frmABD0100Dips::mnuFSave_Click() { save({}); }
+
+void frmABD0100Dips::save(std::function<void()> then)
 {
-    if (!takeEntries())
+    QPointer<frmABD0100Dips> self(this);
+    auto after = [self, then] {
+        if (self && then)
+            then();
+    };
+    if (!takeEntries()) {
+        after();
         return;
+    }
     if (m_testFile.isEmpty()) {
-        mnuFSAs_Click();
+        saveAs(after);
         return;
     }
     // The changes count as saved only when the file was written.
     if (saveTo(m_testFile))
         m_dataChanged = false;
+    after();
 }
 
 void frmABD0100Dips::mnuFSAs_Click()
 {
-    if (!takeEntries())
-        return;
-    const std::optional<QString> chosen = dialogs().saveFileName(testFileDialog("Save User Test File..."));
-    if (!chosen)
-        return;
-    QString name = *chosen;
-    m_lastDialogFile = name;
-    if (QFileInfo(name).suffix().isEmpty())
-        name += QLatin1String(kUserFileExtension);
-    if (QFileInfo::exists(name) &&
-        !dialogs().askYesNo("File specified already exists.\r\nDo you want to overwrite this file?", gAppTitle,
-                            MsgIcon::Question, true))
-        return;
-    if (saveTo(name)) {
-        m_dataChanged = false;
-        m_testFile = name;
-    }
+    if (takeEntries())
+        saveAs({});
+}
+
+void frmABD0100Dips::saveAs(std::function<void()> then)
+{
+    QPointer<frmABD0100Dips> self(this);
+    auto after = [self, then] {
+        if (self && then)
+            then();
+    };
+    dialogs().saveFileName(testFileDialog("Save User Test File..."), [self, after](const std::optional<QString>& chosen) {
+        if (!self || !chosen) {
+            after();
+            return;
+        }
+        QString name = *chosen;
+        self->m_lastDialogFile = name;
+        if (QFileInfo(name).suffix().isEmpty())
+            name += QLatin1String(kUserFileExtension);
+        ConfirmOverwrite(name, "File specified already exists.\r\nDo you want to overwrite this file?", gAppTitle,
+                         [self, after, name](bool yes) {
+                             if (self && yes && self->saveTo(name)) {
+                                 self->m_dataChanged = false;
+                                 self->m_testFile = name;
+                             }
+                             after();
+                         });
+    });
 }
 
 void frmABD0100Dips::mnuFPrint_Click()
@@ -274,16 +302,24 @@ void frmABD0100Dips::closeEvent(QCloseEvent* e)
     const bool quiet = AnyRunInProgress();
     if (!quiet)
         test.stopForClose();
-    if (m_dataChanged &&
-        dialogs().askYesNo("You made changes to data table. Would you like to save\r\nthis data to a file?", gAppTitle,
-                           MsgIcon::Question, false)) {
-        mnuFSave_Click();
-        // The save was cancelled or failed: the edits would be lost, so the
-        // window stays open with them.
-        if (m_dataChanged) {
-            e->ignore();
-            return;
-        }
+    const bool now = !m_dataChanged || CloseAfterAsking(this, &m_closeAnswered, [this](std::function<void()> go) {
+        dialogs().askYesNo("You made changes to data table. Would you like to save\r\nthis data to a file?",
+                           gAppTitle, MsgIcon::Question, false, [this, go](bool yes) {
+                               if (!yes) {
+                                   go();
+                                   return;
+                               }
+                               // The save cancelled or failed: the edits would be lost, so
+                               // the window stays open with them.
+                               save([this, go] {
+                                   if (!m_dataChanged)
+                                       go();
+                               });
+                           });
+    });
+    if (!now) {
+        e->ignore();
+        return;
     }
     if (!quiet)
         test.RestoreFixedModes();
@@ -310,8 +346,11 @@ void frmABD0100Dips::setRunning(bool running)
         grdSettings->setEditTriggers(*m_editTriggers);
         m_editTriggers.reset();
     }
+    // The focus goes to Abort before Start and the selection are disabled.
+    if (running)
+        MoveFocusBeforeDisabling(this, cmdAbort, {cmdStart, fraTestSelection});
     fraTestSelection->setEnabled(!running);
-    cmdStart->setEnabled(!running);
+    SetRunControlEnabled(this, cmdStart, !running, cmdAbort);
     mnuRStart->setEnabled(!running);
     if (running) {
         cmdPrint->setEnabled(true);
@@ -319,8 +358,10 @@ void frmABD0100Dips::setRunning(bool running)
     }
 }
 
-void frmABD0100Dips::setStartEnabled(bool on) { cmdStart->setEnabled(on && !test.running()); }
-void frmABD0100Dips::setAbortEnabled(bool on) { cmdAbort->setEnabled(on); }
+void frmABD0100Dips::setStartEnabled(bool on) { SetRunControlEnabled(this, cmdStart, on && !test.running(), cmdAbort); }
+// While Abort works the focus is off every control, then back on Abort (or
+// on Start once the run has ended).
+void frmABD0100Dips::setAbortEnabled(bool on) { SetRunControlEnabled(this, cmdAbort, on, cmdStart); }
 
 void frmABD0100Dips::showRelay(bool closed)
 {

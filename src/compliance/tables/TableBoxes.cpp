@@ -7,12 +7,17 @@ void TableBoxes::tell(const QString& text, MsgIcon icon) { dialogs().message(tex
 
 bool TableBoxes::askYesNo(const QString& text, MsgIcon icon, bool defaultNo)
 {
-    return dialogs().askYesNo(text, gAppTitle, icon, defaultNo);
+    return AskYesNoStep(text, gAppTitle, icon, defaultNo);
 }
 
 bool TableBoxes::askOkCancel(const QString& text, MsgIcon icon, bool defaultCancel)
 {
-    return dialogs().askOkCancel(text, gAppTitle, icon, defaultCancel);
+    return AskOkCancelStep(text, gAppTitle, icon, defaultCancel);
+}
+
+void TableBoxes::askYesNoThen(const QString& text, MsgIcon icon, bool defaultNo, Answered done)
+{
+    dialogs().askYesNo(text, gAppTitle, icon, defaultNo, std::move(done));
 }
 
 TableBoxes& BoxesOf(TableBoxes* view)

@@ -13,10 +13,13 @@ public:
     virtual ~TableBoxes() = default;
     // A box with an OK button.
     virtual void tell(const QString& text, MsgIcon icon);
-    // Yes/No; true for Yes.
+    // Yes/No as a step of the run (it waits for the answer); true for Yes.
     virtual bool askYesNo(const QString& text, MsgIcon icon, bool defaultNo);
-    // OK/Cancel; true for OK.
+    // OK/Cancel as a step of the run; true for OK.
     virtual bool askOkCancel(const QString& text, MsgIcon icon, bool defaultCancel);
+    // Yes/No beside the run, which goes on while it is open: `done` gets
+    // true for Yes once it has closed.
+    virtual void askYesNoThen(const QString& text, MsgIcon icon, bool defaultNo, Answered done);
 };
 
 // The view's boxes, or the program's own where there is no view.

@@ -678,14 +678,31 @@ void TableRun::outputOn()
         m_view->showOutputState(true);
 }
 
-bool TableRun::outputOff()
+void TableRun::outputOff(std::function<void()> after)
+{
+    if (!m_running) {
+        openRelay();
+        if (after)
+            after();
+        return;
+    }
+    // The run's timing goes on while the question is open; Yes opens the
+    // relay and ends the run (or, the run over meanwhile, just opens it), No
+    // changes nothing.
+    boxes().askYesNoThen(QStringLiteral("WARNING: Test is in progress. Opening output relay") + CrLf +
+                             QStringLiteral("will cause test to be aborted.") + CrLf +
+                             QStringLiteral("Do you wish to proceed anyway?"),
+                         MsgIcon::Question, false, [this, after](bool yes) {
+                             if (yes)
+                                 openRelay();
+                             if (after)
+                                 after();
+                         });
+}
+
+void TableRun::openRelay()
 {
     if (m_running) {
-        if (!boxes().askYesNo(QStringLiteral("WARNING: Test is in progress. Opening output relay") + CrLf +
-                                    QStringLiteral("will cause test to be aborted.") + CrLf +
-                                    QStringLiteral("Do you wish to proceed anyway?"),
-                                MsgIcon::Question, false))
-            return false;
         m_abort = true;
         NoteOperatorAbort();
         // The report must not claim a completed test that lost its power.
@@ -701,7 +718,6 @@ bool TableRun::outputOff()
     gOutputOn = RelayState::Open;
     if (m_view)
         m_view->showOutputState(false);
-    return true;
 }
 
 int TableRun::selectTestFrequency(int index, bool program)

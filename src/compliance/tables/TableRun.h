@@ -154,10 +154,11 @@ public:
 
     // cmdAbort: stops the lists and, when chosen, restores the steady state.
     void abort();
-    // Output relay. outputOff asks first while a run is in progress; false
-    // when the operator kept the relay closed.
+    // Output relay.
     void outputOn();
-    bool outputOff();
+    // The relay Off button: during a run, asks first; `after` runs once it
+    // has been answered (at once without a run).
+    void outputOff(std::function<void()> after = {});
     // Programs the frequency of a test-frequency entry (AC modes); returns
     // the entry selected (DC moves to the first AC entry). Where the profile's
     // choice only names the data file, the source keeps its frequency unless
@@ -178,6 +179,8 @@ public:
     void setOptions(const RunOptions& o) { m_opt = o; }
 
 private:
+    // Opens the relay; during a run that ends the run with its closing steps.
+    void openRelay();
     bool checks(const SequenceGrid& sequence, const RunOptions& options, RunOutcome& outcome);
     // The box text of an aborted step, in the order the profile gives.
     QString stepAbortedText(const QString& error) const;

@@ -3,6 +3,7 @@
 #include "frmTestTables.h"
 #include <core/SourceOwner.h>
 #include <platform/NumberText.h>
+#include <QPointer>
 #include <QItemSelectionModel>
 #include <core/LinkHealth.h>
 #include <core/LineEnds.h>
@@ -404,12 +405,24 @@ void frmTestTables::closeEvent(QCloseEvent* e)
         e->ignore();
         if (m_closeAfterRun)
             return;
-        if (ProgramClosing() ||
-            dialogs().askYesNo(QStringLiteral("A test is in progress. Stop the test and close the window?"), gAppTitle,
-                               MsgIcon::Question, false)) {
+        auto stop = [this] {
             m_closeAfterRun = true;
             cmdAbort_Click();
+        };
+        if (ProgramClosing()) {
+            stop();
+            return;
         }
+        // The run goes on while the question is open.
+        QPointer<frmTestTables> self(this);
+        dialogs().askYesNo(QStringLiteral("A test is in progress. Stop the test and close the window?"), gAppTitle,
+                           MsgIcon::Question, false, [self, stop](bool yes) {
+                               if (self && yes && !self->m_closeAfterRun &&
+                                   (self->m_testRunning || self->m_acq->acquiring()))
+                                   stop();
+                               else if (self && yes)
+                                   self->close();
+                           });
         return;
     }
     if (m_handlersUnderWay > 0) {
@@ -419,12 +432,18 @@ void frmTestTables::closeEvent(QCloseEvent* e)
         m_closeAfterHandler = true;
         return;
     }
-    if (m_seq->modified()) {
-        if (dialogs().askYesNo(kSaveChangesQuestion, gAppTitle, MsgIcon::Question, false)) {
-            mnuFSAs_Click();
-            e->ignore();
-            return;
-        }
+    // Yes to saving the changes keeps the window open behind the Save As;
+    // No closes it.
+    if (m_seq->modified() && !CloseAfterAsking(this, &m_closeAnswered, [this](std::function<void()> go) {
+            dialogs().askYesNo(kSaveChangesQuestion, gAppTitle, MsgIcon::Question, false, [this, go](bool yes) {
+                if (yes)
+                    saveAs({});
+                else
+                    go();
+            });
+        })) {
+        e->ignore();
+        return;
     }
     // Beside another window's run the source's lists are that run's: the
     // window closes without setting them back (nothing would go out).
@@ -576,17 +595,25 @@ void frmTestTables::cmbAirFrame_Click(int index)
         return;
     RevisionFolder folder(profile(), m_appPath, cmbAirFrame->itemText(index), index);
     if (!(folder == m_revision)) {
-        if (!m_loading && !confirmDiscardEdits()) {
-            cmbAirFrame->setCurrentIndex(m_revision.listIndex());
-            return;
-        }
-        m_revision = folder;
-        dropRunRecord();
-        applyGroupRules();
-        SelectPowerGroupTable(GetSelectedGroupIndex());
-        loadTestRow(1);
-        if (!m_loading)
-            reloadLimits(LimitsTrigger::RevisionChosen);
+        auto apply = [this, folder](bool go) {
+            if (!go) {
+                cmbAirFrame->setCurrentIndex(m_revision.listIndex());
+                return;
+            }
+            m_revision = folder;
+            dropRunRecord();
+            applyGroupRules();
+            SelectPowerGroupTable(GetSelectedGroupIndex());
+            loadTestRow(1);
+            if (!m_loading)
+                reloadLimits(LimitsTrigger::RevisionChosen);
+            m_controls->revisionChosen(gOutputMode == OutputMode::Dc, m_revision.revisionIndex());
+        };
+        if (m_loading)
+            apply(true);
+        else
+            confirmDiscardEdits(apply);
+        return;
     } else {
         if (profile().sameRevisionChangesNothing)
             return;
@@ -595,8 +622,11 @@ void frmTestTables::cmbAirFrame_Click(int index)
             dropRunRecord();
         applyGroupRules();
         // The table stays; where the profile says so, its first test is loaded again.
-        if (profile().sameRevisionReloadsFirstTest && !m_loading && confirmDiscardEdits())
-            loadTestRow(1);
+        if (profile().sameRevisionReloadsFirstTest && !m_loading)
+            confirmDiscardEdits([this](bool go) {
+                if (go)
+                    loadTestRow(1);
+            });
     }
     m_controls->revisionChosen(gOutputMode == OutputMode::Dc, m_revision.revisionIndex());
 }
@@ -660,12 +690,20 @@ void frmTestTables::optTestTable_Click(int index)
         }
         m_groupIndex = index;
         dropRunRecord();
-        if (profile().groupChoiceLoadsFirstTest && (m_loading || confirmDiscardEdits()))
-            loadTestRow(1);
+        auto rest = [this, index](bool load) {
+            if (load)
+                loadTestRow(1);
+            else
+                markHeldTestRow();
+            if (!m_loading)
+                reloadLimits(LimitsTrigger::GroupChosen);
+            applyFrequencyAfterGroup(index);
+        };
+        if (profile().groupChoiceLoadsFirstTest && !m_loading)
+            confirmDiscardEdits(rest);
         else
-            markHeldTestRow();
-        if (!m_loading)
-            reloadLimits(LimitsTrigger::GroupChosen);
+            rest(profile().groupChoiceLoadsFirstTest);
+        return;
     } else {
         const bool dc = gOutputMode == OutputMode::Dc;
         const QString text = QStringLiteral("WARNING: Power source is in ") +
@@ -780,8 +818,10 @@ void frmTestTables::fitTestTableRows()
 
 void frmTestTables::grdTestNumbers_Click(int row)
 {
-    if (confirmDiscardEdits())
-        loadTestRow(row);
+    confirmDiscardEdits([this, row](bool go) {
+        if (go)
+            loadTestRow(row);
+    });
 }
 
 // The test table highlights the row whose steps the grid holds, and none

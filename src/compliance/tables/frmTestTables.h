@@ -61,7 +61,10 @@ public:
     void mnuFNew_Click();
     void mnuFOpen_Click();
     void mnuFSave_Click();
-    bool mnuFSAs_Click();
+    void mnuFSAs_Click();
+    // Save As; `done` gets whether the file was saved, once it has closed.
+    void saveAs(std::function<void(bool)> done);
+    void openChosen(const QString& picked);
     void mnuFPrint_Click();
     // Edit menu (on the grid of the selected section).
     void mnuECopy_Click();
@@ -193,7 +196,10 @@ private:
     void afterSequenceLoaded();
     // Asks before unsaved step edits are lost; false when the operator
     // chose to save and the save did not happen (the edits stay).
-    bool confirmDiscardEdits();
+    // Asks about unsaved step edits (Yes saves them first); `done` gets
+    // whether the action may go on.
+    void confirmDiscardEdits(std::function<void(bool)> done);
+    bool m_closeAnswered = false;
     tables::TableReportRequest reportRequest();
     int activeSequenceRow() const;
     int activeTableRow() const;

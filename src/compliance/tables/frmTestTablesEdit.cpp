@@ -12,6 +12,7 @@
 #include <core/SourceState.h>
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
+#include <QPointer>
 #include <QApplication>
 #include <QStylePainter>
 #include <QStyleOptionHeader>
@@ -459,13 +460,18 @@ QString frmTestTables::testOfFile(const QString& path) const
     return m_seq->description();
 }
 
-bool frmTestTables::confirmDiscardEdits()
+void frmTestTables::confirmDiscardEdits(std::function<void(bool)> done)
 {
-    if (!m_seq->modified())
-        return true;
-    if (!dialogs().askYesNo(kSaveChangesQuestion, gAppTitle, MsgIcon::Question, false))
-        return true;  // No: the edits go
-    return mnuFSAs_Click();
+    if (!m_seq->modified()) {
+        done(true);
+        return;
+    }
+    dialogs().askYesNo(kSaveChangesQuestion, gAppTitle, MsgIcon::Question, false, [this, done](bool yes) {
+        if (!yes)
+            done(true);  // No: the edits go
+        else
+            saveAs(done);
+    });
 }
 
 // -------------------------------------------------------------- Edit menu
@@ -527,15 +533,17 @@ QString frmTestTables::fileFilter() const
 
 void frmTestTables::mnuFNew_Click()
 {
-    if (!dialogs().askYesNo(QStringLiteral("This action will clear all data from the test") + CrLf +
-                                QStringLiteral("data grid. Are you sure you want to continue?"),
-                            gAppTitle, MsgIcon::Question, true))
-        return;
-    m_seq->clearData();
-    m_held = shownTest();
-    m_held->selectedTestText.clear();
-    lblTestGroup->setText(groupLabel(GetSelectedGroupIndex(), true));
-    txtTestFileHeader->setText(m_seq->description());
+    dialogs().askYesNo(QStringLiteral("This action will clear all data from the test") + CrLf +
+                           QStringLiteral("data grid. Are you sure you want to continue?"),
+                       gAppTitle, MsgIcon::Question, true, [this](bool yes) {
+                           if (!yes)
+                               return;
+                           m_seq->clearData();
+                           m_held = shownTest();
+                           m_held->selectedTestText.clear();
+                           lblTestGroup->setText(groupLabel(GetSelectedGroupIndex(), true));
+                           txtTestFileHeader->setText(m_seq->description());
+                       });
 }
 
 // Open and Save As share this window's own dialog, whose file name stays
@@ -564,13 +572,21 @@ void frmTestTables::presetDialogFolder()
 void frmTestTables::mnuFOpen_Click()
 {
     // Unsaved step edits are asked about before another file can replace them.
-    if (!confirmDiscardEdits())
-        return;
-    presetDialogFolder();
-    const FileDialogOptions o = testFileDialog(QStringLiteral("Open Test File..."));
-    const std::optional<QString> chosen = dialogs().openFileName(o);
-    if (!chosen || chosen->isEmpty())
-        return;
+    confirmDiscardEdits([this](bool go) {
+        if (!go)
+            return;
+        presetDialogFolder();
+        dialogs().openFileName(testFileDialog(QStringLiteral("Open Test File...")),
+                               [this](const std::optional<QString>& chosen) {
+                                   if (chosen && !chosen->isEmpty())
+                                       openChosen(*chosen);
+                               });
+    });
+}
+
+void frmTestTables::openChosen(const QString& picked)
+{
+    const std::optional<QString> chosen = picked;
     m_lastDialogName = *chosen;
     QString error;
     if (m_seq->load(WithIniExtension(*chosen), SequenceSource::FileMenu, &error)) {
@@ -609,28 +625,46 @@ void frmTestTables::saveFailed(const QString& error)
     dialogs().message(failed, gAppTitle, MsgIcon::Critical);
 }
 
-bool frmTestTables::mnuFSAs_Click()
+void frmTestTables::mnuFSAs_Click() { saveAs({}); }
+
+void frmTestTables::saveAs(std::function<void(bool)> done)
 {
-    if (!takeOpenCell())
-        return false;
-    const FileDialogOptions o = testFileDialog(QStringLiteral("Save Test File As..."));
-    const std::optional<QString> chosen = dialogs().saveFileName(o);
-    if (!chosen || chosen->isEmpty())
-        return false;
-    m_lastDialogName = *chosen;
-    const QString f = SaveAsIniName(*chosen);
-    if (QFileInfo::exists(f)
-        && !dialogs().askYesNo(QStringLiteral("WARNING: File specified already exists.") + CrLf +
-                                   QStringLiteral("Do you want to overwrite this file?"),
-                               gAppTitle, MsgIcon::Question, true))
-        return false;
-    QString error;
-    if (!m_seq->save(f, &error)) {
-        saveFailed(error);
-        return false;
+    QPointer<frmTestTables> self(this);
+    auto finish = [self, done](bool saved) {
+        if (self && done)
+            done(saved);
+    };
+    if (!takeOpenCell()) {
+        finish(false);
+        return;
     }
-    setStatus(QStringLiteral("Test sequence file saved as ") + FileNameOf(f));
-    return true;
+    dialogs().saveFileName(testFileDialog(QStringLiteral("Save Test File As...")),
+                           [self, finish](const std::optional<QString>& chosen) {
+                               if (!self || !chosen || chosen->isEmpty()) {
+                                   finish(false);
+                                   return;
+                               }
+                               self->m_lastDialogName = *chosen;
+                               const QString f = SaveAsIniName(*chosen);
+                               ConfirmOverwrite(f,
+                                                QStringLiteral("WARNING: File specified already exists.") + CrLf +
+                                                    QStringLiteral("Do you want to overwrite this file?"),
+                                                gAppTitle, [self, finish, f](bool yes) {
+                                                    if (!self || !yes) {
+                                                        finish(false);
+                                                        return;
+                                                    }
+                                                    QString error;
+                                                    if (!self->m_seq->save(f, &error)) {
+                                                        self->saveFailed(error);
+                                                        finish(false);
+                                                        return;
+                                                    }
+                                                    self->setStatus(QStringLiteral("Test sequence file saved as ") +
+                                                                    FileNameOf(f));
+                                                    finish(true);
+                                                });
+                           });
 }
 
 // ----------------------------------------------------------------- report

@@ -5,6 +5,7 @@
 #include "Waveforms.h"
 #include "frmTestTables.h"
 #include <core/Numbers.h>
+#include <core/ui/RunFocus.h>
 #include <core/SourceState.h>
 #include <reports/ReportHelpers.h>
 #include <QAction>
@@ -156,6 +157,8 @@ void frmTestTables::cmdAbort_Click()
                 QMetaObject::invokeMethod(w, [w = w] { w->close(); }, Qt::QueuedConnection);
         }
     } handlerReturn{this};
+    // Abort is disabled while it works: the focus leaves it for no text box.
+    MoveFocusBeforeDisabling(this, m_testRunning ? nullptr : cmdStart, {cmdAbort});
     cmdAbort->setEnabled(false);
     if (m_acq->acquiring())
         m_acq->requestAbort();
@@ -181,8 +184,7 @@ void frmTestTables::cmdOutputOff_Click()
 {
     if (!m_testRunning)
         m_run->setSource(RunSource::fromSourceState(profile().steps));
-    m_run->outputOff();
-    UpdateOutputRelayButtons();
+    m_run->outputOff([this] { UpdateOutputRelayButtons(); });
 }
 
 void frmTestTables::selectTestFrequencySilently(int index)
@@ -264,6 +266,18 @@ void frmTestTables::setRunning(bool running)
     m_testRunning = running;
     if (!running && m_closeAfterRun && !m_acq->acquiring())
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    // The focus goes to the control that ends what comes next (Abort at the
+    // start, Start at the end) before the control holding it is disabled:
+    // Qt would pass it on to the next control in the tab order, a text box
+    // with its text selected for the next key to overwrite.
+    QPushButton* next = running ? cmdAbort : cmdStart;
+    next->setEnabled(true);
+    if (running)
+        MoveFocusBeforeDisabling(this, next,
+                                 {cmdStart, fraExecOptions, grdSettings, grdTestNumbers, cmbAirFrame, fraTableSelect,
+                                  profile().steps.triggerOptionsDuringRun ? nullptr : fraOptions});
+    else
+        MoveFocusBeforeDisabling(this, next, {cmdAbort});
     cmdStart->setEnabled(!running);
     mnuRStart->setEnabled(!running);
     cmdAbort->setEnabled(running);

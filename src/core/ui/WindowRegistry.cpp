@@ -1,5 +1,6 @@
 #include "WindowRegistry.h"
 #include "EntryKeys.h"
+#include "ModalWindow.h"
 #include <core/InputHold.h>
 #include <core/SourceState.h>
 #include <platform/Dialogs.h>
@@ -46,9 +47,9 @@ const QList<WindowSlot>& WindowSlots()
 }
 
 namespace {
-QHash<QString, std::function<void()>>& openers()
+QHash<QString, std::function<void(std::function<void()>)>>& openers()
 {
-    static QHash<QString, std::function<void()>> o;
+    static QHash<QString, std::function<void(std::function<void()>)>> o;
     return o;
 }
 QHash<QString, std::function<void()>>& hiders()
@@ -58,7 +59,21 @@ QHash<QString, std::function<void()>>& hiders()
 }
 }
 
-void RegisterWindowOpener(const QString& window, std::function<void()> opener) { openers().insert(window, std::move(opener)); }
+void RegisterWindowOpener(const QString& window, std::function<void()> opener)
+{
+    openers().insert(window, [opener = std::move(opener)](std::function<void()> then) {
+        opener();
+        if (then)
+            then();
+    });
+}
+
+void RegisterModalWindow(const QString& window, std::function<QDialog*()> make)
+{
+    openers().insert(window, [make = std::move(make)](std::function<void()> closed) {
+        ShowModalWindow(make(), std::move(closed));
+    });
+}
 
 bool HasWindowOpener(const QString& window) { return openers().contains(window); }
 
@@ -87,7 +102,7 @@ QWidget* RegistryOwner()
     return nullptr;
 }
 
-bool OpenRegisteredWindow(const QString& window)
+bool OpenRegisteredWindow(const QString& window, std::function<void()> then)
 {
     const auto it = openers().constFind(window);
     if (it == openers().constEnd()) {
@@ -99,7 +114,7 @@ bool OpenRegisteredWindow(const QString& window)
     // The window's opening is a run of its own: a close in any of its waits
     // is held until the opening has stopped (see WindowOpening).
     const WindowOpening opening;
-    (*it)();
+    (*it)(std::move(then));
     return true;
 }
 

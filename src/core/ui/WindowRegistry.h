@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 // The windows the menus open, by name, and the part of the program that
@@ -16,8 +17,13 @@ struct WindowSlot {
 };
 const QList<WindowSlot>& WindowSlots();
 void RegisterWindowOpener(const QString& window, std::function<void()> opener);
+// A window shown modal to the whole program (through ShowModalWindow, with no
+// event loop of its own), built by `make` each time it opens.
+void RegisterModalWindow(const QString& window, std::function<QDialog*()> make);
 // Runs the window's opener; false (and a message) when it has none yet.
-bool OpenRegisteredWindow(const QString& window);
+// `then` runs once a modal window has closed, and right after a window of
+// any other kind has opened.
+bool OpenRegisteredWindow(const QString& window, std::function<void()> then = {});
 bool HasWindowOpener(const QString& window);
 // The names of every window with an opener, sorted.
 QStringList RegisteredWindows();

@@ -76,8 +76,7 @@ frmInit::frmInit(QWidget* parent) : QDialog(parent)
 
 void frmInit::showModal(QWidget* parent)
 {
-    frmInit w(parent);
-    ExecModalWindow(w);
+    ShowModalWindow(new frmInit(parent));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <core/Terminal.h>
 #include <core/ui/EntryBox.h>
 #include <core/ui/Help.h>
+#include <platform/Dialogs.h>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -99,14 +100,14 @@ frmInter::frmInter(QWidget* parent) : QDialog(parent)
 
 frmInter::~frmInter() = default;
 
-InterfaceDialogOutcome frmInter::showModal(QWidget* parent)
+void frmInter::showModal(QWidget* parent, std::function<void(const InterfaceDialogOutcome&)> closed)
 {
     const LinkSnapshot before = TakeLinkSnapshot();
-    {
-        frmInter dialog(parent);
-        dialog.exec();
-    }
-    return FinishInterfaceDialog(before);
+    OpenDialog(new frmInter(parent), [before, closed = std::move(closed)](int) {
+        const InterfaceDialogOutcome o = FinishInterfaceDialog(before);
+        if (closed)
+            closed(o);
+    });
 }
 
 void frmInter::buildControls()

@@ -29,9 +29,10 @@ public:
     ~frmInter() override;
 
     // The main window's interface menu: remembers the link settings, shows
-    // the dialog modally and, unless it was accepted, puts the link settings,
-    // link type and model back (see FinishInterfaceDialog).
-    static InterfaceDialogOutcome showModal(QWidget* parent = nullptr);
+    // the dialog modally and, once it has closed, unless it was accepted, puts
+    // the link settings, link type and model back (see FinishInterfaceDialog)
+    // and hands the outcome to `closed`.
+    static void showModal(QWidget* parent, std::function<void(const InterfaceDialogOutcome&)> closed);
 
     // Handlers.
     void Form_Load();

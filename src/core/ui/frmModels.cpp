@@ -74,10 +74,9 @@ frmModels::frmModels(QWidget* parent) : QDialog(parent)
     Form_Load();
 }
 
-void frmModels::showModal(QWidget* parent)
+void frmModels::showModal(QWidget* parent, std::function<void()> closed)
 {
-    frmModels w(parent);
-    ExecModalWindow(w);
+    ShowModalWindow(new frmModels(parent), std::move(closed));
 }
 
 void frmModels::Form_Load()

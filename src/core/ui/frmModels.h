@@ -18,7 +18,7 @@ class frmModels : public QDialog {
     Q_OBJECT
 public:
     explicit frmModels(QWidget* parent = nullptr);
-    static void showModal(QWidget* parent = nullptr);
+    static void showModal(QWidget* parent = nullptr, std::function<void()> closed = {});
 
     std::array<QRadioButton*, 13> optModel{};
     std::array<QPushButton*, 2> cmdZqSeries{};

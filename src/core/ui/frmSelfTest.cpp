@@ -75,8 +75,7 @@ frmSelfTest::frmSelfTest(QWidget* parent) : QDialog(parent)
 
 void frmSelfTest::showModal(QWidget* parent)
 {
-    frmSelfTest w(parent);
-    ExecModalWindow(w);
+    ShowModalWindow(new frmSelfTest(parent));
 }
 
 void frmSelfTest::setResult(const QString& text, const QColor& colour)

@@ -14,8 +14,9 @@ class QRadioButton;
 // closing it in any way stores the entries and sets gDialogResult (a
 // maximum box whose entry is refused keeps it open).
 // Opened modal by the harmonic measurement window and the test windows:
-//     frmSetup::showModal(this);
-//     if (gDialogResult) redraw();
+//     frmSetup::showModal(this, [this] {
+//         if (gDialogResult) redraw();
+//     });
 class frmSetup : public QDialog {
     Q_OBJECT
 public:

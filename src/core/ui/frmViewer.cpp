@@ -222,11 +222,10 @@ void frmViewer::mnuFExit_Click()
 
 void frmViewer::saveTrace(int kind)
 {
-    QString name = m_lastFileName;
-    if (!GetTraceFileName(name))
-        return;
-    WriteTraceFile(name, kind, BusTrace::instance().lines());
-    m_lastFileName = name;
+    GetTraceFileName(m_lastFileName, [this, kind](const QString& name) {
+        WriteTraceFile(name, kind, BusTrace::instance().lines());
+        m_lastFileName = name;
+    });
 }
 
 void frmViewer::mnuFSave_Click() { saveTrace(TraceAll); }

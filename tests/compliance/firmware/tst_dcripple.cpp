@@ -127,7 +127,7 @@ void TestDcRipple::rippleCase()
     test.categoryB = catB;
     test.phaseSet = {true, false, true};  // A and C ripple, B fixed
     test.start();
-    QVERIFY(test.closing());
+    QVERIFY(test.closing({}));
     int polls = 0;
     const QStringList got = shortened(fx.sent(), &polls);
     QStringList expected;
@@ -174,7 +174,7 @@ void TestDcRipple::outputModeOfTheLoadIsRestored()
     test.activate();  // a second activation must not take AC+DC as the mode to restore
     QCOMPARE(gOutputMode, OutputMode::AcDc);
     fx.sent();
-    QVERIFY(test.closing());
+    QVERIFY(test.closing({}));
     const QStringList l = fx.sent();
     QCOMPARE(l.last(), QString("sour:mode dc"));
     QCOMPARE(gOutputMode, OutputMode::Dc);
@@ -210,9 +210,9 @@ void TestDcRipple::closingDuringTheRun()
     bool keptOpen = false, closed = false;
     view.onProgress = [&](int v) {
         if (v == 5)
-            keptOpen = !test.closing();  // answered No: the run goes on
+            keptOpen = !test.closing({});  // answered No: the run goes on
         else if (v == 10)
-            closed = test.closing();     // answered Yes: the list is stopped and the window may go
+            closed = test.closing({});     // answered Yes: the list is stopped and the window may go
     };
     test.start();
     QVERIFY(keptOpen);

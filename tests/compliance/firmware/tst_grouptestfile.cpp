@@ -12,6 +12,16 @@
 Q_DECLARE_METATYPE(FirmwareWindow)
 
 // The .160 and .704 group test files and the File menu operations.
+namespace {
+// What a File menu action came to, its boxes answered at once.
+template <class R> R outcome(GroupFileMenu& menu, void (GroupFileMenu::*action)(std::function<void(R)>))
+{
+    R result{};
+    (menu.*action)([&](R r) { result = r; });
+    return result;
+}
+}  // namespace
+
 class TestGroupTestFile : public QObject {
     Q_OBJECT
 private slots:
@@ -217,7 +227,7 @@ void TestGroupTestFile::failedWritesAreReported()
     QString current, dialogName;
     GroupFileMenu menu{s, current, dialogName, CurrentFirmwareFacts()};
     fx.dlg->files.push_back(path);
-    QVERIFY(!menu.SaveAs());
+    QVERIFY(!outcome(menu, &GroupFileMenu::SaveAs));
     QCOMPARE(fx.dlg->shown.last().kind, QString("message"));
     QCOMPARE(fx.dlg->shown.last().icon, MsgIcon::Critical);
     QVERIFY(current.isEmpty());
@@ -255,7 +265,7 @@ void TestGroupTestFile::fileMenu()
 
     // Save without a current file asks for a name; no extension gets ".160".
     fx.dlg->files.push_back(dir.filePath("first"));
-    QVERIFY(menu.Save());
+    QVERIFY(outcome(menu, &GroupFileMenu::Save));
     QCOMPARE(current, dir.filePath("first.160"));
     QVERIFY(QFile::exists(current));
     QCOMPARE(fx.dlg->shown.last().file.filter, QString("DO 160 Immunity Tests (*.160)|*.160|All Files (*.*)|*.*"));
@@ -265,19 +275,19 @@ void TestGroupTestFile::fileMenu()
     s.box(0, 0).value = 0;
     fx.dlg->files.push_back(dir.filePath("first.160"));
     fx.dlg->answers.push_back(false);
-    QVERIFY(!menu.SaveAs());
+    QVERIFY(!outcome(menu, &GroupFileMenu::SaveAs));
     QCOMPARE(bytes(current), before);
 
     // Opening a file of another type is refused with the message.
     fx.dlg->files.push_back(dir.filePath("test.TXT"));
-    QCOMPARE(menu.Open(), GroupFileOpen::NotTried);
+    QCOMPARE(outcome(menu, &GroupFileMenu::Open), GroupFileOpen::NotTried);
     QCOMPARE(fx.dlg->messages().last(),
              QString("File type selected is not a valid for this test mode.\r\nEN 61000-4 file type must be .160."));
 
     // "a.160.old" holds ".160": accepted.
     QFile::copy(current, dir.filePath("a.160.old"));
     fx.dlg->files.push_back(dir.filePath("a.160.old"));
-    QCOMPARE(menu.Open(), GroupFileOpen::Opened);
+    QCOMPARE(outcome(menu, &GroupFileMenu::Open), GroupFileOpen::Opened);
     QCOMPARE(current, dir.filePath("a.160.old"));
     QCOMPARE(s.box(0, 0).value, 1);
 
@@ -342,7 +352,7 @@ void TestGroupTestFile::badValuesRefuseTheFile()
     QString current, dialogName;
     GroupFileMenu menu{s, current, dialogName, CurrentFirmwareFacts()};
     fx.dlg->files.push_back(path);
-    QCOMPARE(menu.Open(), GroupFileOpen::Failed);
+    QCOMPARE(outcome(menu, &GroupFileMenu::Open), GroupFileOpen::Failed);
     QVERIFY(current.isEmpty());
     QCOMPARE(fx.dlg->messages().last(), error);
     QCOMPARE(s.freqMod, before.freqMod);
@@ -414,7 +424,7 @@ void TestGroupTestFile::dialogsStartInTheTestFolder()
     FirmwareSelection s = window == FirmwareWindow::Do160 ? MakeDo160Selection() : MakeMil704Selection();
     QString current, dialogName;
     GroupFileMenu menu{s, current, dialogName, CurrentFirmwareFacts()};
-    QCOMPARE(menu.Open(), GroupFileOpen::NotTried);  // cancelled
+    QCOMPARE(outcome(menu, &GroupFileMenu::Open), GroupFileOpen::NotTried);  // cancelled
     FileDialogOptions o = fx.dlg->shown.last().file;
     QCOMPARE(o.initialDir, folder);
     QCOMPARE(o.fileName, folder + "/*" + ext);
@@ -423,14 +433,14 @@ void TestGroupTestFile::dialogsStartInTheTestFolder()
 
     QString current2, dialogName2;
     GroupFileMenu menu2{s, current2, dialogName2, CurrentFirmwareFacts()};
-    QVERIFY(!menu2.Save());  // no file yet: Save As, cancelled
+    QVERIFY(!outcome(menu2, &GroupFileMenu::Save));  // no file yet: Save As, cancelled
     QCOMPARE(fx.dlg->shown.last().kind, QString("save"));
     QCOMPARE(fx.dlg->shown.last().file.initialDir, folder);
 
     const QString chosen = dir.filePath("kept" + ext);
     fx.dlg->files.push_back(chosen);
-    QVERIFY(menu.SaveAs());
-    QCOMPARE(menu.Open(), GroupFileOpen::NotTried);
+    QVERIFY(outcome(menu, &GroupFileMenu::SaveAs));
+    QCOMPARE(outcome(menu, &GroupFileMenu::Open), GroupFileOpen::NotTried);
     QCOMPARE(fx.dlg->shown.last().file.initialDir, dir.path());
     QCOMPARE(fx.dlg->shown.last().file.fileName, chosen);
 }

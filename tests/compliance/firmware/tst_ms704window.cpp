@@ -307,7 +307,10 @@ void TestMs704Window::graphsAndTablesFromDataFile()
     // A stored 360 Hz measurement (512 samples per channel) read while the
     // graphs were set up for 400 Hz (256): the split follows the file.
     int spectrumDialogs = 0;
-    w.measurementArea()->openSpectrumSettings = [&] { ++spectrumDialogs; };
+    w.measurementArea()->openSpectrumSettings = [&](std::function<void()> closed) {
+        ++spectrumDialogs;
+        closed();
+    };
     w.ms().base.testFreq = 3;
     Ms704Readings stored;
     stored.frequency = "360.0";
@@ -495,7 +498,9 @@ void TestMs704Window::stateLastsBetweenOpenings()
             act(*w);
             w->close();
         });
-        QVERIFY(OpenRegisteredWindow("frmMS704"));
+        bool closed = false;
+        QVERIFY(OpenRegisteredWindow("frmMS704", [&] { closed = true; }));
+        QTRY_VERIFY(closed);
     };
     QString volts;
     opening([&](frmMS704& w) {

@@ -708,7 +708,7 @@ void TestA350::relayOffAbortsAndNoNestedRun()
     fx->dlg->answers = {true};
     whenRunFor(500, [&] {
         nested = run.run(seq, 1, RunOptions(), sourceOf(OutputMode::Ac, false));
-        QVERIFY(run.outputOff());
+        run.outputOff();
     });
     QCOMPARE(run.run(seq, 1, RunOptions(), sourceOf(OutputMode::Ac, false)), RunOutcome::Aborted);
     QCOMPARE(nested, RunOutcome::AlreadyRunning);

@@ -74,11 +74,11 @@ QByteArray HandWrittenSequence(int rows, const QString& dwell = QStringLiteral("
 // is asked.
 struct WatchedDialogs : ScriptedDialogs {
     std::function<void(const QString&)> onAsk;
-    bool askYesNo(const QString& text, const QString& caption, MsgIcon icon, bool defaultNo) override
+    bool ask(const QString& text, const QString& caption, MsgIcon icon, bool defaultNo) override
     {
         if (onAsk)
             onAsk(text);
-        return ScriptedDialogs::askYesNo(text, caption, icon, defaultNo);
+        return ScriptedDialogs::ask(text, caption, icon, defaultNo);
     }
 };
 
@@ -272,7 +272,7 @@ private slots:
                  QString("Test sequence file load completed. - Select Test Control tab to view test program."));
         painted.drawn.clear();
         dlg.files.push_back(other.filePath("saved.ini"));
-        QVERIFY(w.mnuFSAs_Click());
+        QVERIFY(SavedAs(w));
         QCOMPARE(painted.drawn.filter(QRegularExpression("record")),
                  (QStringList{"Saving test sequence file record 1 of 3", "Saving test sequence file record 2 of 3",
                               "Saving test sequence file record 3 of 3"}));
@@ -346,10 +346,10 @@ private slots:
         struct Noting : ScriptedDialogs {
             ListFixture* fx = nullptr;
             QStringList order;
-            void message(const QString& text, const QString& caption, MsgIcon icon) override
+            void message(const QString& text, const QString& caption, MsgIcon icon, Closed closed) override
             {
                 order << "box after: " + fx->log().filter(QRegularExpression("^trac:def ")).join(", ");
-                ScriptedDialogs::message(text, caption, icon);
+                ScriptedDialogs::message(text, caption, icon, std::move(closed));
             }
         } boxes;
         boxes.fx = &fx;

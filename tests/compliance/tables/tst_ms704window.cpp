@@ -571,7 +571,7 @@ void TestMs704Window::libraryFilesOnTheWindow()
 
     const QString saved = sw.lib.dir.filePath("out/steps.ini");
     dlg.files = {saved};
-    QVERIFY(w.mnuFSAs_Click());
+    QVERIFY(SavedAs(w));
     QCOMPARE(w.statusBar()->currentMessage(), QString("Test sequence file saved as steps.ini"));
 
     const QString kept = sw.lib.dir.filePath("out/steps.ini.old");
@@ -612,7 +612,7 @@ void TestMs704Window::testRowWithoutSequence()
     QVERIFY(w.sequence().rowSequencePath().isEmpty());
     const QString saved = sw.lib.dir.filePath("out/none.ini");
     sw.dlg.files = {saved};
-    QVERIFY(w.mnuFSAs_Click());
+    QVERIFY(SavedAs(w));
     QCOMPARE(IniSnapshot(saved).string("Dimensions", "Description", QString()), cleared);
 }
 

@@ -1429,7 +1429,7 @@ void TestProfileWindows::failedSaveAsIsTold()
     const QString target = lib.dir.filePath("missing/steps.ini");
     dlg.shown.clear();
     dlg.files.push_back(target);
-    QVERIFY(!w.mnuFSAs_Click());
+    QVERIFY(!SavedAs(w));
     QVERIFY(!QFile::exists(target));
     QVERIFY(!dlg.messages().isEmpty());
     QCOMPARE(dlg.messages().last(), QString("ERROR: Test file save failed."));

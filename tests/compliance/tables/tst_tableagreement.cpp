@@ -554,7 +554,7 @@ void TestTableAgreement::phaseColumnsFollowTheBox()
     // Save writes the box, not the file's 1 the steps came with.
     const QString single = t.lib->dir.filePath("single.ini");
     t.dlg.files.push_back(single);
-    QVERIFY(t.w->mnuFSAs_Click());
+    QVERIFY(SavedAs(*t.w));
     QCOMPARE(GetPrivateProfileString("Dimensions", "PhaseDisplay", "", single), QString("0"));
 
     // Three phases again, ticked; a file with PhaseDisplay=0 clears the box

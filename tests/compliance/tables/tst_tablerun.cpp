@@ -1,5 +1,7 @@
 #include "transients/ListFixture.h"
 #include <QtTest>
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <compliance/tables/TableRun.h>
 #include <compliance/tables/StepCells.h>
 #include <compliance/tables/profiles/A350Profile.h>
@@ -396,7 +398,7 @@ private slots:
         fx->dlg->answers = {true};
         whenRunFor(1500, 1, [&] {
             nested = run.run(seq, 1, RunOptions(), sourceOf(false));
-            QVERIFY(run.outputOff());
+            run.outputOff();
         });
         QCOMPARE(run.run(seq, 1, RunOptions(), sourceOf(false)), RunOutcome::Aborted);
         QCOMPARE(nested, RunOutcome::AlreadyRunning);
@@ -406,6 +408,68 @@ private slots:
         QCOMPARE(gOutputOn, RelayState::Open);
         QCOMPARE(view.statuses.last(), QString("User aborted."));
     }
+    // The relay Off question of the run's own window, left open over a step
+    // as the operator would leave Qt's box: the run's timing goes on (the
+    // same transcript, ending at the same time as the run alone); No then
+    // changes nothing, Yes opens the relay and ends the run with its
+    // closing steps when it is given.
+    void relayOffQuestionLeavesTheRunGoing_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No") << false;
+        QTest::newRow("Yes") << true;
+    }
+    void relayOffQuestionLeavesTheRunGoing()
+    {
+        QFETCH(bool, yes);
+        const SequenceGrid seq = steps({row("400", "115", "5"), row("400", "100", "5")});
+        TableRun run(Do160(), &view);
+        quint64 t0 = fx->clock->ms;
+        QCOMPARE(run.run(seq, 1, RunOptions(), sourceOf(false)), RunOutcome::Completed);
+        const QStringList alone = fx->log();
+        const quint64 aloneMs = fx->clock->ms - t0;
+        fx->clearLog();
+        gOutputOn = RelayState::Closed;
+
+        setDialogs(nullptr);  // Qt's own box
+        quint64 answeredAt = 0;
+        QTimer answer;
+        answer.setInterval(0);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || fx->clock->ms - t0 < 7000)
+                return;
+            answer.stop();
+            answeredAt = fx->clock->ms - t0;
+            box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        whenRunFor(1500, 1, [&] {
+            run.outputOff();
+            answer.start();
+        });
+        t0 = fx->clock->ms;
+        const RunOutcome out = run.run(seq, 1, RunOptions(), sourceOf(false));
+        setDialogs(fx->dlg.get());
+        // The box stayed open from 1.5 s into the first step to 7 s, into the second.
+        QVERIFY2(answeredAt >= 7000 && answeredAt < aloneMs, qPrintable(QString::number(answeredAt)));
+        if (!yes) {
+            QCOMPARE(out, RunOutcome::Completed);
+            QCOMPARE(fx->log(), alone);
+            // As long as alone, but for the passes the box's events take.
+            const qint64 longer = qint64(fx->clock->ms - t0) - qint64(aloneMs);
+            QVERIFY2(qAbs(longer) <= 100, qPrintable(QString::number(longer)));
+            QCOMPARE(gOutputOn, RelayState::Closed);
+            return;
+        }
+        QCOMPARE(out, RunOutcome::Aborted);
+        QCOMPARE(run.testResult(), kResultRelayOpened);
+        QVERIFY(fx->log().contains("outp 0"));
+        QCOMPARE(gOutputOn, RelayState::Open);
+        // The steps up to the answer went out as in the run alone.
+        const QStringList log = fx->log();
+        QCOMPARE(log.mid(0, log.indexOf("abort")), alone.mid(0, log.indexOf("abort")));
+    }
+
     // "DC" chosen in an AC mode moves to 360 Hz and slews there; DC mode
     // sends no frequency and no shape lists.
     void testFrequencyAndDcMode()

@@ -475,6 +475,70 @@ private slots:
     // A sequence with more decimals than the grid shows: the grid shows the
     // values in the file formats, the run sends what the grid shows, and
     // Save writes it back in the file formats (slews with four decimals).
+    // Keys typed after Start and after Abort, as a tester types on: the
+    // focus is on the control that ends the run, or on none, never in a
+    // text box with its text selected; neither the EUT box nor the record
+    // the report is made from changes.
+    void keysAfterStartAndAbortChangeNothing()
+    {
+        ListFixture fx;
+        prepareSource();
+        LibraryFolder lib;
+        const QString shortFile = lib.dir.filePath("short.ini");
+        writeShortSequence(shortFile);
+        frmTestTables w(Do160(), lib.path());
+        fx.dlg->files.push_back(shortFile);
+        w.mnuFOpen_Click();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QTRY_VERIFY(w.isActiveWindow());
+        w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(1);
+        auto* eut = w.findChild<QLineEdit*>("txtEUT");
+        eut->setText("Unit-7");
+        auto* start = w.findChild<QPushButton*>("cmdStart");
+        auto* abortButton = w.findChild<QPushButton*>("cmdAbort");
+        // What has the focus when keys come, by object name ("" for none).
+        QStringList focusWhenTyping;
+        auto typeOn = [&](const QString& keys) {
+            QWidget* f = QApplication::focusWidget();
+            focusWhenTyping << (f ? f->objectName() : QString());
+            if (auto* box = qobject_cast<QLineEdit*>(f))
+                focusWhenTyping.last() += box->hasSelectedText() ? " (selected)" : "";
+            QTest::keyClicks(f ? f : static_cast<QWidget*>(&w), keys);
+        };
+        int stage = 0;
+        QString eutInRecord;
+        QTimer during;
+        connect(&during, &QTimer::timeout, &w, [&] {
+            if (!w.run().running())
+                return;
+            if (stage == 0) {
+                eutInRecord = w.reportRecord().EutDescription;
+                typeOn("ZZ");
+                stage = 1;
+            } else if (stage == 1) {
+                QTest::mouseClick(abortButton, Qt::LeftButton);
+                typeOn("150");
+                stage = 2;
+            }
+        });
+        during.start(0);
+        gOutputOn = RelayState::Closed;
+        QTest::mouseClick(start, Qt::LeftButton);
+        during.stop();
+        QCOMPARE(stage, 2);
+        QCOMPARE(w.reportRecord().TestResult, kResultUserAbort);
+        // After the run ended: the focus is back on Start.
+        typeOn("150");
+        QCOMPARE(eut->text(), QString("Unit-7"));
+        QCOMPARE(eutInRecord, QString("Unit-7"));
+        QCOMPARE(w.reportRecord().EutDescription, QString("Unit-7"));
+        for (const QString& f : focusWhenTyping)
+            QVERIFY2(f.isEmpty() || f == "cmdAbort" || f == "cmdStart", qPrintable(focusWhenTyping.join(", ")));
+        QCOMPARE(focusWhenTyping.first(), QString("cmdAbort"));
+        QCOMPARE(focusWhenTyping.last(), QString("cmdStart"));
+    }
+
     void gridShowsWhatIsSentAndSaved_data()
     {
         QTest::addColumn<QChar>("decimal");
@@ -1014,12 +1078,12 @@ private slots:
         // The status line while the report's name is asked for.
         struct NameDialogs : ScriptedDialogs {
             std::function<void()> asked;
-            std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& proposed,
-                                            bool password) override
+            std::optional<QString> input(const QString& prompt, const QString& title, const QString& proposed,
+                                         bool password) override
             {
                 if (asked)
                     asked();
-                return ScriptedDialogs::inputBox(prompt, title, proposed, password);
+                return ScriptedDialogs::input(prompt, title, proposed, password);
             }
         } dlg;
         gInterfaceType = LinkKind::None;

@@ -304,7 +304,7 @@ private slots:
         // Saved with the decimals shown and sent.
         const QString plain = QDir(lib.path()).filePath("T2.ini");
         fx.dlg->files = {plain};
-        QVERIFY(w->mnuFSAs_Click());
+        QVERIFY(SavedAs(*w));
         QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
         QCOMPARE(GetPrivateProfileString("RowData1", "FSlew", "", plain), QString("0.0005"));
         QCOMPARE(GetPrivateProfileString("RowData1", "VSlew_A", "", plain), QString("1.2345"));
@@ -313,7 +313,7 @@ private slots:
         // Save As "T1.INI": the name holds no ".ini" in that letter case.
         const QString chosen = QDir(lib.path()).filePath("T1.INI");
         fx.dlg->files = {chosen};
-        QVERIFY(w->mnuFSAs_Click());
+        QVERIFY(SavedAs(*w));
         QVERIFY(!QFileInfo::exists(chosen));
         QCOMPARE(GetPrivateProfileString("RowData1", "FSlew", "", chosen + ".ini"), QString("0.0005"));
         QVERIFY(w->close());

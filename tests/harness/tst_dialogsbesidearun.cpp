@@ -1,0 +1,117 @@
+// Beside a run, every kind of dialog the program opens (each way in of the
+// one dialog service: message, questions, input box, file choosers, print
+// dialog, a window of our own) is opened from inside the run's wait, as
+// Qt's own dialog, and left open while the run asks its poll three more
+// times. The run goes on while it is open: everything the source receives
+// is a line the run sends alone, and the run ends with the record (status,
+// step results, log lines) it ends with alone.
+#include "BesideARun.h"
+#include <core/ui/EntryKeys.h>
+#include <mainwindow/AllWindows.h>
+#include <platform/GridPrint.h>
+#include <QDialog>
+#include <QPrinter>
+
+namespace {
+
+// The ways in of the dialog service, each opening its dialog.
+QMap<QString, std::function<void()>> DialogKinds()
+{
+    static auto printer = std::make_shared<QPrinter>();
+    FileDialogOptions o;
+    o.title = "Choose";
+    o.filter = "Text (*.txt)|*.txt";
+    return {
+        {"message", [] { dialogs().message("Told", "Torvimo", MsgIcon::Information); }},
+        {"yes-no", [] { dialogs().askYesNo("Asked", "Torvimo", MsgIcon::Question, true, [](bool) {}); }},
+        {"yes-no-help",
+         [] { dialogs().askYesNoHelp("Asked", "Torvimo", MsgIcon::Question, [] {}, [](bool) {}); }},
+        {"ok-cancel", [] { dialogs().askOkCancel("Asked", "Torvimo", MsgIcon::Question, true, [](bool) {}); }},
+        {"input", [] { dialogs().inputBox("Name:", "Torvimo", "", false, [](const std::optional<QString>&) {}); }},
+        {"open file", [o] { dialogs().openFileName(o, [](const std::optional<QString>&) {}); }},
+        {"save file", [o] { dialogs().saveFileName(o, [](const std::optional<QString>&) {}); }},
+        {"print", [] { ShowPrintDialog(printer, nullptr, true, [](bool) {}); }},
+        {"window of ours", [] { OpenDialog(new QDialog); }},
+    };
+}
+
+}  // namespace
+
+class TestDialogsBesideARun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TORVIMO_DATA_DIR", m_dir.path().toLocal8Bit());
+        KeepEnterFromDefaultButtons();
+        RegisterAllWindows();
+    }
+
+    void aDialogLeftOpenLeavesTheRunGoing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const QString& k : DialogKinds().keys())
+            QTest::addRow("%s beside the %s", qPrintable(k), qPrintable(RunName(RunOfThisProgram()))) << k;
+    }
+    void aDialogLeftOpenLeavesTheRunGoing()
+    {
+        QFETCH(QString, kind);
+        const Run run = RunOfThisProgram();
+        const RunSeen alone = Alone(run);
+        QVERIFY2(!alone.during.isEmpty(), "the run alone sent nothing");
+        Bench b;
+        QVERIFY(b.ready);
+        RunSeen seen;
+        int pollsAtOpen = -1;
+        int pollsWhileOpen = -1;
+        bool returned = false;
+        QTimer closer;
+        closer.setInterval(5);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            const int polls = int(b.src->log().count(PollOf(run)));
+            QWidget* open = QApplication::activeModalWidget();
+            if (!open)
+                return;
+            pollsWhileOpen = polls;
+            // Left open over three more polls of the run, or to its end.
+            if (polls < pollsAtOpen + 3 && AnyRunInProgress())
+                return;
+            closer.stop();
+            QTest::keyClick(open, Qt::Key_Escape);
+        });
+        RunOn(b, run, 100 + int(qHash(kind) % 201),
+              [&] {
+                  setDialogs(nullptr);  // Qt's own dialogs, as the operator gets them
+                  pollsAtOpen = int(b.src->log().count(PollOf(run)));
+                  DialogKinds().value(kind)();
+                  returned = true;
+                  closer.start();
+              },
+              seen);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        setDialogs(b.dlg.get());
+        QVERIFY(returned);
+        // The run went on asking while the dialog was open: three more
+        // polls, or every poll it asks alone.
+        const int pollsAlone = int(alone.during.count(PollOf(run)));
+        QVERIFY2(pollsWhileOpen >= std::min(pollsAtOpen + 3, pollsAlone),
+                 qPrintable(QString("the run asked %1 polls while the dialog was open, %2 alone")
+                                .arg(pollsWhileOpen - pollsAtOpen)
+                                .arg(pollsAlone)));
+        const QSet<QString> runLines(alone.during.begin(), alone.during.end());
+        QStringList foreign;
+        for (const QString& line : seen.during)
+            if (!runLines.contains(line))
+                foreign << line;
+        QVERIFY2(foreign.isEmpty(), qPrintable("received during the run, not the run's: " + foreign.join(" | ")));
+        QCOMPARE(seen.record, alone.record);
+        b.settledLog();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestDialogsBesideARun)
+#include "tst_dialogsbesidearun.moc"
