@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QInputEvent>
 #include <QMouseEvent>
+#include <QShortcutEvent>
 #include <QWheelEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -435,20 +436,39 @@ private:
             QObject* const beforeTo = m_replayingTo;
             m_replaying = h.event.get();
             m_replayingTo = h.receiver.data();
-            // A close held on its way to a widget closes it now, as it would
-            // have then (the event alone would hide nothing).
             if (h.at)
                 placePointer(h.event.get(), *h.at);
+            // A close held on its way to a widget closes it now, as it would
+            // have then (the event alone would hide nothing).
             auto* widget = qobject_cast<QWidget*>(h.receiver.data());
             if (widget && h.event->type() == QEvent::Close)
                 widget->close();
-            else
+            else if (!openMenuOfShortcut(h.receiver.data(), h.event.get()))
                 QCoreApplication::instance()->notify(h.receiver.data(), h.event.get());
             if (isMouse(h.event.get()))
                 openComingSubmenu();
             m_replaying = before;
             m_replayingTo = beforeTo;
         }
+    }
+
+    // A menu title's key (Alt and its letter) held on its way to the menu
+    // bar: the bar numbers its titles' keys anew whenever a title changes
+    // (the re-read disables and enables menus), so the held number may name
+    // nothing any more. The title is found by its key and its menu opened,
+    // as the key opens it. True when the event was a title's key.
+    static bool openMenuOfShortcut(QObject* receiver, const QEvent* e)
+    {
+        auto* bar = qobject_cast<QMenuBar*>(receiver);
+        if (!bar || e->type() != QEvent::Shortcut)
+            return false;
+        const QKeySequence key = static_cast<const QShortcutEvent*>(e)->key();
+        for (QAction* title : bar->actions())
+            if (title->isVisible() && title->isEnabled() && QKeySequence::mnemonic(title->text()) == key) {
+                bar->setActiveAction(title);
+                return true;
+            }
+        return false;
     }
 
     // A click handed on to a menu's entry that opens a submenu opens it a

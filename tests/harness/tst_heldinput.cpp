@@ -1,6 +1,6 @@
 // Input held while an exchange with a source one hop away waits (its replies
 // 100 ms late), given as the window system gives it: mouse clicks to the
-// windows at the places the operator clicks. Held input is handed on when
+// windows at the places the operator clicks, and keys. Held input is handed on when
 // that exchange ends, in the order it came: a menu title and its item
 // clicked during the main window's re-read of the source on its return
 // (about a second of queries) open the window picked once the re-read is
@@ -62,6 +62,18 @@ QList<QPoint> PlacesOf(QWidget* main, QMenuBar* bar, const QList<QAction*>& path
     return places;
 }
 
+// The keys of each step of the way to a menu item, as the operator presses
+// them: Alt and the title's letter, then each entry's letter.
+void PressKeysOf(QWidget* window, const QList<QAction*>& path)
+{
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const QString text = path.at(i)->text();
+        const qsizetype amp = text.indexOf('&');
+        const QChar letter = amp >= 0 ? text.at(amp + 1).toUpper() : text.at(0).toUpper();
+        QTest::keyClick(window->windowHandle(), Qt::Key(letter.unicode()), i == 0 ? Qt::AltModifier : Qt::NoModifier);
+    }
+}
+
 }  // namespace
 
 class TestHeldInput : public QObject {
@@ -76,19 +88,23 @@ private slots:
     }
 
     // The menu picks, each from a fresh start: a title and its item, and
-    // an item a submenu down.
+    // an item a submenu down, clicked; a title and its item by their keys.
     void aMenuPickInTheReReadOpensItsWindowAfterIt_data()
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("window");
-        QTest::newRow("Measurement > Standard") << "mnuMStand" << "frmMeas";
-        QTest::newRow("Waveforms > Harmonics") << "mnuWHarm" << "frmHarmgen";
-        QTest::newRow("Source > Calibration > Report") << "mnuSCalRep" << "frmRJrs";
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("Measurements > Standard") << "mnuMStand" << "frmMeas" << false;
+        QTest::newRow("Waveforms > Harmonics") << "mnuWHarm" << "frmHarmgen" << false;
+        QTest::newRow("Source > Calibration > Report") << "mnuSCalRep" << "frmRJrs" << false;
+        QTest::newRow("Measurements > Standard, by keys") << "mnuMStand" << "frmMeas" << true;
+        QTest::newRow("Source > Calibration > Report, by keys") << "mnuSCalRep" << "frmRJrs" << true;
     }
     void aMenuPickInTheReReadOpensItsWindowAfterIt()
     {
         QFETCH(QString, item);
         QFETCH(QString, window);
+        QFETCH(bool, byKeys);
         Bench b;
         QVERIFY(b.ready);
         gOptions[Option::Advanced] = true;
@@ -110,9 +126,12 @@ private slots:
         bool inReRead = false;
         PressOnce pick([&] { return WindowActivationInProgress() && gQueryBusy && b.src->log().size() >= 2; },
                        [&] {
-                           for (const QPoint& at : places)
-                               ClickAt(b.main.get(), at);
-                           inReRead = WindowActivationInProgress() && HeldInputCount() == 2 * places.size();
+                           if (byKeys)
+                               PressKeysOf(b.main.get(), path);
+                           else
+                               for (const QPoint& at : places)
+                                   ClickAt(b.main.get(), at);
+                           inReRead = WindowActivationInProgress() && HeldInputCount() > 0 && triggered == 0;
                        });
         QApplication::setActiveWindow(b.main.get());
         QTRY_VERIFY_WITH_TIMEOUT(pick.done(), 10000);
