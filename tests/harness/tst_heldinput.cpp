@@ -154,7 +154,7 @@ private slots:
     {
         QTest::addColumn<QString>("item");
         QTest::newRow("another window's button") << "";
-        QTest::newRow("main window, Measurement > Standard") << "mnuMStand";
+        QTest::newRow("main window, Measurements > Standard") << "mnuMStand";
         QTest::newRow("main window, Source > Calibration > Report") << "mnuSCalRep";
     }
     void aClickInAReadingsWaitActsBeforeTheNextStep()
