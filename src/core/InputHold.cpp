@@ -7,6 +7,9 @@
 #include <QDialog>
 #include <QHash>
 #include <QInputEvent>
+#include <QMouseEvent>
+#include <QShortcutEvent>
+#include <QWheelEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -231,10 +235,51 @@ void stopOpeningAt(int level, QWidget* closed)
     }
 }
 
+// Where held pointer input was, as the window system gave it. A pointer
+// event's copy shares its point with every other event of its device, and
+// each later event moves that point: a click held behind a menu title would
+// be handed on where the next click was (the menu the title opens took the
+// item's release for one outside it, and the pick was lost).
+struct PointerAt {
+    QPointF local;
+    QPointF scene;
+    QPointF global;
+};
+
+std::optional<PointerAt> pointerAt(const QEvent* e)
+{
+    if (!isMouse(e) && e->type() != QEvent::Wheel)
+        return std::nullopt;
+    const auto* p = static_cast<const QSinglePointEvent*>(e);
+    return PointerAt{p->position(), p->scenePosition(), p->globalPosition()};
+}
+
+// Puts the held event's point back where it was when it came, just before
+// it is handed on.
+void placePointer(QEvent* e, const PointerAt& at)
+{
+    if (isMouse(e)) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        QMouseEvent placed(m->type(), at.local, at.scene, at.global, m->button(), m->buttons(), m->modifiers(),
+                           m->source(), m->pointingDevice());
+        const quint64 stamp = m->timestamp();
+        m->point(0) = placed.point(0);
+        m->setTimestamp(stamp);
+    } else if (e->type() == QEvent::Wheel) {
+        auto* w = static_cast<QWheelEvent*>(e);
+        QWheelEvent placed(at.local, at.global, w->pixelDelta(), w->angleDelta(), w->buttons(), w->modifiers(),
+                           w->phase(), w->inverted(), w->source(), w->pointingDevice());
+        const quint64 stamp = w->timestamp();
+        w->point(0) = placed.point(0);
+        w->setTimestamp(stamp);
+    }
+}
+
 struct Held {
     QPointer<QObject> receiver;
     std::unique_ptr<QEvent> event;
     int level;
+    std::optional<PointerAt> at;
 };
 
 class Holder : public QObject {
@@ -259,7 +304,7 @@ public:
             return false;
         if (QWidget* closed = opening ? windowClosedBy(o, e) : nullptr)
             stopOpeningAt(level, closed);
-        m_held.push_back({o, std::unique_ptr<QEvent>(e->clone()), level});
+        m_held.push_back({o, std::unique_ptr<QEvent>(e->clone()), level, pointerAt(e)});
         // A close held is no close yet: the window stays until it comes.
         if (e->type() == QEvent::Close)
             e->ignore();
@@ -391,16 +436,53 @@ private:
             QObject* const beforeTo = m_replayingTo;
             m_replaying = h.event.get();
             m_replayingTo = h.receiver.data();
+            if (h.at)
+                placePointer(h.event.get(), *h.at);
             // A close held on its way to a widget closes it now, as it would
             // have then (the event alone would hide nothing).
             auto* widget = qobject_cast<QWidget*>(h.receiver.data());
             if (widget && h.event->type() == QEvent::Close)
                 widget->close();
-            else
+            else if (!openMenuOfShortcut(h.receiver.data(), h.event.get()))
                 QCoreApplication::instance()->notify(h.receiver.data(), h.event.get());
+            if (isMouse(h.event.get()))
+                openComingSubmenu();
             m_replaying = before;
             m_replayingTo = beforeTo;
         }
+    }
+
+    // A menu title's key (Alt and its letter) held on its way to the menu
+    // bar: the bar numbers its titles' keys anew whenever a title changes
+    // (the re-read disables and enables menus), so the held number may name
+    // nothing any more. The title is found by its key and its menu opened,
+    // as the key opens it. True when the event was a title's key.
+    static bool openMenuOfShortcut(QObject* receiver, const QEvent* e)
+    {
+        auto* bar = qobject_cast<QMenuBar*>(receiver);
+        if (!bar || e->type() != QEvent::Shortcut)
+            return false;
+        const QKeySequence key = static_cast<const QShortcutEvent*>(e)->key();
+        for (QAction* title : bar->actions())
+            if (title->isVisible() && title->isEnabled() && QKeySequence::mnemonic(title->text()) == key) {
+                bar->setActiveAction(title);
+                return true;
+            }
+        return false;
+    }
+
+    // A click handed on to a menu's entry that opens a submenu opens it a
+    // moment later (the menu's own delay), in an event pass that may come
+    // only after the next exchange: the clicks held behind it were made on
+    // that submenu, so it is opened now, as the arrow key opens it.
+    static void openComingSubmenu()
+    {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        const QAction* entry = popup ? popup->activeAction() : nullptr;
+        if (!entry || !entry->menu() || !entry->isEnabled() || entry->menu()->isVisible())
+            return;
+        QKeyEvent open(QEvent::KeyPress, popup->isRightToLeft() ? Qt::Key_Left : Qt::Key_Right, Qt::NoModifier);
+        QCoreApplication::sendEvent(popup, &open);
     }
 
     std::deque<Held> m_held;

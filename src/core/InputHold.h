@@ -12,6 +12,10 @@ class QObject;
 // Escape: while a run goes on, their input goes through at once, so Abort,
 // Stop, close and Escape cut a wait short.
 //
+// Held input is handed on as it came: a click where it was made (so the
+// item of a menu whose title was clicked in the same wait lands on that
+// menu once the title has opened it), a menu title's key to its menu.
+//
 // A box shown inside the exchange (a lost link's message) has no event loop
 // of its own: its input, too, is handed on once the exchange has ended.
 
