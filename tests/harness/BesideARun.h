@@ -198,12 +198,22 @@ struct RunSeen {
     QStringList during;
     QList<qint64> times;  // when each line of `during` came (ms)
     QString record;
-    // The longest time between two lines the run sent one after the other.
-    qint64 longestGap() const
+    // The longest time between two lines the run sent one after the other,
+    // of those that came between `from` and `to` (the times the source's
+    // clock gives), those two moments counted as lines.
+    qint64 longestGap(qint64 from = 0, qint64 to = -1) const
     {
+        QList<qint64> moments;
+        if (from > 0)
+            moments << from;
+        for (qint64 t : times)
+            if (t >= from && (to < 0 || t <= to))
+                moments << t;
+        if (to >= 0)
+            moments << to;
         qint64 gap = 0;
-        for (qsizetype i = 1; i < times.size(); ++i)
-            gap = std::max(gap, times.at(i) - times.at(i - 1));
+        for (qsizetype i = 1; i < moments.size(); ++i)
+            gap = std::max(gap, moments.at(i) - moments.at(i - 1));
         return gap;
     }
 };

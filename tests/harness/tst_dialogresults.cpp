@@ -93,6 +93,26 @@ QString OpenDialogText()
     return texts.join(" | ");
 }
 
+// The measurement area's display settings (its "Settings" button), as the
+// firmware and test-table windows share them: the waveform graphs' scale on
+// the waveform tab (1), the spectra's grid on the spectrum tab (2).
+void DisplaySettingsOfTab(DialogUse& u, int tab)
+{
+    u.open = [](QWidget& w) { w.findChild<QPushButton*>("cmdDispSettings")->click(); };
+    u.close = CloseBox;
+    if (tab == 1) {
+        u.change = [](QDialog& d) {
+            auto& s = As<WaveformGraphSetup>(d);
+            s.optScale[1]->click();
+            s.txtScale[0]->setText("300");
+        };
+        u.shown = [](QWidget& w) { return PlotState(w.findChild<PlotView*>("pegoCurrent(0)")); };
+    } else {
+        u.change = [](QDialog& d) { As<frmSetup>(d).cmbGrid->setCurrentIndex(int(PlotView::Grid::None)); };
+        u.shown = [](QWidget& w) { return PlotState(w.findChild<PlotView*>("pegoSpectrum(0)")); };
+    }
+}
+
 // A graph of the advanced firmware window's measurement area after its
 // display settings (neither dialog has OK: they close with the close box).
 DialogUse Ms704Settings(int tab)
@@ -107,19 +127,7 @@ DialogUse Ms704Settings(int tab)
         w->findChild<QTabBar*>("tabLoadMeas")->setCurrentIndex(tab);
         return std::unique_ptr<QWidget>(std::move(w));
     };
-    u.open = [](QWidget& w) { w.findChild<QPushButton*>("cmdDispSettings")->click(); };
-    u.close = CloseBox;
-    if (tab == 1) {
-        u.change = [](QDialog& d) {
-            auto& s = As<WaveformGraphSetup>(d);
-            s.optScale[1]->click();
-            s.txtScale[0]->setText("300");
-        };
-        u.shown = [](QWidget& w) { return PlotState(w.findChild<PlotView*>("pegoCurrent(0)")); };
-    } else {
-        u.change = [](QDialog& d) { As<frmSetup>(d).cmbGrid->setCurrentIndex(int(PlotView::Grid::None)); };
-        u.shown = [](QWidget& w) { return PlotState(w.findChild<PlotView*>("pegoSpectrum(0)")); };
-    }
+    DisplaySettingsOfTab(u, tab);
     return u;
 }
 
@@ -140,19 +148,7 @@ DialogUse TableSettings(int tab)
         w->findChild<QTabWidget*>("tabLoadMeas")->setCurrentIndex(tab);
         return std::unique_ptr<QWidget>(std::move(w));
     };
-    u.open = [](QWidget& w) { w.findChild<QPushButton*>("cmdDispSettings")->click(); };
-    u.close = CloseBox;
-    if (tab == 1) {
-        u.change = [](QDialog& d) {
-            auto& s = As<WaveformGraphSetup>(d);
-            s.optScale[1]->click();
-            s.txtScale[0]->setText("300");
-        };
-        u.shown = [](QWidget& w) { return PlotState(w.findChild<PlotView*>("pegoCurrent(0)")); };
-    } else {
-        u.change = [](QDialog& d) { As<frmSetup>(d).cmbGrid->setCurrentIndex(int(PlotView::Grid::None)); };
-        u.shown = [](QWidget& w) { return PlotState(w.findChild<PlotView*>("pegoSpectrum(0)")); };
-    }
+    DisplaySettingsOfTab(u, tab);
     return u;
 }
 

@@ -808,6 +808,12 @@ QList<qint64> EmulatedSource::logTimes() const
     return m_logTimes;
 }
 
+qint64 EmulatedSource::elapsedMs() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_since.elapsed();
+}
+
 void EmulatedSource::clearLog()
 {
     QMutexLocker lock(&m_mutex);

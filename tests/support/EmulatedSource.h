@@ -173,6 +173,8 @@ public:
     // When each line of log() came, in ms of real time since the source was
     // made (the same index as log()).
     QList<qint64> logTimes() const;
+    // The time now on the clock of logTimes().
+    qint64 elapsedMs() const;
     void clearLog();
     // Waits (real time) until the log holds at least n lines.
     bool waitForLog(int n, int timeoutMs = 5000) const;
