@@ -192,9 +192,35 @@ inline const LogSettingRec& SetUpOneSecondLog(Bench& b, frmMeas& w)
 // What one run left: what the source received while it went on, and its
 // record.
 struct RunSeen {
+    // Where the run's lines begin in the source's log (what came before is
+    // the set-up's), known from when `beside` is called.
+    qsizetype start = 0;
     QStringList during;
+    QList<qint64> times;  // when each line of `during` came (ms)
     QString record;
+    // The longest time between two lines the run sent one after the other,
+    // of those that came between `from` and `to` (the times the source's
+    // clock gives), those two moments counted as lines.
+    qint64 longestGap(qint64 from = 0, qint64 to = -1) const
+    {
+        QList<qint64> moments;
+        if (from > 0)
+            moments << from;
+        for (qint64 t : times)
+            if (t >= from && (to < 0 || t <= to))
+                moments << t;
+        if (to >= 0)
+            moments << to;
+        qint64 gap = 0;
+        for (qsizetype i = 1; i < moments.size(); ++i)
+            gap = std::max(gap, moments.at(i) - moments.at(i - 1));
+        return gap;
+    }
 };
+
+// How late the source's replies come in the run alone (Alone), once the run
+// has first asked its poll.
+constexpr int AloneLateMs = 200;
 
 // A query the run asks while it goes on (a status poll, a reading); the
 // modulation's count-down, which asks nothing, begins with ":init".
@@ -230,6 +256,7 @@ inline void RunOn(Bench& b, Run run, int lateMs, const std::function<void()>& be
         done = true;
         pick.stop();
         b.src->setReplyDelay(lateMs);
+        seen.start = start;
         if (beside)
             beside();
     });
@@ -338,7 +365,9 @@ inline void RunOn(Bench& b, Run run, int lateMs, const std::function<void()>& be
     // What the run sent has arrived; a set-up that waited for the run has
     // not begun (it begins from the event loop).
     QThread::msleep(150);
+    seen.start = start;
     seen.during = b.src->log().mid(start);
+    seen.times = b.src->logTimes().mid(start, seen.during.size());
 }
 
 // The run alone, once per run kind (every case starts from the same bench).
@@ -349,26 +378,55 @@ inline const RunSeen& Alone(Run run)
         Bench b;
         RunSeen seen;
         if (b.ready) {
-            RunOn(b, run, 200, {}, seen);
+            RunOn(b, run, AloneLateMs, {}, seen);
         }
         cache.insert(int(run), seen);
     }
     return cache[int(run)];
 }
 
+// The name of a run kind in TORVIMO_BESIDE_RUN.
+inline QByteArray RunKey(Run r)
+{
+    switch (r) {
+    case Run::List: return "list";
+    case Run::Table: return "table";
+    case Run::Sequencer: return "sequencer";
+    case Run::Log: return "log";
+    case Run::Modulation: return "modulation";
+    case Run::Switching: return "switching";
+    }
+    return {};
+}
+
+// Every run kind above (Switching is the last).
+inline QList<Run> AllRuns()
+{
+    QList<Run> out;
+    for (int r = int(Run::List); r <= int(Run::Switching); ++r)
+        out << Run(r);
+    return out;
+}
+
+// The run kinds a table beside runs has a test of its own for
+// (TORVIMO_BESIDE_RUNS, set with each of them): a table of every run kind
+// checks that none is left out.
+inline QList<Run> RunsWithATest()
+{
+    const QList<QByteArray> keys = qgetenv("TORVIMO_BESIDE_RUNS").split(',');
+    QList<Run> out;
+    for (Run r : AllRuns())
+        if (keys.contains(RunKey(r)))
+            out << r;
+    return out;
+}
+
 inline Run RunOfThisProgram()
 {
     const QByteArray name = qgetenv("TORVIMO_BESIDE_RUN");
-    if (name == "table")
-        return Run::Table;
-    if (name == "sequencer")
-        return Run::Sequencer;
-    if (name == "log")
-        return Run::Log;
-    if (name == "modulation")
-        return Run::Modulation;
-    if (name == "switching")
-        return Run::Switching;
+    for (Run r : AllRuns())
+        if (RunKey(r) == name)
+            return r;
     return Run::List;
 }
 

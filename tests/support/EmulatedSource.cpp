@@ -689,7 +689,10 @@ EmulatedSource::State::State()
     options[2] = 1;  // advanced features: waveform catalog, clipped sine
 }
 
-EmulatedSource::EmulatedSource() = default;
+EmulatedSource::EmulatedSource()
+{
+    m_since.start();
+}
 
 QList<QByteArray> EmulatedSource::handleLine(const QByteArray& line)
 {
@@ -703,6 +706,7 @@ QList<QByteArray> EmulatedSource::handleLine(const QByteArray& line)
 
     QMutexLocker lock(&m_mutex);
     m_log << QString::fromLatin1(line);
+    m_logTimes << m_since.elapsed();
     m_logChanged.wakeAll();
     if (m_faults.dropAfterLines > 0 && --m_faults.dropAfterLines == 0) {
         m_faults.dropAfterLines = -1;
@@ -806,10 +810,23 @@ QStringList EmulatedSource::log() const
     return m_log;
 }
 
+QList<qint64> EmulatedSource::logTimes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_logTimes;
+}
+
+qint64 EmulatedSource::elapsedMs() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_since.elapsed();
+}
+
 void EmulatedSource::clearLog()
 {
     QMutexLocker lock(&m_mutex);
     m_log.clear();
+    m_logTimes.clear();
 }
 
 bool EmulatedSource::waitForLog(int n, int timeoutMs) const

@@ -6,6 +6,7 @@
 #include "EmulatorFirmwareState.h"
 #include "EmulatorTableState.h"
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -175,6 +176,11 @@ public:
 
     // Every line received, exactly as received (Latin-1), oldest first.
     QStringList log() const;
+    // When each line of log() came, in ms of real time since the source was
+    // made (the same index as log()).
+    QList<qint64> logTimes() const;
+    // The time now on the clock of logTimes().
+    qint64 elapsedMs() const;
     void clearLog();
     // Waits (real time) until the log holds at least n lines.
     bool waitForLog(int n, int timeoutMs = 5000) const;
@@ -286,6 +292,8 @@ private:
     State m_state;
     Faults m_faults;
     QStringList m_log;
+    QList<qint64> m_logTimes;
+    QElapsedTimer m_since;
     QByteArray m_wire;
     QList<Override> m_overrides;
     std::function<QString(const QString&)> m_keywordForm;
