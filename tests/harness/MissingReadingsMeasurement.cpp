@@ -44,7 +44,8 @@ const QList<QPair<Readout, QString>>& passReadouts()
 
 // One pass of three phases, every AC readout and the three line-to-line
 // voltages, and its line of the measurement log.
-Places passPlaces(frmMeas& w, const QString& logPath, const QString& query)
+Places passPlaces(frmMeas& w, const QString& logPath, const QString& query,
+                  const QStringList& alsoQueries = {})
 {
     meas::MeasurementLog log;
     if (!log.open(logPath, LogFileMode::Overwrite, {}))
@@ -70,7 +71,7 @@ Places passPlaces(frmMeas& w, const QString& logPath, const QString& query)
             if (!w.chkReadout[size_t(r)]->isChecked())
                 continue;
             const QString q = passReadouts().value(r).second;
-            if (q == query) {
+            if (q == query || alsoQueries.contains(q)) {
                 out << qMakePair(QString("window: %1 of phase %2").arg(q).arg(p),
                                  w.valueLabel(p, meas::readoutAt(r))->text());
                 out << qMakePair(QString("log: %1 of phase %2").arg(q).arg(p), fields.value(at, "<no field>"));
@@ -258,6 +259,50 @@ void measurementPass(const QString& query, MissingSeen& seen)
     fx.src->overrideReply(query, QByteArray(), true);
     fx.src->clearLog();
     seen.unanswered = passPlaces(w, log, query);
+    seen.sent = SettledLog(*fx.src);
+    seen.boxes = fx.dlg->messages();
+    rec = LogSettingRec();
+}
+
+void measurementPassCut(const QString& query, const QString& nextQuery, ListLink link, int keepBytes,
+                        MissingSeen& seen)
+{
+    LossFixture fx;
+    QTemporaryDir dir;
+    gThreePhase = PhaseMode::Three;
+    gPhaseLimit = 120;
+    gVoltAverage = 1;
+    gCurrAverage = 1;
+    gShowLineVoltage = true;
+    fx.src->setThreePhase(true);
+    fx.src->withState([](EmulatedSource::State& s) {
+        s.out.outputOn = true;
+        for (int p = 0; p < 3; ++p)
+            s.out.phases[size_t(p)].phase = 120.0 * p;
+    });
+    for (int p = 0; p < 3; ++p)
+        gPhaseSettings[size_t(p)].PhaseAngle = float(120 * p);
+    const LinkMove moved(fx, link);
+    QVERIFY(moved.ok);
+    LogSettingRec& rec = gLogSettings[0];
+    rec = LogSettingRec();
+    rec.Phase = {true, true, true};
+    rec.Readout = {1, 1, 1, 1, 1, 1, 1, 1, 0};
+    frmMeas w;
+    w.Form_Activate();
+    w.UpdateLineLineEnables();
+    for (int k = 9; k < 12; ++k)
+        w.chkReadout[size_t(k)]->setChecked(true);
+    const QString log = dir.filePath("meas.txt");
+    seen.answered = passPlaces(w, log, query, {nextQuery});
+    // Phase A's reply only: the phases after it are asked the same query.
+    // Below 0: the whole of phase A's value, without its line end.
+    if (keepBytes < 0)
+        keepBytes = int(fx.src->handleLine(("inst:nsel 1;:" + query).toLatin1()).value(0).size()) - 1;
+    QVERIFY(keepBytes > 0);
+    fx.src->faultReplies("(^|:)" + QRegularExpression::escape(query) + "$", -1, keepBytes, 1);
+    fx.src->clearLog();
+    seen.unanswered = passPlaces(w, log, query, {nextQuery});
     seen.sent = SettledLog(*fx.src);
     seen.boxes = fx.dlg->messages();
     rec = LogSettingRec();
