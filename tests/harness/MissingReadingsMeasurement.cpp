@@ -23,6 +23,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 
 namespace {
 
@@ -228,44 +229,14 @@ QStringList MeasurementPassQueries()
     return q;
 }
 
-void measurementPass(const QString& query, MissingSeen& seen)
-{
-    LossFixture fx;
-    QTemporaryDir dir;
-    gThreePhase = PhaseMode::Three;
-    gPhaseLimit = 120;
-    gVoltAverage = 1;
-    gCurrAverage = 1;
-    gShowLineVoltage = true;
-    fx.src->setThreePhase(true);
-    fx.src->withState([](EmulatedSource::State& s) {
-        s.out.outputOn = true;
-        for (int p = 0; p < 3; ++p)
-            s.out.phases[size_t(p)].phase = 120.0 * p;
-    });
-    for (int p = 0; p < 3; ++p)
-        gPhaseSettings[size_t(p)].PhaseAngle = float(120 * p);
-    LogSettingRec& rec = gLogSettings[0];
-    rec = LogSettingRec();
-    rec.Phase = {true, true, true};
-    rec.Readout = {1, 1, 1, 1, 1, 1, 1, 1, 0};
-    frmMeas w;
-    w.Form_Activate();
-    w.UpdateLineLineEnables();
-    for (int k = 9; k < 12; ++k)
-        w.chkReadout[size_t(k)]->setChecked(true);
-    const QString log = dir.filePath("meas.txt");
-    seen.answered = passPlaces(w, log, query);
-    fx.src->overrideReply(query, QByteArray(), true);
-    fx.src->clearLog();
-    seen.unanswered = passPlaces(w, log, query);
-    seen.sent = SettledLog(*fx.src);
-    seen.boxes = fx.dlg->messages();
-    rec = LogSettingRec();
-}
+}  // namespace missing
 
-void measurementPassCut(const QString& query, const QString& nextQuery, ListLink link, int keepBytes,
-                        MissingSeen& seen)
+namespace {
+
+// The measurement pass of three phases, once with every reply whole and
+// once after `arm` set the row's fault up, with the source on `link`.
+void passTwice(const QString& query, const QStringList& alsoQueries, ListLink link,
+               const std::function<void(EmulatedSource&)>& arm, MissingSeen& seen)
 {
     LossFixture fx;
     QTemporaryDir dir;
@@ -294,18 +265,37 @@ void measurementPassCut(const QString& query, const QString& nextQuery, ListLink
     for (int k = 9; k < 12; ++k)
         w.chkReadout[size_t(k)]->setChecked(true);
     const QString log = dir.filePath("meas.txt");
-    seen.answered = passPlaces(w, log, query, {nextQuery});
-    // Phase A's reply only: the phases after it are asked the same query.
-    // Below 0: the whole of phase A's value, without its line end.
-    if (keepBytes < 0)
-        keepBytes = int(fx.src->handleLine(("inst:nsel 1;:" + query).toLatin1()).value(0).size()) - 1;
-    QVERIFY(keepBytes > 0);
-    fx.src->faultReplies("(^|:)" + QRegularExpression::escape(query) + "$", -1, keepBytes, 1);
+    seen.answered = passPlaces(w, log, query, alsoQueries);
+    arm(*fx.src);
     fx.src->clearLog();
-    seen.unanswered = passPlaces(w, log, query, {nextQuery});
+    seen.unanswered = passPlaces(w, log, query, alsoQueries);
     seen.sent = SettledLog(*fx.src);
     seen.boxes = fx.dlg->messages();
     rec = LogSettingRec();
+}
+
+}  // namespace
+
+namespace missing {
+
+void measurementPass(const QString& query, MissingSeen& seen)
+{
+    passTwice(query, {}, ListLink::Gpib, [&](EmulatedSource& src) { src.overrideReply(query, QByteArray(), true); },
+              seen);
+}
+
+void measurementPassCut(const QString& query, const QString& nextQuery, ListLink link, int keepBytes,
+                        MissingSeen& seen)
+{
+    passTwice(query, {nextQuery}, link, [&](EmulatedSource& src) {
+        // Phase A's reply only: the phases after it are asked the same query.
+        // Below 0: the whole of phase A's value, without its line end.
+        int keep = keepBytes;
+        if (keep < 0)
+            keep = int(src.handleLine(("inst:nsel 1;:" + query).toLatin1()).value(0).size()) - 1;
+        QVERIFY(keep > 0);
+        src.faultReplies("(^|:)" + QRegularExpression::escape(query) + "$", -1, keep, 1);
+    }, seen);
 }
 
 QStringList HarmonicWindowQueries()
