@@ -29,8 +29,23 @@ struct Urgent {
 QList<Urgent> g_urgent;
 // Whether the last query went out and nothing of its reply came in time.
 bool g_lastUnanswered = false;
-// The last Query's reply stopped before its line end (QueryList).
+// Whether the last reply read stopped before its line end (cut short on
+// the way, or only part of it in by its time-out): see ReplyCutShort.
 bool g_lastCutShort = false;
+
+// What a query reads: one value, or a comma-separated list.
+enum class ReplyForm { Scalar, List };
+
+// The one rule for a reply that did not come whole. The source ends every
+// reply with LF: on LAN and RS-232 a reply without it by its time-out
+// stopped part-way. On GPIB the END that ends a message is an end of its
+// own for one value; a list ended without its LF is still taken as cut.
+bool ReplyCutShort(const exchange::Reply& r, ReplyForm form)
+{
+    if (!r.arrived || r.ended)
+        return false;
+    return form == ReplyForm::List || gInterfaceType != LinkKind::Gpib;
+}
 
 void traceCommand(const QString& cmd)
 {
@@ -393,7 +408,7 @@ bool ProbeSource()
     return !LinkIsDown();
 }
 
-QString Query(int offset, const QString& cmd, int tmo)
+static QString ask(int offset, const QString& cmd, int tmo, ReplyForm form)
 {
     // Nothing is traced or sent; a query already waiting keeps its flags
     // (clearing them here would let commands through while it still waits).
@@ -446,8 +461,12 @@ QString Query(int offset, const QString& cmd, int tmo)
     // A late reply of an earlier query dropped meanwhile shows the source is
     // there, only slow (told once, see NoteLateReplies).
     const bool sent = gInterfaceType != LinkKind::None && (gInterfaceType != LinkKind::Rs232 || offset == 0);
-    g_lastUnanswered = sent && reply.isEmpty() && !r.arrived;
-    g_lastCutShort = r.arrived && !r.ended;
+    g_lastCutShort = ReplyCutShort(r, form);
+    // One value that stopped part-way ("12" of "120.5") is no reply: the
+    // caller gets none, never the part as a reading. The source is there
+    // (bytes came), so it counts towards no silent source.
+    const bool scalarCut = g_lastCutShort && form == ReplyForm::Scalar;
+    g_lastUnanswered = sent && ((reply.isEmpty() && !r.arrived) || scalarCut);
     if (!reply.isEmpty() || r.arrived || r.late > 0 || (resync && (resync->answered || resync->late > 0)))
         NoteQueryAnswered();
     else if (sent && !UrgentCommandPending() && !LinkIsDown() && (NoteQueryUnanswered() || r.sendFailed) &&
@@ -460,14 +479,16 @@ QString Query(int offset, const QString& cmd, int tmo)
         const Urgent u = g_urgent.takeFirst();
         sendUrgentNow(u.offset, u.cmd, u.traced);
     }
-    return reply;
+    return scalarCut ? QString() : reply;
 }
+
+QString Query(int offset, const QString& cmd, int tmo) { return ask(offset, cmd, tmo, ReplyForm::Scalar); }
 
 bool LastQueryUnanswered() { return g_lastUnanswered; }
 
 QString QueryList(int offset, const QString& cmd, int tmo)
 {
-    const QString reply = Query(offset, cmd, tmo);
+    const QString reply = ask(offset, cmd, tmo, ReplyForm::List);
     if (!g_lastCutShort)
         return reply;
     // Only a field with the comma after it came whole; the one the reply

@@ -32,14 +32,14 @@ void SendCommandMasked(int offset, const QString& cmd, const QString& shown);
 QString SendCommandChecked(int offset, const QString& cmd);
 // Sends a query and returns the reply without its line end; empty text when
 // nothing came within tmo seconds (counted towards a silent source, see
-// LinkHealth.h), when an urgent command cut the wait short, or when asked
-// from inside the wait of another query or reader of the link (that one
-// keeps its flags). The reply is read by the exchange (Exchange.h): a query
-// whose whole reply did not come puts the link back in step before it
-// returns, so a late reply is never taken as a later query's.
+// LinkHealth.h), when the value stopped before its line end on LAN or RS-232
+// (never a number cut in two; on GPIB END ends a value), when an urgent
+// command cut the wait short, or when asked inside another reader's wait.
+// The exchange (Exchange.h) reads it: a query whose whole reply did not come
+// puts the link back in step first, so a late reply is never a later one's.
 QString Query(int offset, const QString& cmd, int tmo = 1);
-// True when the last Query went out on a link and nothing of its reply
-// came in time (a late reply dropped counts as none).
+// True when the last Query went out on a link and its reply did not come
+// whole in time (a late reply dropped, or one value cut short, is none).
 bool LastQueryUnanswered();
 // Asks for a comma-separated list (a spectrum: one value an order) and
 // returns its reply up to the last field that came whole: a reply that

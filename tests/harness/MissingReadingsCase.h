@@ -125,6 +125,12 @@ void tableSilentPartWay(const QString& standard, SilentPartWay& seen);
 // voltages and its log line.
 void measurementPass(const QString& query, MissingSeen& seen);
 QStringList MeasurementPassQueries();
+// The same pass with the source on `link`, phase A's reply to `query` cut
+// to its first keepBytes bytes (no line end; below 0: all of it but its
+// line end): the places of `query` and of
+// `nextQuery` (the readout asked next), of every phase.
+void measurementPassCut(const QString& query, const QString& nextQuery, ListLink link, int keepBytes,
+                        MissingSeen& seen);
 // The harmonic window: Update, its log line, Save As and Open.
 void harmonicWindow(const QString& query, MissingSeen& seen, BlockFault fault = BlockFault::Unanswered,
                     ListLink link = ListLink::Gpib);

@@ -23,6 +23,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 
 namespace {
 
@@ -44,7 +45,8 @@ const QList<QPair<Readout, QString>>& passReadouts()
 
 // One pass of three phases, every AC readout and the three line-to-line
 // voltages, and its line of the measurement log.
-Places passPlaces(frmMeas& w, const QString& logPath, const QString& query)
+Places passPlaces(frmMeas& w, const QString& logPath, const QString& query,
+                  const QStringList& alsoQueries = {})
 {
     meas::MeasurementLog log;
     if (!log.open(logPath, LogFileMode::Overwrite, {}))
@@ -70,7 +72,7 @@ Places passPlaces(frmMeas& w, const QString& logPath, const QString& query)
             if (!w.chkReadout[size_t(r)]->isChecked())
                 continue;
             const QString q = passReadouts().value(r).second;
-            if (q == query) {
+            if (q == query || alsoQueries.contains(q)) {
                 out << qMakePair(QString("window: %1 of phase %2").arg(q).arg(p),
                                  w.valueLabel(p, meas::readoutAt(r))->text());
                 out << qMakePair(QString("log: %1 of phase %2").arg(q).arg(p), fields.value(at, "<no field>"));
@@ -227,7 +229,14 @@ QStringList MeasurementPassQueries()
     return q;
 }
 
-void measurementPass(const QString& query, MissingSeen& seen)
+}  // namespace missing
+
+namespace {
+
+// The measurement pass of three phases, once with every reply whole and
+// once after `arm` set the row's fault up, with the source on `link`.
+void passTwice(const QString& query, const QStringList& alsoQueries, ListLink link,
+               const std::function<void(EmulatedSource&)>& arm, MissingSeen& seen)
 {
     LossFixture fx;
     QTemporaryDir dir;
@@ -244,6 +253,8 @@ void measurementPass(const QString& query, MissingSeen& seen)
     });
     for (int p = 0; p < 3; ++p)
         gPhaseSettings[size_t(p)].PhaseAngle = float(120 * p);
+    const LinkMove moved(fx, link);
+    QVERIFY(moved.ok);
     LogSettingRec& rec = gLogSettings[0];
     rec = LogSettingRec();
     rec.Phase = {true, true, true};
@@ -254,13 +265,37 @@ void measurementPass(const QString& query, MissingSeen& seen)
     for (int k = 9; k < 12; ++k)
         w.chkReadout[size_t(k)]->setChecked(true);
     const QString log = dir.filePath("meas.txt");
-    seen.answered = passPlaces(w, log, query);
-    fx.src->overrideReply(query, QByteArray(), true);
+    seen.answered = passPlaces(w, log, query, alsoQueries);
+    arm(*fx.src);
     fx.src->clearLog();
-    seen.unanswered = passPlaces(w, log, query);
+    seen.unanswered = passPlaces(w, log, query, alsoQueries);
     seen.sent = SettledLog(*fx.src);
     seen.boxes = fx.dlg->messages();
     rec = LogSettingRec();
+}
+
+}  // namespace
+
+namespace missing {
+
+void measurementPass(const QString& query, MissingSeen& seen)
+{
+    passTwice(query, {}, ListLink::Gpib, [&](EmulatedSource& src) { src.overrideReply(query, QByteArray(), true); },
+              seen);
+}
+
+void measurementPassCut(const QString& query, const QString& nextQuery, ListLink link, int keepBytes,
+                        MissingSeen& seen)
+{
+    passTwice(query, {nextQuery}, link, [&](EmulatedSource& src) {
+        // Phase A's reply only: the phases after it are asked the same query.
+        // Below 0: the whole of phase A's value, without its line end.
+        int keep = keepBytes;
+        if (keep < 0)
+            keep = int(src.handleLine(("inst:nsel 1;:" + query).toLatin1()).value(0).size()) - 1;
+        QVERIFY(keep > 0);
+        src.faultReplies("(^|:)" + QRegularExpression::escape(query) + "$", -1, keep, 1);
+    }, seen);
 }
 
 QStringList HarmonicWindowQueries()

@@ -116,14 +116,14 @@ QStringList callArguments(const QString& s, qsizetype open)
     return {};
 }
 
-// Every time-out argument of a Query call in the program's sources, with
-// where it is passed; the calls without one (the default of 1) are not
-// listed. A named time-out is read from its constant in the same file.
+// Every time-out argument of a Query or QueryList call in the program's
+// sources, with where it is passed; the calls without one (the default of
+// 1) are not listed. A named time-out is read from its constant in the same file.
 // `unread` gets the calls whose time-out is neither.
 QMap<int, QStringList> queryTimeouts(const QString& srcDir, QStringList& unread)
 {
     QMap<int, QStringList> found;
-    static const QRegularExpression call(QStringLiteral("\\bQuery\\s*\\("));
+    static const QRegularExpression call(QStringLiteral("\\bQuery(?:List)?\\s*\\("));
     static const QRegularExpression number(QStringLiteral("^\\d+$"));
     QDirIterator it(srcDir, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
