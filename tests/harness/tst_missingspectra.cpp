@@ -28,8 +28,13 @@ private slots:
         QTest::addColumn<QString>("query");
         QTest::addColumn<int>("fault");
         QTest::addColumn<int>("link");
+        // One link's rows (TORVIMO_SPECTRA_LINK: LAN, RS-232 or GPIB) or,
+        // without it, every link's.
+        const QString only = qEnvironmentVariable("TORVIMO_SPECTRA_LINK");
         for (const BlockFault f : {BlockFault::Late, BlockFault::CutShort})
             for (const ListLink l : {ListLink::Lan, ListLink::Serial, ListLink::Gpib}) {
+                if (!only.isEmpty() && only != QLatin1String(ListLinkName(l)))
+                    continue;
                 const auto row = [&](const QString& fetcher, const QString& name, const QString& q) {
                     QTest::addRow("%s, %s, %s %s", qPrintable(name), ListLinkName(l), qPrintable(q), BlockFaultName(f))
                         << fetcher << q << int(f) << int(l);
