@@ -123,7 +123,7 @@ static void takeInWaysOut()
     if (!AnyRunInProgress() || InClosingSteps() || g_queryEntry || gQueryBusy || exchange::Waiting() ||
         TrafficRefused())
         return;
-    programClock().processEvents();
+    Clock::takeInPendingEvents();
 }
 
 // True when traffic is refused now; a run that holds the source says so on
