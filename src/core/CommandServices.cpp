@@ -130,10 +130,24 @@ bool TrafficRefused()
            (OpeningMustStop() && !InClosingSteps());
 }
 
+// Before a run's next line goes out, the input that came since its last
+// wait is taken in: a way out pressed a moment after a reply came (Abort,
+// Stop, Off, a close, Escape, the program's end) is seen before the line,
+// which then goes no further. Nothing is taken in inside an exchange, in
+// the closing steps or once the run's traffic is refused already.
+static void takeInWaysOut()
+{
+    if (!AnyRunInProgress() || InClosingSteps() || g_queryEntry || gQueryBusy || exchange::Waiting() ||
+        TrafficRefused())
+        return;
+    Clock::takeInPendingEvents();
+}
+
 // True when traffic is refused now; a run that holds the source says so on
 // the status bar when it is what refuses.
 static bool refusedHere()
 {
+    takeInWaysOut();
     if (!TrafficRefused())
         return false;
     if (SourceRefusesHere())
@@ -334,6 +348,7 @@ void SendCommandUntraced(int offset, const QString& cmd)
 
 QString SendCommandChecked(int offset, const QString& cmd)
 {
+    takeInWaysOut();
     if (SourceRefusesHere()) {
         TellSourceRefusal();
         return SourceRefusalText();

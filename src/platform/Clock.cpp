@@ -43,6 +43,12 @@ void Clock::processEventsFor(qint64 maxMs)
     runEventsFor(maxMs);
 }
 
+void Clock::takeInPendingEvents()
+{
+    const Pass pass;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 int Clock::eventPassDepth() { return g_eventPassDepth; }
 
 quint64 Clock::eventPass() { return g_eventPass; }

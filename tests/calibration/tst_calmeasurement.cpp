@@ -1,3 +1,4 @@
+#include <support/PressWhen.h>
 #include <QtTest>
 #include <core/Exchange.h>
 #include <core/LinkHealth.h>
@@ -318,7 +319,8 @@ private slots:
         auto w = openWindow(true);
         src->overrideReply("*opc?", "+0");  // the cycle never reports its end
         w->txtDMMCurr[0]->setText("5");
-        QTimer::singleShot(0, w.get(), [&] {
+        // Pressed once the cycle has started.
+        PressOnce abort([&] { return src->log().contains("cal:meas:curr 5.000"); }, [&] {
             QVERIFY(!w->cmdCalVolt[0]->isEnabled());
             w->cmdAbort_Click();
         });

@@ -1,3 +1,4 @@
+#include <support/PressWhen.h>
 #include <QtTest>
 #include <QScopeGuard>
 #include <platform/PrintCancelBox.h>
@@ -158,9 +159,9 @@ private slots:
         w.tbsPhase->setCurrentIndex(1);
         QCOMPARE(w.SelectedPhase(), 2);
         dlg->answers = {true};
-        // Abort during the first wait: step 1 is not read, the voltage goes
-        // back, nothing follows.
-        QTimer::singleShot(0, &w, [&] {
+        // Abort during the first wait, once step 1's voltage has gone out:
+        // step 1 is not read, the voltage goes back, nothing follows.
+        PressOnce abort([&] { return !src->log().filter(QRegularExpression("^volt:ac ")).isEmpty(); }, [&] {
             QVERIFY(w.busy());
             QCOMPARE(w.cmdTest->text(), QString("Abor&t"));
             QVERIFY(!w.tbsPhase->isEnabled());

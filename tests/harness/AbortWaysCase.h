@@ -9,8 +9,13 @@
 // the press is the desktop's request to end the program: the row's own
 // press is not made.
 #include "transients/ListFixture.h"
+<<<<<<< HEAD
 #include <core/CommandServices.h>
+=======
+#include <core/BusTrace.h>
+>>>>>>> i106e
 #include <core/Identification.h>
+#include <core/LinkHealth.h>
 #include <core/Links.h>
 #include <support/EmulatedSource.h>
 #include <support/LanFixture.h>
@@ -156,6 +161,7 @@ struct AbortSeen {
     bool relayOn = false;
     bool remote = false;
     SourceEnd end;  // the source's state once all has settled
+<<<<<<< HEAD
     // The queued-error column: the press came while a query of the run
     // waited for its reply; the next Start, in the same window, its Abort
     // pressed in its status polls: its record and the boxes it showed
@@ -164,6 +170,9 @@ struct AbortSeen {
     bool startedAgain = false;
     QString nextRecord;
     QStringList nextBoxes;
+=======
+    QString noWayOut;  // why the press was none at its moment (a control still off)
+>>>>>>> i106e
 };
 
 // The queued-error column (TORVIMO_ABORT_WAYS=queued): at the press the
@@ -206,6 +215,75 @@ private:
 inline std::optional<Way> gProgramWay;
 inline bool EndsProgram() { return gProgramWay && ProgramWay(*gProgramWay); }
 
+// The moment table: the press comes right after one line of the run's own
+// transcript has ended (a command sent, a query's reply read), as the
+// operator's click that arrives while the program goes on from it. The
+// lines are counted from the program's trace of what it sends and reads,
+// from the moment the row starts its run.
+struct MomentPress {
+    bool active = false;     // the table's case: the press comes at line `at`
+    bool recording = false;  // the row's own case: the lines up to its press are counted
+    int at = -1;             // the line after whose end the press comes (0 first)
+    int ended = 0;           // lines ended so far
+    qsizetype sent = 0;      // lines sent so far
+    qsizetype sentAtMoment = -1;  // lines sent when line `at` ended
+    bool queryOpen = false;  // a query went out and its reply is not in yet
+    QStringList lines;       // the lines sent, in order
+    int endedAtPress = -1;   // recording: the lines ended when the row pressed
+    bool wholeRun = false;   // recording: no press, the run goes to its own end
+    bool runEnded = false;   // the press came once the run had ended by itself
+    bool reached() const { return sentAtMoment >= 0; }
+    void reset()
+    {
+        ended = 0;
+        sent = 0;
+        sentAtMoment = -1;
+        queryOpen = false;
+        lines.clear();
+        endedAtPress = -1;
+        runEnded = false;
+    }
+    void lineTraced(const QString& line)
+    {
+        if (line.startsWith(QLatin1String("<-- "))) {
+            if (queryOpen) {
+                queryOpen = false;
+                lineEnded();
+            }
+            return;
+        }
+        // A data block's reply is traced as its header (or its first hex
+        // digits, or nothing when none came): no line sent starts so.
+        static const QRegularExpression blockReply(QStringLiteral("^(#.*|[0-9A-Fa-f]{32}|)$"),
+                                                   QRegularExpression::DotMatchesEverythingOption);
+        if (queryOpen && blockReply.match(line).hasMatch()) {
+            queryOpen = false;
+            lineEnded();
+            return;
+        }
+        // A query whose reply is read without a trace ends as the next line
+        // goes out.
+        if (queryOpen) {
+            queryOpen = false;
+            lineEnded();
+        }
+        ++sent;
+        lines << line;
+        if (line.contains(QLatin1Char('?')))
+            queryOpen = true;
+        else
+            lineEnded();
+    }
+    void lineEnded()
+    {
+        if (active && ended == at && sentAtMoment < 0)
+            sentAtMoment = sent;
+        ++ended;
+    }
+};
+inline MomentPress gMoment;
+inline bool MomentMode() { return gMoment.active || gMoment.recording; }
+
 // The emulated source on LAN, identified, with its replies late; the
 // program's waits pass at once while replies come in real time.
 struct AbortBench {
@@ -242,7 +320,9 @@ struct AbortBench {
         gDcVoltLimitHigh = 400;
         gRelayHoldoff = 100;
         lan.src.clearLog();
-        lan.src.setReplyDelay(replyDelayMs);
+        // The moments come from the transcript: late replies add nothing
+        // to them but time.
+        lan.src.setReplyDelay(MomentMode() ? 10 : replyDelayMs);
         current() = this;
     }
     ~AbortBench()
@@ -267,7 +347,11 @@ struct AbortBench {
     // Marks the press: what the source has received so far came before it.
     void mark()
     {
-        atPress = src().log().size();
+        // At a moment of the table, from the line after the moment on: what
+        // went out between the moment and the press taken in is the run's.
+        atPress = gMoment.active && gMoment.reached() ? gMoment.sentAtMoment : src().log().size();
+        if (gMoment.recording && gMoment.endedAtPress < 0)
+            gMoment.endedAtPress = gMoment.ended;
         boxesAtPress = dlg().shown.size();
     }
     // The source's log once what is on its way has arrived.
@@ -312,7 +396,16 @@ struct AbortBench {
 class PressWhen : public PressOnce {
 public:
     PressWhen(std::function<bool()> ready, std::function<void()> press)
-        : PressOnce(std::move(ready), [press = std::move(press)] {
+        : PressOnce(gMoment.active                         ? std::function<bool()>([] { return gMoment.reached(); })
+                    : gMoment.recording && gMoment.wholeRun ? std::function<bool()>([] { return false; })
+                                                            : std::move(ready),
+                    [press = std::move(press)] {
+              // After the run's last line there is no run to leave: no
+              // press (a Start button pressed then starts another).
+              if (gMoment.active && !AnyRunInProgress()) {
+                  gMoment.runEnded = true;
+                  return;
+              }
               AbortBench* b = AbortBench::current();
               if (b && gQueuedError) {
                   b->queryAtPress = QueryInProgress();
@@ -335,7 +428,28 @@ public:
                   b->program->exit();
           })
     {
+        // The row starts its run next: its lines are counted from here.
+        if (!MomentMode())
+            return;
+        gMoment.reset();
+        gMonitorCommands = true;
+        gMonitorResponses = true;
+        m_trace = QObject::connect(&BusTrace::instance(), &BusTrace::lineAdded,
+                                   [](const QString& line) { gMoment.lineTraced(line); });
     }
+    ~PressWhen()
+    {
+        if (!m_trace)
+            return;
+        QObject::disconnect(m_trace);
+        gMonitorCommands = false;
+        gMonitorResponses = false;
+    }
+    PressWhen(const PressWhen&) = delete;
+    PressWhen& operator=(const PressWhen&) = delete;
+
+private:
+    QMetaObject::Connection m_trace;
 };
 
 // The queued-error column's next Start: once the case has ended, `start`

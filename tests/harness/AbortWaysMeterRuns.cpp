@@ -169,7 +169,9 @@ void wattHourMeter(Stage stage, Way way, AbortSeen& seen)
         expected += kThreePhaseTick;
     if (way == Way::Abort)
         expected << "whm:stat 0";
-    if (ProgramWay(way))
+    // At a moment of the transcript the ticks before the press are as many
+    // as came; the table checks the lines after it.
+    if (ProgramWay(way) || MomentMode())
         QCOMPARE(log.mid(0, b.atPress).join(" | "), expected.mid(0, b.atPress).join(" | "));
     else
         QCOMPARE(log.join(" | "), expected.join(" | "));

@@ -118,6 +118,9 @@ void switchingRun(Stage stage, Way way, AbortSeen& seen)
     b.end(seen);
     seen.record = test.record().info.TestResult;
     seen.stillRunning = test.running();
+    // At a moment of the transcript the press may come before any row.
+    if (MomentMode())
+        return;
     // No row after the press is programmed or run.
     QCOMPARE(view.builtRows, QList<int>({1}));
     QCOMPARE(view.status.last(),
@@ -201,11 +204,15 @@ void hfCalibration(Stage stage, Way way, AbortSeen& seen)
     w->txtSetVolt->setText("115.0");
     w->txtSetFreq->setText("800.0");
     const QString before = w->txtFHVCoef[3]->text();
+    bool relayButtonOff = false;
     QCoreApplication::processEvents();
     b.settledLog();
     b.src().clearLog();
     PressWhen press(stage == Stage::Measurement ? Received(b.src(), "meas:volt:ac?") : Received(b.src(), "*trg"), [&] {
         b.mark();
+        // The relay button is off until the calibration has closed the
+        // relay: pressed before, it is no way out.
+        relayButtonOff = way == Way::Abort && !w->cmdOutputOff->isEnabled();
         switch (way) {
         case Way::Abort: w->cmdOutputOff->click(); break;
         case Way::Close: w->close(); break;
@@ -220,6 +227,12 @@ void hfCalibration(Stage stage, Way way, AbortSeen& seen)
     });
     w->cmdAutoCal->click();
     b.end(seen);
+    if (relayButtonOff || gMoment.recording) {
+        if (relayButtonOff)
+            seen.noWayOut = QStringLiteral("the relay button is off at this line: the relay is not closed yet");
+        w->hide();
+        return;
+    }
     // The window's last word (the shut-down's relay question is the
     // program's, not the calibration's).
     const QList<ScriptedDialogs::Shown>& shown = b.dlg().shown;
@@ -269,6 +282,10 @@ void outputCheck(Stage stage, Way, AbortSeen& seen)
     b.end(seen);
     seen.record = w->StatusBar1->currentMessage();
     seen.stillRunning = w->cmdTest->text() != "Acquir&e";
+    if (MomentMode()) {
+        w->hide();
+        return;
+    }
     // Step 1 read whole; step 2, pressed in, shows its programmed voltage only.
     QVERIFY(w->grdCalCheck->item(0, 1) && !w->grdCalCheck->item(0, 1)->text().isEmpty());
     QVERIFY(w->grdCalCheck->item(1, 0));
@@ -324,7 +341,12 @@ void harmonicLog(Stage stage, Way way, AbortSeen& seen)
     QFile file(rec.FileName);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 2 + 1);  // creation and header lines, the first spectrum
+    // Creation and header lines, the first spectrum (at a moment of the
+    // transcript before it, none).
+    if (MomentMode())
+        QVERIFY2(lines.size() == 2 || lines.size() == 3, qPrintable(lines.join('\n')));
+    else
+        QCOMPARE(lines.size(), 2 + 1);
     QCOMPARE(gSenseCoupDC, SenseCoupling::Ac);
     rec = LogSettingRec();
 }

@@ -207,10 +207,10 @@ void firmwareWindow(frmFirmwareTest& w, AbortBench& b, Stage stage, Way way, Abo
     // never started, or, pressed in the set-up before any test was in hand,
     // says no test started (ended by the program's close, it names the
     // close instead).
-    if (stage == Stage::LateReply && !ProgramWay(way))
+    if (stage == Stage::LateReply && !ProgramWay(way) && !MomentMode())
         QCOMPARE(seen.record, "USER ABORT: aborted before " + w.selection.groups.at(group).tabCaption + ": " +
                                   w.selection.box(group, ticked - 1).caption + " started");
-    if (stage == Stage::Measurement && !ProgramWay(way))
+    if (stage == Stage::Measurement && !ProgramWay(way) && !MomentMode())
         QCOMPARE(seen.record, QString("USER ABORT: aborted before the test started"));
     if (way == Way::Abort || way == Way::Menu)
         StartAgain(b, seen, Received(b.src(), poll, 3), [&] { w.cmdAbort_Click(); }, [&] { w.cmdStart_Click(); },
@@ -404,6 +404,11 @@ void sequencerRun(const QString& dwell, Stage stage, Way way, AbortSeen& seen)
     if (ProgramWay(way))
         QVERIFY2(ranOn >= 0 && ranOn < 1500, qPrintable(QString::number(ranOn) + " ms"));
     seen.record = w->StatusBar1[0]->text();
+    // At a moment of the transcript the row's own press is not made.
+    if (MomentMode()) {
+        w->hide();
+        return;
+    }
     if (!ProgramWay(way))
         QCOMPARE(seen.record, "Test sequence aborted by user at step " + QString::number(pressedIn));
     // Nothing of the step pressed in is judged or recorded as measured;
@@ -504,7 +509,8 @@ void tableDo160(Stage stage, Way way, AbortSeen& seen)
     const tables::RunOutcome outcome = run.run(Do160ThreeSteps("2"), 1, tables::RunOptions(), source);
     b.end(seen);
     // The program's close stops the run as a lost link does: from outside.
-    QCOMPARE(outcome, ProgramWay(way) ? tables::RunOutcome::LinkLost : tables::RunOutcome::Aborted);
+    if (!gMoment.recording)
+        QCOMPARE(outcome, ProgramWay(way) ? tables::RunOutcome::LinkLost : tables::RunOutcome::Aborted);
     seen.record = run.testResult();
     StartAgain(b, seen, Received(b.src(), "trig:stat?", 2), [&] { run.abort(); },
                [&] { run.run(Do160ThreeSteps("2"), 1, tables::RunOptions(), source); },

@@ -6,6 +6,14 @@
 // steps (the abort, the restore, the relay, the polls for the end of an
 // aborted test); whatever else arrives after the press is a command of a
 // run the operator stopped. The record says aborted.
+// The moment column ("moments", one row a test: TORVIMO_ABORT_MOMENT_ROW)
+// takes its moments from the run's own transcript: the row's case is run
+// once with its own press, and the lines the run sent and read up to it
+// are counted; then for each line the window's Abort, and its close, are
+// pressed right after that line has ended (a command sent, a query's reply
+// read), as a click that arrives while the program goes on from it. From
+// that line on only the closing steps may reach the source, the record says
+// aborted, and the close leaves the source as the Abort at the same line.
 // Every row has columns that end the program as well: its main window runs
 // beside the run and the desktop asks the program to end (SIGTERM), or the
 // operator chooses File > Exit (the relay question answered Yes, or No) or
@@ -256,6 +264,59 @@ bool inPart(int caseIndex)
     return n <= 0 || caseIndex % n == k - 1;
 }
 
+// The row the moment column runs (TORVIMO_ABORT_MOMENT_ROW), -1 for none.
+int momentRow()
+{
+    if (qgetenv("TORVIMO_ABORT_WAYS") != "moments")
+        return -1;
+    bool ok = false;
+    const int row = qEnvironmentVariableIntValue("TORVIMO_ABORT_MOMENT_ROW", &ok);
+    return ok ? row : -1;
+}
+
+// The stage a row's run is set up for in the moment column: the one whose
+// press comes last in the run (the moments are the lines before it). The
+// IEC window's Abort is off in its pre-test delay: its run without one.
+Stage momentStage(const AbortRow& r)
+{
+    if (r.run == iec)
+        return Stage::Measurement;
+    Stage last = r.stages.first();
+    for (Stage s : r.stages)
+        if (s != Stage::AfterAReading && int(s) > int(last))
+            last = s;
+    return last;
+}
+
+// Runs that end by themselves within seconds: their whole transcript gives
+// the moments. The others (a list or a log that runs until it is stopped,
+// a test of minutes or two tests whose polls run to minutes of lines, dips
+// driven by the window's timer) give the lines up to the row's own press.
+bool endsByItself(const AbortRow& r)
+{
+    return r.run == sequencer || r.run == sequencerShortDwell || r.run == tableDo160 || r.run == switchingRun ||
+           r.run == modulation || r.run == measurementCalibration || r.run == hfCalibration ||
+           r.run == outputCheck || r.run == macro;
+}
+
+// The lines the row's run ends (to its end, or before its own press),
+// counted once.
+int momentLines(int row)
+{
+    static std::map<int, int> counted;
+    if (!counted.contains(row)) {
+        const AbortRow r = rows().at(row);
+        gMoment = {};
+        gMoment.recording = true;
+        gMoment.wholeRun = endsByItself(r);
+        AbortSeen seen;
+        r.run(momentStage(r), Way::Abort, seen);
+        counted[row] = gMoment.wholeRun ? gMoment.ended : seen.pressed ? gMoment.endedAtPress : 0;
+        gMoment = {};
+    }
+    return counted.at(row);
+}
+
 // The way whose end state every other way of a row's stage must leave: the
 // run's Abort, or its window's close where Abort is off at that stage.
 Way referenceWay(const AbortRow& r, Stage s)
@@ -321,6 +382,8 @@ private slots:
     {
         if (qgetenv("TORVIMO_ABORT_WAYS") == "queued")
             QSKIP("the queued-error column runs its own table");
+        if (momentRow() >= 0)
+            QSKIP("the moment column runs the moments only");
         QFETCH(int, row);
         QFETCH(Stage, stage);
         QFETCH(Way, way);
@@ -478,6 +541,80 @@ private slots:
             for (const QString& box : seen.nextBoxes)
                 QVERIFY2(!box.contains("-222") && !box.contains("ended before"),
                          qPrintable("the next Start was stopped\n" + what));
+        }
+    }
+
+    // Abort and the window's close right after each line of the run's own
+    // transcript: the press waits in the event queue while the run goes on
+    // from that line, and the run takes it in before it sends anything more.
+    void nothingAfterAPressAtAnyLine_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<Way>("way");
+        const int row = momentRow();
+        if (row < 0 || row >= rows().size())
+            return;
+        const AbortRow r = rows().at(row);
+        const int lines = momentLines(row);
+        // A long transcript is split in parts run side by side
+        // (TORVIMO_ABORT_MOMENT_PART "i/n": every n-th line from line i).
+        const QStringList part = qEnvironmentVariable("TORVIMO_ABORT_MOMENT_PART", "0/1").split('/');
+        const int first = part.value(0).toInt(), every = qMax(1, part.value(1).toInt());
+        for (int line = first; line < lines; line += every)
+            for (Way w : {Way::Abort, Way::Close})
+                if (r.ways.contains(w))
+                    QTest::addRow("%s, line %d, %s", qPrintable(r.name), line + 1, qPrintable(WayName(w)))
+                        << row << line << w;
+    }
+    void nothingAfterAPressAtAnyLine()
+    {
+        if (momentRow() < 0)
+            QSKIP("the moment column runs one row a test (TORVIMO_ABORT_MOMENT_ROW)");
+        QFETCH(int, row);
+        QFETCH(int, line);
+        QFETCH(Way, way);
+        const AbortRow r = rows().at(row);
+        const auto atLine = [&](Way w) {
+            gMoment = {};
+            gMoment.active = true;
+            gMoment.at = line;
+            AbortSeen seen;
+            r.run(momentStage(r), w, seen);
+            const QStringList sent = gMoment.lines;
+            if (gMoment.runEnded && seen.noWayOut.isEmpty())
+                seen.noWayOut = QStringLiteral("the run had ended by itself after this line");
+            gMoment = {};
+            return std::pair{seen, sent};
+        };
+        const auto [seen, sent] = atLine(way);
+        if (QTest::currentTestFailed())
+            return;
+        if (!seen.noWayOut.isEmpty())
+            QSKIP(qPrintable(seen.noWayOut));
+        const QString what = "the run's lines:\n" + sent.join('\n') + "\nafter the press:\n" + seen.after.join('\n') +
+                             "\nrecord: " + seen.record + "\nboxes: " + seen.boxes.join(" | ");
+        // A run's polls follow the source's time: this one may have ended
+        // in fewer lines than the counted one.
+        if (!seen.pressed)
+            QSKIP(qPrintable("the run ended before this line\n" + what));
+        QVERIFY2(!seen.stillRunning, qPrintable(what));
+        const QStringList extra = notClosing(seen.after, r.closing);
+        QVERIFY2(extra.isEmpty(), qPrintable("not a closing step: " + extra.join(", ") + "\n" + what));
+        // The closing steps go out once.
+        if (r.needsAbort) {
+            static const QRegularExpression abort(QStringLiteral("^abort$"), QRegularExpression::CaseInsensitiveOption);
+            QVERIFY2(!seen.after.filter(abort).isEmpty(), qPrintable("no abort reached the source\n" + what));
+        }
+        QVERIFY2(QRegularExpression(r.aborted).match(seen.record).hasMatch(), qPrintable(what));
+        QVERIFY2(seen.end.errors.isEmpty(), qPrintable("left in the error queue: " + seen.end.errors.join("; ") +
+                                                       "\n" + what));
+        // The close leaves the source as the Abort at the same line does.
+        if (way == Way::Close && r.ends == AbortRow::Ends::AsAbort && r.ways.contains(Way::Abort)) {
+            const auto [byAbort, abortSent] = atLine(Way::Abort);
+            QVERIFY2(seen.end == byAbort.end, qPrintable("the source was left\n" + seen.end.text() +
+                                                         "\nwhere the Abort at that line leaves it\n" +
+                                                         byAbort.end.text() + "\n" + what));
         }
     }
 

@@ -115,9 +115,9 @@ private slots:
         const QStringList log = fx->log();
         QVERIFY(log.contains("init:cont:seq1 1"));
         QVERIFY(log.contains(":trig:sync:sour imm"));
-        // Polls from 0.8 s every 0.5 s; the stop comes in the pass that
-        // began past 3 s, whose poll is then no longer asked.
-        QCOMPARE(count(log, "trig:stat? "), 6);
+        // Polls from 0.8 s every 0.5 s; the stop is taken in as the pass
+        // that began past 3 s is about to poll: that poll is not asked.
+        QCOMPARE(count(log, "trig:stat? "), 5);
         QCOMPARE(log.mid(log.size() - 4), (QStringList{"trig:stat? ", "abort", "abort", "syst:err? "}));
         QCOMPARE(view.statuses.last(), QString("Transient execution aborted by operator."));
         const auto s = fx->src->state();

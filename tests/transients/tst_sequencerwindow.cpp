@@ -203,10 +203,11 @@ private slots:
         QCOMPARE(fx->log(), (QStringList{":INST:COUP ALL;NSEL 1", "outp 1", "freq 60.00;:volt:ac 120.00;:curr 10.00",
                                          "syst:err? ", "outp 0"}));
 
-        // Stop pressed before the run reaches a step's setting: nothing of
-        // the step goes out, the relay is opened as the run's end says.
+        // Stop pressed before the run reaches a step's setting (once the
+        // relay has closed): nothing of the step goes out, the relay is
+        // opened as the run's end says.
         fx->clearLog();
-        QTimer::singleShot(0, w.get(), [this] { w->mnuTStop_Click(); });
+        PressOnce early([this] { return fx->log().contains("outp 1"); }, [this] { w->mnuTStop_Click(); });
         w->mnuTRun_Click();
         QCOMPARE(w->StatusBar1[0]->text(), QString("Test sequence aborted by user at step 1"));
         QCOMPARE(fx->log(), (QStringList{":INST:COUP ALL;NSEL 1", "outp 1", "outp 0"}));

@@ -1,3 +1,4 @@
+#include <support/PressWhen.h>
 #include <QtTest>
 #include "IecRunFixture.h"
 #include <compliance/iec/IecReports.h>
@@ -588,7 +589,7 @@ private slots:
         SequenceGridText grid = dipsGrid();
         IecRunInputs in = inputs();
         in.includePeak = true;
-        QTimer::singleShot(0, [this] { f->run.stop(); });
+        PressOnce stop([this] { return f->src.log().contains("meas:curr:ampl:res"); }, [this] { f->run.stop(); });
         f->run.start(grid, in);
         const QStringList expected = QStringList{"outp 1", "inst:nsel 1", "meas:curr:ampl:res", "abort", "syst:err? "} +
                                      restore() + readBack();
