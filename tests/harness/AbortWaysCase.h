@@ -9,11 +9,8 @@
 // the press is the desktop's request to end the program: the row's own
 // press is not made.
 #include "transients/ListFixture.h"
-<<<<<<< HEAD
 #include <core/CommandServices.h>
-=======
 #include <core/BusTrace.h>
->>>>>>> i106e
 #include <core/Identification.h>
 #include <core/LinkHealth.h>
 #include <core/Links.h>
@@ -161,7 +158,6 @@ struct AbortSeen {
     bool relayOn = false;
     bool remote = false;
     SourceEnd end;  // the source's state once all has settled
-<<<<<<< HEAD
     // The queued-error column: the press came while a query of the run
     // waited for its reply; the next Start, in the same window, its Abort
     // pressed in its status polls: its record and the boxes it showed
@@ -170,9 +166,7 @@ struct AbortSeen {
     bool startedAgain = false;
     QString nextRecord;
     QStringList nextBoxes;
-=======
     QString noWayOut;  // why the press was none at its moment (a control still off)
->>>>>>> i106e
 };
 
 // The queued-error column (TORVIMO_ABORT_WAYS=queued): at the press the
