@@ -193,7 +193,8 @@ private slots:
     }
 
     // Garbage, empty and cut-short replies leave the procedures finishing
-    // with their busy flags down and no value made up from nothing.
+    // with their busy flags down and no value made up from nothing; a reply
+    // cut short is no reply (the "12" of "120").
     void malformedReplies_data()
     {
         QTest::addColumn<QByteArray>("reply");
@@ -224,7 +225,19 @@ private slots:
         if (!raw)
             QCOMPARE(gFreqMax, freqMax);  // a reply of one character or none changes nothing
         QVERIFY(qIsFinite(gFrequency));
-        QCOMPARE(f.dlg.shown.size(), 0);
+        if (!raw) {
+            QCOMPARE(f.dlg.shown.size(), 0);
+            return;
+        }
+        // A reply that stopped before its line end is no reply: the value in
+        // force is kept, and the operator is told which queries went
+        // unanswered, as for a source that said nothing.
+        QCOMPARE(gFreqMax, freqMax);
+        QStringList told;
+        for (const auto& box : f.dlg.shown)
+            told << box.text;
+        for (const char* q : {"freq? max", "lim:freq:high?", "*opt?", "freq?", "trac:cat?", "volt?"})
+            QVERIFY2(told.join('\n').contains(QLatin1String(q)), qPrintable(told.join('\n')));
     }
 
     // A failure part way through the read-back: its description in a box,

@@ -405,12 +405,15 @@ void meterBesideTheLogCycle(bool meterFirst, LossSeen& seen)
     seen.result = meter.windowTitle();
     const QStringList log = SettledLog(fx.src);
     QVERIFY(startAt >= 0);
-    // Taken once the pass is over, the Start waits for nothing: the meter
-    // starts at once, right after the pass's last reading.
+    // Handed on when the query it came in has ended, inside the pass, the
+    // Start waits for the cycle ("Waiting for Meas cycle"); the meter starts
+    // right after the pass's last reading.
     if (!meterFirst) {
-        QCOMPARE(captionAtPress, QString("Watt Hour Measurement"));
-        QVERIFY(!pendingAtPress);
-        QCOMPARE(log.mid(startAt, 2), (QStringList{"fetc:volt:ac?", "whm:stat 1"}));
+        QCOMPARE(captionAtPress, QString("Waiting for Meas cycle"));
+        QVERIFY(pendingAtPress);
+        const qsizetype meterAt = log.indexOf("whm:stat 1", startAt);
+        QVERIFY(meterAt > startAt);
+        QCOMPARE(log.at(meterAt - 1), QString("fetc:volt:ac?"));
     }
     seen.after = log.mid(startAt);
 

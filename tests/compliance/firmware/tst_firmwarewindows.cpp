@@ -212,17 +212,17 @@ void TestFirmwareWindows::runningBoxReadsWhileLocked()
     QVERIFY(box);
     QImage img;
     bool locked = false;
-    // Looked at during the first countdown, then the run is aborted.
-    QMetaObject::invokeMethod(
-        &w,
-        [&] {
-            locked = !box->isEnabled();
-            shoot(w, "frmRTCA-running");
-            img = box->grab().toImage();
-            w.cmdAbort_Click();
-        },
-        Qt::QueuedConnection);
+    // Looked at during the first countdown (the test has reached the
+    // source), then the run is aborted.
+    PressOnce look([&] { return !fx.src->state().firmware.started.isEmpty(); },
+                   [&] {
+                       locked = !box->isEnabled();
+                       shoot(w, "frmRTCA-running");
+                       img = box->grab().toImage();
+                       w.cmdAbort_Click();
+                   });
     w.cmdStart_Click();
+    QVERIFY(look.done());
     QVERIFY(locked);
     QVERIFY(!img.isNull());
     int cyan = 0, dark = 0;
@@ -265,9 +265,11 @@ void TestFirmwareWindows::closingDuringARunWaitsForItToUnwind()
     w.selection.box(0, 1).value = 1;
     w.refreshFromSelection();
     fx.sent();
-    // The close request arrives during the first countdown.
-    QMetaObject::invokeMethod(&w, [&w] { w.close(); }, Qt::QueuedConnection);
+    // The close request arrives during the first countdown (the test has
+    // reached the source).
+    PressOnce close([&] { return !fx.src->state().firmware.started.isEmpty(); }, [&w] { w.close(); });
     w.cmdStart_Click();
+    QVERIFY(close.done());
     QVERIFY(!w.isVisible());
     QVERIFY(!w.run->running());
     QCOMPARE(w.run->info.TestResult, result);
