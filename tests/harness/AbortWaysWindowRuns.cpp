@@ -5,6 +5,7 @@
 // close box), so that every control is seen to reach the run's one
 // closing path.
 #include "AbortWaysCase.h"
+#include "RunWindowSetups.h"
 #include "TableSteps.h"
 #include <compliance/switching/frmABD0100Dips.h>
 #include <compliance/tables/frmTestTables.h>
@@ -124,13 +125,7 @@ void switchingWindow(Stage stage, Way way, AbortSeen& seen)
 {
     AbortBench b(lateMs(stage, way));
     QVERIFY(b.connected);
-    gOutputOn = RelayState::Closed;
-    gOutputMode = OutputMode::Ac;
-    gThreePhase = PhaseMode::Three;
-    gFrequency = 400;
-    auto* w = new frmABD0100Dips;
-    w->show();
-    w->Form_Activate();
+    auto* w = SwitchingWindow();
     runInWindow(b, seen, w, way,
                 {Received(b.src(), "trig:stat?"), Received(b.src(), "trig:stat?"), "cmdAbort", "mnuRAbort",
                  [w] { w->cmdStart_Click(); }, [w] { return w->test.record().info.TestResult; },
