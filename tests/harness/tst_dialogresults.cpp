@@ -25,6 +25,11 @@
 #include <waveforms/ScopeSetup.h>
 #include <waveforms/frmArb.h>
 #include <waveforms/frmDSOmdl.h>
+#include <waveforms/frmEdit.h>
+#include <waveforms/frmLibrary.h>
+#include <core/ui/frmInter.h>
+#include <mainwindow/frmConfig.h>
+#include <support/TcpEmulator.h>
 #include <platform/PlotView.h>
 #include <support/MainWindowFixture.h>
 #include <QAction>
@@ -258,6 +263,59 @@ DialogUse ScopeModel()
     return u;
 }
 
+// The arbitrary waveform window's preview: its RMS title and the first
+// points it draws.
+QString ArbPreview(QWidget& w)
+{
+    PlotView* p = static_cast<frmArb&>(w).Pego1;
+    QStringList points;
+    for (double v : p->seriesValues(0).mid(0, 300))
+        points << QString::number(v, 'g', 4);
+    return p->title() + " | " + points.join(' ');
+}
+
+// A dialog of the arbitrary waveform window that writes the waveform's
+// points on its "Close": the preview shows them once it has closed.
+DialogUse ArbDialog(std::function<void(frmArb&)> open, std::function<void(QDialog&)> change,
+                    std::function<void(QDialog&)> close)
+{
+    DialogUse u;
+    u.make = [] {
+        gOptions[Option::Advanced] = true;
+        gAcVoltLimitHigh = 300;
+        gAcVoltLimitLow = 150;
+        frmArb* w = frmArb::open();
+        w->show();
+        return std::unique_ptr<QWidget>(w);
+    };
+    u.open = [open](QWidget& w) { open(static_cast<frmArb&>(w)); };
+    u.change = std::move(change);
+    u.close = std::move(close);
+    u.shown = ArbPreview;
+    return u;
+}
+
+DialogUse PointEditor()
+{
+    return ArbDialog([](frmArb& w) { w.cmdEdit->click(); },
+                     [](QDialog& d) {
+                         // The first 300 of the 1024 points at 100 V.
+                         for (int r = 0; r < 300; ++r)
+                             As<frmEdit>(d).setCellText(r, "100");
+                     },
+                     [](QDialog& d) { As<frmEdit>(d).cmdOk->click(); });
+}
+
+DialogUse FunctionLibrary()
+{
+    return ArbDialog([](frmArb& w) { w.cmdLibrary->click(); },
+                     [](QDialog& d) {
+                         // A square wave in place of the sine the window starts with.
+                         As<frmLibrary>(d).optStd[1]->click();
+                     },
+                     [](QDialog& d) { As<frmLibrary>(d).cmdOk->click(); });
+}
+
 // The main window on the simulated source, its dialogs from the menus.
 DialogUse MainWindowDialog(const char* item, std::function<void(QDialog&)> change,
                            std::function<QString(frmMain&)> shown)
@@ -281,6 +339,59 @@ DialogUse MainWindowDialog(const char* item, std::function<void(QDialog&)> chang
         setDialogs(&answers);
         static_cast<frmMain&>(w).FormQueryUnload();
         setDialogs(nullptr);
+    };
+    return u;
+}
+
+// The configuration dialog's allowed modes: the main window's mode choices
+// enabled as they allow.
+DialogUse Configuration()
+{
+    DialogUse u = MainWindowDialog(
+        "mnuSConf",
+        [](QDialog& d) {
+            QCheckBox* dc = As<frmConfig>(d).chkAllowMode[1];
+            dc->setChecked(!dc->isChecked());
+        },
+        [](frmMain& w) {
+            QStringList modes;
+            for (QRadioButton* m : w.optMode)
+                modes << m->text() + (m->isEnabled() ? " allowed" : " not allowed");
+            return modes.join(", ");
+        });
+    u.close = [](QDialog& d) { As<frmConfig>(d).cmdOk->click(); };
+    return u;
+}
+
+// The interface dialog, from the simulation to the emulated source on the
+// network: the main window names the link and no longer says it simulates.
+DialogUse Interface()
+{
+    struct Lan {
+        EmulatedSource source;
+        TcpEmulator tcp{source};
+    };
+    auto lan = std::make_shared<std::unique_ptr<Lan>>();
+    DialogUse u = MainWindowDialog(
+        "mnuSInter",
+        [lan](QDialog& d) {
+            *lan = std::make_unique<Lan>();
+            const quint16 port = (*lan)->tcp.start();
+            auto& i = As<frmInter>(d);
+            i.optType(3)->click();
+            i.txtIPaddress()->setText("127.0.0.1");
+            i.txtIPPort()->setText(QString::number(port));
+            i.cmdVerify()->click();
+        },
+        [](frmMain& w) {
+            return w.statusPanelText(5) + (w.simulationLabelVisible() ? ", simulating" : ", on a link");
+        });
+    u.close = [](QDialog& d) { As<frmInter>(d).cmdOk()->click(); };
+    u.changed = QStringLiteral("IP# 127.0.0.1, on a link");
+    const auto end = u.end;
+    u.end = [lan, end](QWidget& w) {
+        end(w);
+        lan->reset();
     };
     return u;
 }
@@ -378,6 +489,10 @@ private:
         out.insert("arbitrary waveform window, scope model", ScopeModel());
         out.insert("harmonic window, graph setup", HarmonicGraphSetup());
         out.insert("log settings, file chooser", LogBrowse(m_dir.filePath("chosen.txt")));
+        out.insert("main window, configuration", Configuration());
+        out.insert("main window, interface", Interface());
+        out.insert("arbitrary waveform window, point editor", PointEditor());
+        out.insert("arbitrary waveform window, function library", FunctionLibrary());
         return out;
     }
     QTemporaryDir m_dir;
