@@ -4,6 +4,14 @@
 // where it has one), and the window shows the new value once the dialog has
 // closed, not before. The dialog way returns at once, so a window that acted
 // on the line after opening it would show the old value for good.
+//
+// Every window with a file of its own the same way through its choosers:
+// Save As writes nothing while the chooser is open and, once it has closed,
+// the file read back into a fresh window shows what the saving window
+// showed; Open takes nothing while the chooser is open and then shows the
+// file's content, and what the window saves again from what it took is the
+// file it opened.
+#include "FileWindows.h"
 #include "compliance/tables/TableTestHelpers.h"
 #include <compliance/firmware/frmMS704.h>
 #include <compliance/tables/frmTestTables.h>
@@ -32,6 +40,10 @@
 #include <support/TcpEmulator.h>
 #include <platform/PlotView.h>
 #include <support/MainWindowFixture.h>
+#include <support/ProgramSnapshot.h>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QStatusBar>
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -396,6 +408,87 @@ DialogUse Interface()
     return u;
 }
 
+// The choosers held open as the operator leaves them open while he looks
+// for the file: the window's request waits until the test chooses (the
+// other boxes answer at once, as scripted).
+class HeldChoosers : public ScriptedDialogs {
+public:
+    void openFileName(const FileDialogOptions& o, TextChosen done) override { hold("open", o, std::move(done)); }
+    void saveFileName(const FileDialogOptions& o, TextChosen done) override { hold("save", o, std::move(done)); }
+    // The kind of the chooser open ("open", "save"), empty when none is.
+    QString open() const { return m_done ? m_kind : QString(); }
+    // The operator picks `file` and the chooser closes.
+    void choose(const QString& file)
+    {
+        TextChosen done = std::move(m_done);
+        m_done = nullptr;
+        done(file);
+    }
+
+private:
+    void hold(const char* kind, const FileDialogOptions& o, TextChosen done)
+    {
+        shown.append({kind, o.title, QString(), MsgIcon::None, o, {}});
+        m_kind = QString::fromLatin1(kind);
+        m_done = std::move(done);
+    }
+    QString m_kind;
+    TextChosen m_done;
+};
+
+// What a window shows of its program: every value its widgets hold (texts,
+// checks, choices, grid cells, list lines), not labels nor status lines,
+// which name the file; and the stored source values, which the steady-state
+// setup shows on the main window's panel. A number counts by its value:
+// "0.50" typed is the 0.5 a file gives back.
+QMap<QString, QString> ProgramShown(QWidget* window)
+{
+    QMap<QString, QString> out;
+    const QStringList stored = snapshot::storedSourceState();
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        out.insert("stored " + QString::number(i), stored.at(i));
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QStatusBar*>(w))
+            continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->isCheckable())
+            continue;
+        QString state = snapshot::stateOf(w).section(' ', 1);
+        if (auto* list = qobject_cast<QListWidget*>(w))
+            for (int i = 0; i < list->count(); ++i)
+                state += " [" + QString::number(i) + "]=" + list->item(i)->text();
+        static const QRegularExpression number(QStringLiteral("(?<==)-?\\d+(\\.\\d+)?(?=\\s|$)"));
+        QString byValue;
+        qsizetype at = 0;
+        for (auto m = number.globalMatch(state); m.hasNext();) {
+            const QRegularExpressionMatch n = m.next();
+            byValue += state.mid(at, n.capturedStart() - at) + QString::number(n.captured().toDouble(), 'g', 12);
+            at = n.capturedEnd();
+        }
+        byValue += state.mid(at);
+        if (!byValue.isEmpty())
+            out.insert(snapshot::placeOf(w, window), byValue);
+    }
+    return out;
+}
+
+QString Differences(const QMap<QString, QString>& a, const QMap<QString, QString>& b)
+{
+    QStringList out;
+    for (auto it = a.cbegin(); it != a.cend(); ++it)
+        if (b.value(it.key()) != it.value())
+            out << it.key() + ": " + it.value() + " -> " + b.value(it.key(), "(none)");
+    for (auto it = b.cbegin(); it != b.cend(); ++it)
+        if (!a.contains(it.key()))
+            out << it.key() + ": (none) -> " + it.value();
+    return out.join('\n');
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 }  // namespace
 
 class TestDialogResults : public QObject, MainWindowFixture {
@@ -466,6 +559,57 @@ private slots:
             u.end(*w);
         else
             w->close();
+    }
+
+    void theWindowShowsTheChosenFile_data()
+    {
+        QTest::addColumn<int>("row");
+        for (size_t i = 0; i < filewindows::rows().size(); ++i)
+            QTest::newRow(filewindows::rows()[i].name) << int(i);
+    }
+    void theWindowShowsTheChosenFile()
+    {
+        QFETCH(int, row);
+        const filewindows::Row& r = filewindows::rows()[size_t(row)];
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(r.good);
+        filewindows::freshWindowState();
+        HeldChoosers choosers;
+
+        // Save As: nothing written while the chooser is open.
+        filewindows::Window first = r.make();
+        first.fill();
+        first.saveAs();
+        QCOMPARE(choosers.open(), QString("save"));
+        QVERIFY(!QFileInfo::exists(saved));
+        choosers.choose(saved);
+        QVERIFY(choosers.open().isEmpty());
+        QVERIFY2(QFileInfo(saved).size() > 0, qPrintable(choosers.messages().join('\n')));
+        // The program as it was saved (its boxes taken by their rule).
+        const QMap<QString, QString> program = ProgramShown(first.widget.get());
+
+        // Open in a fresh window: nothing taken while the chooser is open,
+        // then the program the file holds.
+        filewindows::freshWindowState();
+        filewindows::Window second = r.make();
+        const QMap<QString, QString> fresh = ProgramShown(second.widget.get());
+        QVERIFY2(fresh != program, "the fresh window shows the program already: the row proves nothing");
+        second.open();
+        QCOMPARE(choosers.open(), QString("open"));
+        QVERIFY2(ProgramShown(second.widget.get()) == fresh,
+                 qPrintable(Differences(fresh, ProgramShown(second.widget.get()))));
+        choosers.choose(saved);
+        QVERIFY(choosers.open().isEmpty());
+        QVERIFY2(ProgramShown(second.widget.get()) == program,
+                 qPrintable(Differences(program, ProgramShown(second.widget.get()))));
+
+        // What the window took is what it saves again: the file it opened.
+        const QString again = dir.filePath("again/" + QString(r.good));
+        QDir().mkpath(QFileInfo(again).path());
+        second.saveAs();
+        QCOMPARE(choosers.open(), QString("save"));
+        choosers.choose(again);
+        QCOMPARE(Bytes(again), Bytes(saved));
     }
 
 private:
