@@ -34,6 +34,7 @@
 #include <waveforms/frmArb.h>
 #include <waveforms/frmDSOmdl.h>
 #include <waveforms/frmEdit.h>
+#include <waveforms/frmHarmgen.h>
 #include <waveforms/frmLibrary.h>
 #include <core/ui/frmInter.h>
 #include <mainwindow/frmConfig.h>
@@ -438,7 +439,8 @@ private:
 
 // What a window shows of its program: every value its widgets hold (texts,
 // checks, choices, grid cells, list lines), not labels nor status lines,
-// which name the file; and the stored source values, which the steady-state
+// which name the file (as a graph's title may: a graph counts by its points);
+// and the stored source values, which the steady-state
 // setup shows on the main window's panel. A number counts by its value:
 // "0.50" typed is the 0.5 a file gives back.
 QMap<QString, QString> ProgramShown(QWidget* window)
@@ -453,6 +455,12 @@ QMap<QString, QString> ProgramShown(QWidget* window)
         if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->isCheckable())
             continue;
         QString state = snapshot::stateOf(w).section(' ', 1);
+        if (auto* graph = qobject_cast<PlotView*>(w)) {
+            state = QStringLiteral("points");
+            for (int k = 0; k < graph->seriesCount(); ++k)
+                for (double v : graph->seriesValues(k))
+                    state += ' ' + QString::number(v, 'g', 6);
+        }
         if (auto* list = qobject_cast<QListWidget*>(w))
             for (int i = 0; i < list->count(); ++i)
                 state += " [" + QString::number(i) + "]=" + list->item(i)->text();
@@ -474,14 +482,121 @@ QMap<QString, QString> ProgramShown(QWidget* window)
 QString Differences(const QMap<QString, QString>& a, const QMap<QString, QString>& b)
 {
     QStringList out;
-    for (auto it = a.cbegin(); it != a.cend(); ++it)
-        if (b.value(it.key()) != it.value())
-            out << it.key() + ": " + it.value() + " -> " + b.value(it.key(), "(none)");
+    for (auto it = a.cbegin(); it != a.cend(); ++it) {
+        const QString was = it.value(), now = b.value(it.key(), "(none)");
+        if (now == was)
+            continue;
+        // A long value (a graph's points) from a little before where it differs.
+        qsizetype at = 0;
+        while (at < was.size() && at < now.size() && was[at] == now[at])
+            ++at;
+        const qsizetype from = std::max<qsizetype>(0, at - 40);
+        out << it.key() + (from > 0 ? QString(": ...[%1]").arg(from) : QString(": ")) + was.mid(from, 120) + " -> "
+                   + now.mid(from, 120);
+    }
     for (auto it = b.cbegin(); it != b.cend(); ++it)
         if (!a.contains(it.key()))
             out << it.key() + ": (none) -> " + it.value();
     return out.join('\n');
 }
+
+// The operator's pick in a chooser the window holds open, there and then.
+void ChooseNow(const QString& file)
+{
+    if (auto* held = dynamic_cast<HeldChoosers*>(&dialogs()); held && !held->open().isEmpty())
+        held->choose(file);
+}
+
+// A window the program keeps one of: gone with the row's last hold, unless
+// it went by itself.
+template <class W> std::shared_ptr<W> OneWindow(W* w)
+{
+    return std::shared_ptr<W>(w, [kept = QPointer<W>(w)](W*) { delete kept.data(); });
+}
+
+// The windows with a file of their own besides those the file tests share:
+// the waveform and measurement windows, whose program is their graph.
+const std::vector<filewindows::Row>& graphFileRows()
+{
+    using filewindows::Window;
+    static const std::vector<filewindows::Row> list = {
+        {"arbitrary waveform file", "good.abw",
+         [] {
+             gAcVoltLimitHigh = 300;
+             gAcVoltLimitLow = 150;
+             gWaveData.fill(0);
+             std::shared_ptr<frmArb> w = OneWindow(frmArb::open());
+             Window win;
+             win.widget = w;
+             win.open = [w] { w->cmdLoad_Click(); };
+             win.saveAs = [w] { w->cmdSaveAs_Click(); };
+             win.fill = [w] {
+                 for (size_t j = 0; j < gWaveData.size(); ++j)
+                     gWaveData[j] = float(int(j % 64) - 32) / 32.0f;
+                 w->PlotWaveform();
+             };
+             return win;
+         },
+         {}, {}, false},
+        {"harmonic table", "good.hwv",
+         [] {
+             gAcVoltLimitHigh = 300;
+             gAcVoltLimitLow = 150;
+             std::shared_ptr<frmHarmgen> w = OneWindow(frmHarmgen::open());
+             Window win;
+             win.widget = w;
+             win.open = [w] { w->cmdLoad_Click(); };
+             win.saveAs = [w] { w->cmdSaveAs_Click(); };
+             win.fill = [w] {
+                 w->enterCell(true, 1, 0, "25");
+                 w->enterCell(false, 0, 0, "10");
+             };
+             return win;
+         },
+         {}, {}, false},
+        {"harmonic data", "good.hmd",
+         [] {
+             auto w = std::make_shared<frmHMeas>();
+             Window win;
+             win.widget = w;
+             win.open = [w] { w->mnuFOpen_Click(); };
+             win.saveAs = [w] { w->mnuFSaveAs_Click(); };
+             win.fill = [w] {
+                 w->mnuFOpen_Click();
+                 ChooseNow(QFINDTESTDATA("../measurement/fixtures/current_b.hmd"));
+             };
+             return win;
+         },
+         {}, {}, false},
+        {"waveform data", "good.wfd",
+         [] {
+             // The file holds the traces of three phases.
+             gOutputMode = OutputMode::Ac;
+             gThreePhase = PhaseMode::Three;
+             auto w = std::make_shared<frmTMeas>();
+             w->Form_Activate();
+             Window win;
+             win.widget = w;
+             win.open = [w] { w->OpenTraceFile(); };
+             win.saveAs = [w] { w->SaveTraceFile(); };
+             win.fill = [w] {
+                 w->OpenTraceFile();
+                 ChooseNow(QFINDTESTDATA("../measurement/fixtures/voltage.wfd"));
+             };
+             return win;
+         },
+         {}, {}, false},
+    };
+    return list;
+}
+
+// Every window with a file of its own.
+const filewindows::Row& FileRow(int i)
+{
+    const auto& shared = filewindows::rows();
+    return size_t(i) < shared.size() ? shared[size_t(i)] : graphFileRows()[size_t(i) - shared.size()];
+}
+int FileRows() { return int(filewindows::rows().size() + graphFileRows().size()); }
 
 QByteArray Bytes(const QString& path)
 {
@@ -564,13 +679,13 @@ private slots:
     void theWindowShowsTheChosenFile_data()
     {
         QTest::addColumn<int>("row");
-        for (size_t i = 0; i < filewindows::rows().size(); ++i)
-            QTest::newRow(filewindows::rows()[i].name) << int(i);
+        for (int i = 0; i < FileRows(); ++i)
+            QTest::newRow(FileRow(i).name) << i;
     }
     void theWindowShowsTheChosenFile()
     {
         QFETCH(int, row);
-        const filewindows::Row& r = filewindows::rows()[size_t(row)];
+        const filewindows::Row& r = FileRow(row);
         QTemporaryDir dir;
         const QString saved = dir.filePath(r.good);
         filewindows::freshWindowState();
@@ -587,13 +702,15 @@ private slots:
         QVERIFY2(QFileInfo(saved).size() > 0, qPrintable(choosers.messages().join('\n')));
         // The program as it was saved (its boxes taken by their rule).
         const QMap<QString, QString> program = ProgramShown(first.widget.get());
+        first = {};
 
         // Open in a fresh window: nothing taken while the chooser is open,
         // then the program the file holds.
         filewindows::freshWindowState();
         filewindows::Window second = r.make();
         const QMap<QString, QString> fresh = ProgramShown(second.widget.get());
-        QVERIFY2(fresh != program, "the fresh window shows the program already: the row proves nothing");
+        QVERIFY2(fresh != program, qPrintable("the fresh window shows the program already: the row proves nothing\n"
+                                              + choosers.messages().join('\n')));
         second.open();
         QCOMPARE(choosers.open(), QString("open"));
         QVERIFY2(ProgramShown(second.widget.get()) == fresh,
@@ -609,7 +726,8 @@ private slots:
         second.saveAs();
         QCOMPARE(choosers.open(), QString("save"));
         choosers.choose(again);
-        QCOMPARE(Bytes(again), Bytes(saved));
+        // (A file that names itself names the file it is.)
+        QCOMPARE(Bytes(again), Bytes(saved).replace(saved.toUtf8(), again.toUtf8()));
     }
 
 private:
