@@ -13,6 +13,7 @@
 // file it opened.
 #include "FileWindows.h"
 #include "compliance/tables/TableTestHelpers.h"
+#include <calibration/frmRJrs.h>
 #include <compliance/firmware/frmMS704.h>
 #include <compliance/tables/frmTestTables.h>
 #include <compliance/tables/profiles/B787Profile.h>
@@ -438,20 +439,28 @@ private:
 };
 
 // What a window shows of its program: every value its widgets hold (texts,
-// checks, choices, grid cells, list lines), not labels nor status lines,
-// which name the file (as a graph's title may: a graph counts by its points);
+// numbers in labels, checks, choices, grid cells, list lines), but status
+// lines and what names the file (`named`; a graph's title may: a graph
+// counts by its points); a label's words (times to come, captions naming
+// the file) are left out;
 // and the stored source values, which the steady-state
 // setup shows on the main window's panel. A number counts by its value:
 // "0.50" typed is the 0.5 a file gives back.
-QMap<QString, QString> ProgramShown(QWidget* window)
+QMap<QString, QString> ProgramShown(QWidget* window, const QString& named = QStringLiteral("good."))
 {
     QMap<QString, QString> out;
     const QStringList stored = snapshot::storedSourceState();
     for (qsizetype i = 0; i < stored.size(); ++i)
         out.insert("stored " + QString::number(i), stored.at(i));
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (qobject_cast<QLabel*>(w) || qobject_cast<QStatusBar*>(w))
+        if (qobject_cast<QStatusBar*>(w) || qobject_cast<QStatusBar*>(w->parentWidget()))
             continue;
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            bool number = false;
+            l->text().toDouble(&number);
+            if (!number)
+                continue;
+        }
         if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->isCheckable())
             continue;
         QString state = snapshot::stateOf(w).section(' ', 1);
@@ -473,7 +482,7 @@ QMap<QString, QString> ProgramShown(QWidget* window)
             at = n.capturedEnd();
         }
         byValue += state.mid(at);
-        if (!byValue.isEmpty())
+        if (!byValue.isEmpty() && !byValue.contains(named, Qt::CaseInsensitive))
             out.insert(snapshot::placeOf(w, window), byValue);
     }
     return out;
@@ -515,8 +524,9 @@ template <class W> std::shared_ptr<W> OneWindow(W* w)
 }
 
 // The windows with a file of their own besides those the file tests share:
-// the waveform and measurement windows, whose program is their graph.
-const std::vector<filewindows::Row>& graphFileRows()
+// the waveform and measurement windows, whose program is their graph, and
+// the calibration data window.
+const std::vector<filewindows::Row>& moreFileRows()
 {
     using filewindows::Window;
     static const std::vector<filewindows::Row> list = {
@@ -586,6 +596,24 @@ const std::vector<filewindows::Row>& graphFileRows()
              return win;
          },
          {}, {}, false},
+        {"calibration data", "good.cal",
+         [] {
+             auto w = std::make_shared<frmRJrs>();
+             Window win;
+             win.widget = w;
+             win.open = [w] { w->cmdLoadCalData_Click(); };
+             win.saveAs = [w] { w->cmdSaveCalData_Click(); };
+             win.fill = [w] {
+                 CalCoefficients c;
+                 c.out = {"2600.5", "2601.25", "2599.75"};
+                 c.meas = {"1.0125", "1.0250", "0.9875", "2.5", "2.25", "2.75"};
+                 c.measSPhase = "7.5";
+                 c.phase = {"0.5", "-0.25", "1.125"};
+                 w->setCoefficients(c);
+             };
+             return win;
+         },
+         {}, {}, false},
     };
     return list;
 }
@@ -594,9 +622,9 @@ const std::vector<filewindows::Row>& graphFileRows()
 const filewindows::Row& FileRow(int i)
 {
     const auto& shared = filewindows::rows();
-    return size_t(i) < shared.size() ? shared[size_t(i)] : graphFileRows()[size_t(i) - shared.size()];
+    return size_t(i) < shared.size() ? shared[size_t(i)] : moreFileRows()[size_t(i) - shared.size()];
 }
-int FileRows() { return int(filewindows::rows().size() + graphFileRows().size()); }
+int FileRows() { return int(filewindows::rows().size() + moreFileRows().size()); }
 
 QByteArray Bytes(const QString& path)
 {
