@@ -411,16 +411,42 @@ DialogUse Interface()
 }
 
 // The choosers held open as the operator leaves them open while he looks
-// for the file: the window's request waits until the test chooses (the
-// other boxes answer at once, as scripted).
+// for the file: the window's request waits until the test chooses. With
+// `holdBoxes`, the questions and input boxes wait for the test's answer too
+// (otherwise they answer at once, as scripted).
 class HeldChoosers : public ScriptedDialogs {
 public:
+    bool holdBoxes = false;
+
     void openFileName(const FileDialogOptions& o, TextChosen done) override { hold("open", o, std::move(done)); }
     void saveFileName(const FileDialogOptions& o, TextChosen done) override { hold("save", o, std::move(done)); }
-    // The kind of the chooser open ("open", "save"), empty when none is.
+    void askYesNo(const QString& text, const QString& caption, MsgIcon icon, bool defaultNo, Answered done) override
+    {
+        if (!holdBoxes) {
+            ScriptedDialogs::askYesNo(text, caption, icon, defaultNo, std::move(done));
+            return;
+        }
+        shown.append({"question", text, caption, icon, {}, {}});
+        m_kind = QStringLiteral("question");
+        m_done = [done = std::move(done)](std::optional<QString> a) { done(a.has_value()); };
+    }
+    void inputBox(const QString& prompt, const QString& title, const QString& proposed, bool masked,
+                  TextChosen done) override
+    {
+        if (!holdBoxes) {
+            ScriptedDialogs::inputBox(prompt, title, proposed, masked, std::move(done));
+            return;
+        }
+        shown.append({"input", prompt, title, MsgIcon::None, {}, proposed});
+        m_kind = QStringLiteral("input");
+        m_done = std::move(done);
+    }
+    // The kind of the box open ("open", "save", "question", "input"), empty
+    // when none is.
     QString open() const { return m_done ? m_kind : QString(); }
-    // The operator picks `file` and the chooser closes.
-    void choose(const QString& file)
+    // The operator picks `file` (a text typed, Yes) and the box closes;
+    // nullopt: Cancel (No).
+    void choose(const std::optional<QString>& file)
     {
         TextChosen done = std::move(m_done);
         m_done = nullptr;
@@ -626,6 +652,87 @@ const filewindows::Row& FileRow(int i)
 }
 int FileRows() { return int(filewindows::rows().size() + moreFileRows().size()); }
 
+// A window's own question or input box whose answer changes what it shows:
+// how it is asked, the answer that changes it (Yes, or the text typed; the
+// other answer, No or Cancel, changes nothing), and what the window then
+// ends with (empty: other than before).
+struct AnswerUse {
+    std::function<filewindows::Window()> make;
+    std::function<void(filewindows::Window&)> ask;
+    std::optional<QString> answer;  // nullopt: Yes
+    QString shows;
+};
+
+QString RegisterList(QWidget* w)
+{
+    QStringList names;
+    if (auto* list = w->findChild<QComboBox*>("cmbWaveform"))
+        for (int i = 0; i < list->count(); ++i)
+            names << list->itemText(i);
+    return names.join(", ");
+}
+
+// File > New (and the clearing of a grid or table) where it asks first, in
+// every window with a file of its own; and the name a waveform is sent under.
+QMap<QString, AnswerUse> answerUses()
+{
+    QMap<QString, AnswerUse> out;
+    // Their New starts afresh without asking.
+    static const QStringList newAsksNothing = {"DO-160 group file", "legacy MIL-STD-704 group file",
+                                               "advanced MIL-STD-704 group file", "switching user test file"};
+    for (int i = 0; i < FileRows(); ++i) {
+        const filewindows::Row& r = FileRow(i);
+        if (r.hasNew && !newAsksNothing.contains(QLatin1String(r.name)))
+            out.insert(QString::fromLatin1(r.name) + ", new",
+                       {r.make, [](filewindows::Window& w) { w.fileNew(); }, std::nullopt, {}});
+    }
+    const filewindows::Row* limits = nullptr;
+    const filewindows::Row* harmonics = nullptr;
+    const filewindows::Row* arb = nullptr;
+    for (int i = 0; i < FileRows(); ++i) {
+        const QString name = QString::fromLatin1(FileRow(i).name);
+        if (name == "harmonic limit set")
+            limits = &FileRow(i);
+        else if (name == "harmonic table")
+            harmonics = &FileRow(i);
+        else if (name == "arbitrary waveform file")
+            arb = &FileRow(i);
+    }
+    // Limits of a file to clear.
+    const auto withLimits = [limits] {
+        filewindows::Window w = limits->make();
+        auto* e = static_cast<frmLimitEdit*>(w.widget.get());
+        w.fill = [e] {
+            e->mnuOpen->trigger();
+            ChooseNow(QFINDTESTDATA("../measurement/fixtures/limits.hlm"));
+        };
+        return w;
+    };
+    // The source's waveform memory has room for the name.
+    const auto withRoom = [](const filewindows::Row* r) {
+        return [r] {
+            gWaveformLast = 59;
+            return r->make();
+        };
+    };
+    out.insert("harmonic limit set, clear all",
+               {withLimits,
+                [](filewindows::Window& w) { static_cast<frmLimitEdit*>(w.widget.get())->mnuClearAll->trigger(); },
+                std::nullopt, {}});
+    out.insert("harmonic table, clear",
+               {harmonics->make,
+                [](filewindows::Window& w) { static_cast<frmHarmgen*>(w.widget.get())->cmdClear_Click(); },
+                std::nullopt, {}});
+    out.insert("harmonic table, transfer as",
+               {withRoom(harmonics),
+                [](filewindows::Window& w) { static_cast<frmHarmgen*>(w.widget.get())->cmdTransfer_Click(); },
+                QStringLiteral("harmony"), QStringLiteral("HARMONY")});
+    out.insert("arbitrary waveform file, transfer as",
+               {withRoom(arb), [](filewindows::Window& w) { static_cast<frmArb*>(w.widget.get())->cmdTransfer_Click(); },
+                QStringLiteral("saw"), QStringLiteral("SAW")});
+    return out;
+}
+
 QByteArray Bytes(const QString& path)
 {
     QFile f(path);
@@ -756,6 +863,49 @@ private slots:
         choosers.choose(again);
         // (A file that names itself names the file it is.)
         QCOMPARE(Bytes(again), Bytes(saved).replace(saved.toUtf8(), again.toUtf8()));
+    }
+
+    void theWindowTakesTheAnswerOnceTheBoxHasClosed_data()
+    {
+        QTest::addColumn<QString>("row");
+        for (const QString& r : answerUses().keys())
+            QTest::newRow(qPrintable(r)) << r;
+    }
+    void theWindowTakesTheAnswerOnceTheBoxHasClosed()
+    {
+        QFETCH(QString, row);
+        const AnswerUse u = answerUses().value(row);
+        filewindows::freshWindowState();
+        HeldChoosers boxes;
+        boxes.holdBoxes = true;
+        filewindows::Window w = u.make();
+        w.fill();
+        const auto shown = [&] {
+            QMap<QString, QString> p = ProgramShown(w.widget.get());
+            p.insert("register list", RegisterList(w.widget.get()));
+            return p;
+        };
+        const QMap<QString, QString> filled = shown();
+        const QString kind = u.answer ? QStringLiteral("input") : QStringLiteral("question");
+
+        // Asked, then No (Cancel): nothing while the box is open, nothing after.
+        u.ask(w);
+        QCOMPARE(boxes.open(), kind);
+        QVERIFY2(shown() == filled, qPrintable(Differences(filled, shown())));
+        boxes.choose(std::nullopt);
+        QVERIFY(boxes.open().isEmpty());
+        QVERIFY2(shown() == filled, qPrintable(Differences(filled, shown())));
+
+        // Asked again: nothing while it is open; the answer taken once it closes.
+        u.ask(w);
+        QCOMPARE(boxes.open(), kind);
+        QVERIFY2(shown() == filled, qPrintable(Differences(filled, shown())));
+        boxes.choose(u.answer ? u.answer : std::optional<QString>(QString()));
+        QVERIFY(boxes.open().isEmpty());
+        const QMap<QString, QString> after = shown();
+        QVERIFY2(after != filled, qPrintable("still as before; told: " + boxes.messages().join('\n')));
+        if (!u.shows.isEmpty())
+            QVERIFY2(after.value("register list").split(", ").contains(u.shows), qPrintable(after.value("register list")));
     }
 
 private:
