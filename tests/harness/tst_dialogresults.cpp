@@ -14,7 +14,9 @@
 #include "FileWindows.h"
 #include "compliance/tables/TableTestHelpers.h"
 #include <calibration/frmRJrs.h>
+#include <compliance/firmware/FirmwareWindows.h>
 #include <compliance/firmware/frmMS704.h>
+#include <compliance/firmware/frmRTCA.h>
 #include <compliance/tables/frmTestTables.h>
 #include <compliance/tables/profiles/B787Profile.h>
 #include <core/SourceState.h>
@@ -739,6 +741,56 @@ QByteArray Bytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The DO-160 test window the main window opens (modal, as a dialog): the
+// run there leaves the source at other settings, and the main window reads
+// them again once the window has closed. The main window is on the
+// emulated source over the network, at the test's nominal 115 V 400 Hz.
+DialogUse FirmwareTestWindow()
+{
+    struct Lan {
+        EmulatedSource source;
+        TcpEmulator tcp{source};
+    };
+    auto lan = std::make_shared<std::unique_ptr<Lan>>();
+    DialogUse u = MainWindowDialog("mnuADO160RevD", {}, [](frmMain& w) {
+        return "frequency " + w.txtFreq->text();
+    });
+    const auto make = u.make;
+    u.make = [lan, make] {
+        *lan = std::make_unique<Lan>();
+        (*lan)->source.withState([](EmulatedSource::State& s) {
+            s.out.frequency = 400;
+            s.out.phases[0].acVolt = 115;
+        });
+        const quint16 port = (*lan)->tcp.start();
+        std::unique_ptr<QWidget> w = make();
+        static_cast<frmMain&>(*w).menuItem("mnuSInter")->trigger();
+        auto* i = qobject_cast<frmInter*>(QApplication::activeModalWidget());
+        if (!i)
+            qFatal("no interface dialog");
+        i->optType(3)->click();
+        i->txtIPaddress()->setText("127.0.0.1");
+        i->txtIPPort()->setText(QString::number(port));
+        i->cmdVerify()->click();
+        i->cmdOk()->click();
+        if (!QTest::qWaitFor([] { return !gConfigBusy && !QApplication::activeModalWidget(); }, 20000))
+            qFatal("the interface dialog did not close");
+        return w;
+    };
+    // What the test left at the source.
+    u.change = [lan](QDialog& d) {
+        As<frmRTCA>(d);
+        (*lan)->source.withState([](EmulatedSource::State& s) { s.out.frequency = 360; });
+    };
+    u.changed = QStringLiteral("frequency 360.0");
+    const auto end = u.end;
+    u.end = [lan, end](QWidget& w) {
+        end(w);
+        lan->reset();
+    };
+    return u;
+}
+
 }  // namespace
 
 class TestDialogResults : public QObject, MainWindowFixture {
@@ -749,6 +801,7 @@ private slots:
     {
         useDataDir();
         RegisterMeasurementWindows();
+        RegisterFirmwareTestWindows();
     }
     void init()
     {
@@ -931,6 +984,7 @@ private:
         out.insert("log settings, file chooser", LogBrowse(m_dir.filePath("chosen.txt")));
         out.insert("main window, configuration", Configuration());
         out.insert("main window, interface", Interface());
+        out.insert("main window, DO-160 test window", FirmwareTestWindow());
         out.insert("arbitrary waveform window, point editor", PointEditor());
         out.insert("arbitrary waveform window, function library", FunctionLibrary());
         return out;
