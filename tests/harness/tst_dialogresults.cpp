@@ -13,7 +13,10 @@
 // file it opened.
 #include "FileWindows.h"
 #include "compliance/tables/TableTestHelpers.h"
+#include <calibration/CalibrationWindows.h>
+#include <calibration/frmOcjrs.h>
 #include <calibration/frmRJrs.h>
+#include <core/Gates.h>
 #include <compliance/firmware/FirmwareWindows.h>
 #include <compliance/firmware/frmMS704.h>
 #include <compliance/firmware/frmRTCA.h>
@@ -741,18 +744,20 @@ QByteArray Bytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The DO-160 test window the main window opens (modal, as a dialog): the
-// run there leaves the source at other settings, and the main window reads
-// them again once the window has closed. The main window is on the
-// emulated source over the network, at the test's nominal 115 V 400 Hz.
-DialogUse FirmwareTestWindow()
+// A test or calibration window the main window opens (modal, as a dialog):
+// the run there leaves the source at other settings, and the main window
+// reads them again once the window has closed. The main window is on the
+// emulated source over the network, at the DO-160 test's nominal 115 V
+// 400 Hz. `is` fails the test when the dialog that opened is another.
+DialogUse LinkedMainWindowDialog(const char* item, std::function<void(QDialog&)> is,
+                                 std::function<void()> beforeOpen = {})
 {
     struct Lan {
         EmulatedSource source;
         TcpEmulator tcp{source};
     };
     auto lan = std::make_shared<std::unique_ptr<Lan>>();
-    DialogUse u = MainWindowDialog("mnuADO160RevD", {}, [](frmMain& w) {
+    DialogUse u = MainWindowDialog(item, {}, [](frmMain& w) {
         return "frequency " + w.txtFreq->text();
     });
     const auto make = u.make;
@@ -778,8 +783,15 @@ DialogUse FirmwareTestWindow()
         return w;
     };
     // What the test left at the source.
-    u.change = [lan](QDialog& d) {
-        As<frmRTCA>(d);
+    if (beforeOpen) {
+        const auto open = u.open;
+        u.open = [open, beforeOpen](QWidget& w) {
+            beforeOpen();
+            open(w);
+        };
+    }
+    u.change = [lan, is](QDialog& d) {
+        is(d);
         (*lan)->source.withState([](EmulatedSource::State& s) { s.out.frequency = 360; });
     };
     u.changed = QStringLiteral("frequency 360.0");
@@ -802,6 +814,7 @@ private slots:
         useDataDir();
         RegisterMeasurementWindows();
         RegisterFirmwareTestWindows();
+        RegisterCalibrationWindows();
     }
     void init()
     {
@@ -984,7 +997,17 @@ private:
         out.insert("log settings, file chooser", LogBrowse(m_dir.filePath("chosen.txt")));
         out.insert("main window, configuration", Configuration());
         out.insert("main window, interface", Interface());
-        out.insert("main window, DO-160 test window", FirmwareTestWindow());
+        out.insert("main window, DO-160 test window",
+                   LinkedMainWindowDialog("mnuADO160RevD", [](QDialog& d) { As<frmRTCA>(d); }));
+        // Its password asked first (the service's box, answered at once).
+        out.insert("main window, output calibration window",
+                   LinkedMainWindowDialog(
+                       "mnuSCalOutput", [](QDialog& d) { As<frmOcjrs>(d); },
+                       [] {
+                           static ScriptedDialogs password;
+                           password.inputs = {CalPassword()};
+                           setDialogs(&password);
+                       }));
         out.insert("arbitrary waveform window, point editor", PointEditor());
         out.insert("arbitrary waveform window, function library", FunctionLibrary());
         return out;
