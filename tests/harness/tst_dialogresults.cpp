@@ -15,7 +15,6 @@
 #include "compliance/tables/TableTestHelpers.h"
 #include <calibration/CalibrationWindows.h>
 #include <calibration/frmOcjrs.h>
-#include <calibration/frmRJrs.h>
 #include <core/Gates.h>
 #include <compliance/firmware/FirmwareWindows.h>
 #include <compliance/firmware/frmMS704.h>
@@ -555,8 +554,7 @@ template <class W> std::shared_ptr<W> OneWindow(W* w)
 }
 
 // The windows with a file of their own besides those the file tests share:
-// the waveform and measurement windows, whose program is their graph, and
-// the calibration data window.
+// the waveform and measurement windows, whose program is their graph.
 const std::vector<filewindows::Row>& moreFileRows()
 {
     using filewindows::Window;
@@ -627,24 +625,6 @@ const std::vector<filewindows::Row>& moreFileRows()
              return win;
          },
          {}, {}, false},
-        {"calibration data", "good.cal",
-         [] {
-             auto w = std::make_shared<frmRJrs>();
-             Window win;
-             win.widget = w;
-             win.open = [w] { w->cmdLoadCalData_Click(); };
-             win.saveAs = [w] { w->cmdSaveCalData_Click(); };
-             win.fill = [w] {
-                 CalCoefficients c;
-                 c.out = {"2600.5", "2601.25", "2599.75"};
-                 c.meas = {"1.0125", "1.0250", "0.9875", "2.5", "2.25", "2.75"};
-                 c.measSPhase = "7.5";
-                 c.phase = {"0.5", "-0.25", "1.125"};
-                 w->setCoefficients(c);
-             };
-             return win;
-         },
-         {}, {}, false},
     };
     return list;
 }
@@ -653,9 +633,13 @@ const std::vector<filewindows::Row>& moreFileRows()
 const filewindows::Row& FileRow(int i)
 {
     const auto& shared = filewindows::rows();
-    return size_t(i) < shared.size() ? shared[size_t(i)] : moreFileRows()[size_t(i) - shared.size()];
+    if (size_t(i) < shared.size())
+        return shared[size_t(i)];
+    if (size_t(i) == shared.size())
+        return filewindows::calibrationRow();
+    return moreFileRows()[size_t(i) - shared.size() - 1];
 }
-int FileRows() { return int(filewindows::rows().size() + moreFileRows().size()); }
+int FileRows() { return int(filewindows::rows().size() + 1 + moreFileRows().size()); }
 
 // A window's own question or input box whose answer changes what it shows:
 // how it is asked, the answer that changes it (Yes, or the text typed; the
