@@ -21,7 +21,9 @@
 #include <compliance/firmware/frmRTCA.h>
 #include <compliance/tables/frmTestTables.h>
 #include <compliance/tables/profiles/B787Profile.h>
+#include <core/BusTrace.h>
 #include <core/SourceState.h>
+#include <core/ui/frmViewer.h>
 #include <core/ui/frmGuiSettings.h>
 #include <core/ui/frmModels.h>
 #include <core/ui/frmSetup.h>
@@ -956,6 +958,36 @@ private slots:
         QVERIFY2(after != filled, qPrintable("still as before; told: " + boxes.messages().join('\n')));
         if (!u.shows.isEmpty())
             QVERIFY2(after.value("register list").split(", ").contains(u.shows), qPrintable(after.value("register list")));
+    }
+
+    // The bus monitor's Save: nothing written while the chooser is open; the
+    // file then holds what the monitor shows as the chooser closes, a line
+    // traced meanwhile too.
+    void theSavedTraceIsWhatTheMonitorShows()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("trace.txt");
+        HeldChoosers choosers;
+        frmViewer* v = frmViewer::instance(true);
+        for (const char* line : {"volt 120", "<-- 120.0", "meas:volt?", "<-- 119.9"})
+            TraceLine(line);
+        const QString before = v->lastFileName();
+        v->mnuFSave_Click();
+        QCOMPARE(choosers.open(), QString("save"));
+        TraceLine("outp on");
+        QVERIFY(!QFileInfo::exists(file));
+        QCOMPARE(v->lastFileName(), before);
+        choosers.choose(file);
+        QStringList shown;
+        for (int i = 0; i < v->lstCommands()->count(); ++i)
+            shown << v->lstCommands()->item(i)->text();
+        QCOMPARE(shown.size(), 5);
+        // After the heading's four lines.
+        const QStringList saved = QString::fromUtf8(Bytes(file)).split("\r\n", Qt::SkipEmptyParts).mid(4);
+        QCOMPARE(saved, shown);
+        QCOMPARE(v->lastFileName(), file);
+        v->close();
+        BusTrace::instance().unload();
     }
 
 private:
