@@ -42,6 +42,7 @@
 #include <waveforms/frmDSOmdl.h>
 #include <waveforms/frmEdit.h>
 #include <waveforms/frmHarmgen.h>
+#include <waveforms/WaveformRegisters.h>
 #include <waveforms/frmLibrary.h>
 #include <core/ui/frmInter.h>
 #include <mainwindow/frmConfig.h>
@@ -706,6 +707,21 @@ QMap<QString, AnswerUse> answerUses()
             return r->make();
         };
     };
+    // A waveform of the operator's in the source's memory, chosen in the list.
+    const auto withWaveform = [](const filewindows::Row* r) {
+        return [r] {
+            gWaveformLast = 59;
+            gWaveformNames[waveregs::FirstUserSlot] = QStringLiteral("MINE");
+            return r->make();
+        };
+    };
+    out.insert("arbitrary waveform file, delete",
+               {withWaveform(arb), [](filewindows::Window& w) { static_cast<frmArb*>(w.widget.get())->cmdDelete_Click(); },
+                std::nullopt, {}});
+    out.insert("harmonic table, delete",
+               {withWaveform(harmonics),
+                [](filewindows::Window& w) { static_cast<frmHarmgen*>(w.widget.get())->cmdDelete_Click(); },
+                std::nullopt, {}});
     out.insert("harmonic limit set, clear all",
                {withLimits,
                 [](filewindows::Window& w) { static_cast<frmLimitEdit*>(w.widget.get())->mnuClearAll->trigger(); },
