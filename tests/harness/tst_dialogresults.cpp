@@ -976,6 +976,36 @@ private slots:
             QVERIFY2(after.value("register list").split(", ").contains(u.shows), qPrintable(after.value("register list")));
     }
 
+    // The main window's clip level with the output on asks first, the
+    // voltage to drop to 0 V: the level stored (what a setup saved meanwhile
+    // or a run read would take as the source's) stays the one in force while
+    // the question is open and after No; Yes sends and stores it.
+    void theClipLevelWaitsForItsQuestion()
+    {
+        DialogUse main = MainWindowDialog("mnuSModel", {}, {});
+        std::unique_ptr<QWidget> made = main.make();
+        auto& w = static_cast<frmMain&>(*made);
+        gOutputOn = RelayState::Closed;
+        HeldChoosers boxes;
+        boxes.holdBoxes = true;
+        const int old = gPhaseSettings[0].ClipThd;
+        const int other = old == 5 ? 6 : 5;
+        const QStringList stored = snapshot::storedSourceState();
+
+        for (const bool yes : {false, true}) {
+            w.cmbClip[0]->setCurrentIndex(other);
+            QCOMPARE(boxes.open(), QString("question"));
+            QCOMPARE(gPhaseSettings[0].ClipThd, old);
+            QCOMPARE(snapshot::storedSourceState(), stored);
+            boxes.choose(yes ? std::optional<QString>(QString()) : std::nullopt);
+            QVERIFY(boxes.open().isEmpty());
+            QCOMPARE(gPhaseSettings[0].ClipThd, yes ? other : old);
+            QCOMPARE(w.cmbClip[0]->currentIndex(), yes ? other : old);
+        }
+        QCOMPARE(gPhaseSettings[0].ACVolt, 0.0f);
+        main.end(w);
+    }
+
     // The bus monitor's Save: nothing written while the chooser is open; the
     // file then holds what the monitor shows as the chooser closes, a line
     // traced meanwhile too.
