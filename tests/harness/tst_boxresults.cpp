@@ -453,6 +453,45 @@ private slots:
         w.FormQueryUnload();
     }
 
+    // The MIL-STD-704 tables offered on a three-phase source whose angles
+    // are not the standard ones: the angles stay as they are while the offer
+    // is open and after No; Yes sets B and C to 240 and 120 degrees, and the
+    // panel shows them, once it has closed.
+    void thePhaseOfferActsOnceItHasClosed()
+    {
+        gVivuOption = false;
+        frmMain w;
+        w.FormLoad({"Torvimo"});
+        w.show();
+        gThreePhase = PhaseMode::Three;
+        gOutputMode = OutputMode::Ac;
+        gPhaseSettings[0].PhaseAngle = 0;
+        gPhaseSettings[1].PhaseAngle = 100;
+        gPhaseSettings[2].PhaseAngle = 200;
+        const QString shownB = w.lblPhs[1]->text();
+        HeldDialogs boxes;
+        boxes.holdBoxes = true;
+        const QStringList stored = snapshot::storedSourceState();
+
+        for (const bool yes : {false, true}) {
+            w.menuItem("mnuAMS704Tables")->trigger();
+            QCOMPARE(boxes.open(), QString("question"));
+            QCOMPARE(snapshot::storedSourceState(), stored);
+            QCOMPARE(w.lblPhs[1]->text(), shownB);
+            boxes.choose(yes ? std::optional<QString>(QString()) : std::nullopt);
+            QVERIFY(boxes.open().isEmpty());
+        }
+        QCOMPARE(gPhaseSettings[1].PhaseAngle, 240.0f);
+        QCOMPARE(gPhaseSettings[2].PhaseAngle, 120.0f);
+        QCOMPARE(w.lblPhs[1]->text(), QString("240.0"));
+        QCOMPARE(w.lblPhs[2]->text(), QString("120.0"));
+
+        ScriptedDialogs answers;
+        answers.answers = {false};
+        setDialogs(&answers);
+        w.FormQueryUnload();
+    }
+
     // The bus monitor's Save: nothing written while the chooser is open; the
     // file then holds what the monitor shows as the chooser closes, a line
     // traced meanwhile too.
