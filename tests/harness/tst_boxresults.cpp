@@ -36,13 +36,12 @@
 namespace {
 
 // What a window shows of its program: every value its widgets hold (texts,
-// numbers in labels, checks, choices, grid cells, list lines), but status
-// lines and what names the file (`named`; a graph's title may: a graph
-// counts by its points); a label's words (times to come, captions naming
-// the file) are left out;
-// and the stored source values, which the steady-state
-// setup shows on the main window's panel. A number counts by its value:
-// "0.50" typed is the 0.5 a file gives back.
+// numbers in labels, checks, choices, grid cells, list lines, a graph's
+// points) and the stored source values, which the steady-state setup shows
+// on the main window's panel. Left out: status lines, a label's words (times
+// to come, captions) and whatever names the file (`named`), as a graph's
+// title may. A number counts by its value: "0.50" typed is the 0.5 a file
+// gives back.
 QMap<QString, QString> ProgramShown(QWidget* window, const QString& named = QStringLiteral("good."))
 {
     QMap<QString, QString> out;
