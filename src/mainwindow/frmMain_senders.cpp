@@ -743,27 +743,31 @@ void frmMain::cmbWave_Click(int index)
 void frmMain::cmbClip_Click(int index)
 {
     const int p = index;
-    PhaseSettingRec& ph = gPhaseSettings[p];
-    const int old = ph.ClipThd;
-    ph.ClipThd = cmbClip[p]->currentIndex();
-    if (!mPanelReady)
+    const int old = gPhaseSettings[p].ClipThd;
+    const int chosen = cmbClip[p]->currentIndex();
+    if (!mPanelReady) {
+        gPhaseSettings[p].ClipThd = chosen;
         return;
-    const QString cmd = panel::ClipCommand(p, ph.ClipThd);
+    }
+    const QString cmd = panel::ClipCommand(p, chosen);
     if (gOutputOn != RelayState::Closed) {
+        gPhaseSettings[p].ClipThd = chosen;
         SendCommandChecked(0, cmd);
         return;
     }
+    // The level in force stays stored until Yes: while the question is open
+    // a setup saved or a run started takes the level the source has.
     dialogs().askYesNo("WARNING: Changing clip level will require output voltage\r\n"
                        "to be dropped to 0 V. Do you wish to proceed?",
-                       gAppTitle, MsgIcon::Question, true, [this, p, old, cmd](bool yes) {
+                       gAppTitle, MsgIcon::Question, true, [this, p, old, chosen, cmd](bool yes) {
                            if (yes) {
+                               gPhaseSettings[p].ClipThd = chosen;
                                SendCommandChecked(0, cmd);
                                for (PhaseSettingRec& q : gPhaseSettings)
                                    q.ACVolt = 0;
                                DisplaySteadyState();
                                return;
                            }
-                           gPhaseSettings[p].ClipThd = old;
                            mPanelReady = false;
                            selectItem(cmbClip[p], old);
                            mPanelReady = true;

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <calibration/frmRJrs.h>
 #include <compliance/firmware/frmMS704.h>
 #include <compliance/firmware/frmMil704.h>
 #include <compliance/firmware/frmRTCA.h>
@@ -342,6 +343,31 @@ inline const std::vector<Row>& rows()
          FileList{{"notes.txt", "[Setup]\r\nVolt=120\r\n"}}},
     };
     return list;
+}
+
+// The calibration data window: its Save asks for a name each time.
+inline const Row& calibrationRow()
+{
+    static const Row row{"calibration data", "good.cal",
+                         [] {
+                             auto w = std::make_shared<frmRJrs>();
+                             Window win;
+                             win.widget = w;
+                             win.open = [w] { w->cmdLoadCalData_Click(); };
+                             win.saveAs = [w] { w->cmdSaveCalData_Click(); };
+                             win.save = win.saveAs;
+                             win.fill = [w] {
+                                 CalCoefficients c;
+                                 c.out = {"2600.5", "2601.25", "2599.75"};
+                                 c.meas = {"1.0125", "1.0250", "0.9875", "2.5", "2.25", "2.75"};
+                                 c.measSPhase = "7.5";
+                                 c.phase = {"0.5", "-0.25", "1.125"};
+                                 w->setCoefficients(c);
+                             };
+                             return win;
+                         },
+                         {}, {}, false};
+    return row;
 }
 
 inline Files snapshot(const QString& folder)

@@ -3,12 +3,19 @@
 // changed in the dialog, the dialog closed as the operator closes it (OK
 // where it has one), and the window shows the new value once the dialog has
 // closed, not before. The dialog way returns at once, so a window that acted
-// on the line after opening it would show the old value for good.
+// on the line after opening it would show the old value for good. The
+// file choosers, questions and input boxes are in tst_boxresults.
 #include "compliance/tables/TableTestHelpers.h"
+#include <calibration/CalibrationWindows.h>
+#include <calibration/frmOcjrs.h>
+#include <compliance/firmware/FirmwareWindows.h>
 #include <compliance/firmware/frmMS704.h>
+#include <compliance/firmware/frmRTCA.h>
 #include <compliance/tables/frmTestTables.h>
 #include <compliance/tables/profiles/B787Profile.h>
+#include <core/Gates.h>
 #include <core/SourceState.h>
+#include <core/ui/frmInter.h>
 #include <core/ui/frmGuiSettings.h>
 #include <core/ui/frmModels.h>
 #include <core/ui/frmSetup.h>
@@ -25,6 +32,10 @@
 #include <waveforms/ScopeSetup.h>
 #include <waveforms/frmArb.h>
 #include <waveforms/frmDSOmdl.h>
+#include <waveforms/frmEdit.h>
+#include <waveforms/frmLibrary.h>
+#include <mainwindow/frmConfig.h>
+#include <support/TcpEmulator.h>
 #include <platform/PlotView.h>
 #include <support/MainWindowFixture.h>
 #include <QAction>
@@ -258,6 +269,59 @@ DialogUse ScopeModel()
     return u;
 }
 
+// The arbitrary waveform window's preview: its RMS title and the first
+// points it draws.
+QString ArbPreview(QWidget& w)
+{
+    PlotView* p = static_cast<frmArb&>(w).Pego1;
+    QStringList points;
+    for (double v : p->seriesValues(0).mid(0, 300))
+        points << QString::number(v, 'g', 4);
+    return p->title() + " | " + points.join(' ');
+}
+
+// A dialog of the arbitrary waveform window that writes the waveform's
+// points on its "Close": the preview shows them once it has closed.
+DialogUse ArbDialog(std::function<void(frmArb&)> open, std::function<void(QDialog&)> change,
+                    std::function<void(QDialog&)> close)
+{
+    DialogUse u;
+    u.make = [] {
+        gOptions[Option::Advanced] = true;
+        gAcVoltLimitHigh = 300;
+        gAcVoltLimitLow = 150;
+        frmArb* w = frmArb::open();
+        w->show();
+        return std::unique_ptr<QWidget>(w);
+    };
+    u.open = [open](QWidget& w) { open(static_cast<frmArb&>(w)); };
+    u.change = std::move(change);
+    u.close = std::move(close);
+    u.shown = ArbPreview;
+    return u;
+}
+
+DialogUse PointEditor()
+{
+    return ArbDialog([](frmArb& w) { w.cmdEdit->click(); },
+                     [](QDialog& d) {
+                         // The first 300 of the 1024 points at 100 V.
+                         for (int r = 0; r < 300; ++r)
+                             As<frmEdit>(d).setCellText(r, "100");
+                     },
+                     [](QDialog& d) { As<frmEdit>(d).cmdOk->click(); });
+}
+
+DialogUse FunctionLibrary()
+{
+    return ArbDialog([](frmArb& w) { w.cmdLibrary->click(); },
+                     [](QDialog& d) {
+                         // A square wave in place of the sine the window starts with.
+                         As<frmLibrary>(d).optStd[1]->click();
+                     },
+                     [](QDialog& d) { As<frmLibrary>(d).cmdOk->click(); });
+}
+
 // The main window on the simulated source, its dialogs from the menus.
 DialogUse MainWindowDialog(const char* item, std::function<void(QDialog&)> change,
                            std::function<QString(frmMain&)> shown)
@@ -285,6 +349,119 @@ DialogUse MainWindowDialog(const char* item, std::function<void(QDialog&)> chang
     return u;
 }
 
+// The configuration dialog's allowed modes: the main window's mode choices
+// enabled as they allow.
+DialogUse Configuration()
+{
+    DialogUse u = MainWindowDialog(
+        "mnuSConf",
+        [](QDialog& d) {
+            QCheckBox* dc = As<frmConfig>(d).chkAllowMode[1];
+            dc->setChecked(!dc->isChecked());
+        },
+        [](frmMain& w) {
+            QStringList modes;
+            for (QRadioButton* m : w.optMode)
+                modes << m->text() + (m->isEnabled() ? " allowed" : " not allowed");
+            return modes.join(", ");
+        });
+    u.close = [](QDialog& d) { As<frmConfig>(d).cmdOk->click(); };
+    return u;
+}
+
+// The interface dialog, from the simulation to the emulated source on the
+// network: the main window names the link and no longer says it simulates.
+DialogUse Interface()
+{
+    struct Lan {
+        EmulatedSource source;
+        TcpEmulator tcp{source};
+    };
+    auto lan = std::make_shared<std::unique_ptr<Lan>>();
+    DialogUse u = MainWindowDialog(
+        "mnuSInter",
+        [lan](QDialog& d) {
+            *lan = std::make_unique<Lan>();
+            const quint16 port = (*lan)->tcp.start();
+            auto& i = As<frmInter>(d);
+            i.optType(3)->click();
+            i.txtIPaddress()->setText("127.0.0.1");
+            i.txtIPPort()->setText(QString::number(port));
+            i.cmdVerify()->click();
+        },
+        [](frmMain& w) {
+            return w.statusPanelText(5) + (w.simulationLabelVisible() ? ", simulating" : ", on a link");
+        });
+    u.close = [](QDialog& d) { As<frmInter>(d).cmdOk()->click(); };
+    u.changed = QStringLiteral("IP# 127.0.0.1, on a link");
+    const auto end = u.end;
+    u.end = [lan, end](QWidget& w) {
+        end(w);
+        lan->reset();
+    };
+    return u;
+}
+
+
+// A test or calibration window the main window opens (modal, as a dialog):
+// the run there leaves the source at other settings, and the main window
+// reads them again once the window has closed. The main window is on the
+// emulated source over the network, at the DO-160 test's nominal 115 V
+// 400 Hz. `is` fails the test when the dialog that opened is another.
+DialogUse LinkedMainWindowDialog(const char* item, std::function<void(QDialog&)> is,
+                                 std::function<void()> beforeOpen = {})
+{
+    struct Lan {
+        EmulatedSource source;
+        TcpEmulator tcp{source};
+    };
+    auto lan = std::make_shared<std::unique_ptr<Lan>>();
+    DialogUse u = MainWindowDialog(item, {}, [](frmMain& w) {
+        return "frequency " + w.txtFreq->text();
+    });
+    const auto make = u.make;
+    u.make = [lan, make] {
+        *lan = std::make_unique<Lan>();
+        (*lan)->source.withState([](EmulatedSource::State& s) {
+            s.out.frequency = 400;
+            s.out.phases[0].acVolt = 115;
+        });
+        const quint16 port = (*lan)->tcp.start();
+        std::unique_ptr<QWidget> w = make();
+        static_cast<frmMain&>(*w).menuItem("mnuSInter")->trigger();
+        auto* i = qobject_cast<frmInter*>(QApplication::activeModalWidget());
+        if (!i)
+            qFatal("no interface dialog");
+        i->optType(3)->click();
+        i->txtIPaddress()->setText("127.0.0.1");
+        i->txtIPPort()->setText(QString::number(port));
+        i->cmdVerify()->click();
+        i->cmdOk()->click();
+        if (!QTest::qWaitFor([] { return !gConfigBusy && !QApplication::activeModalWidget(); }, 20000))
+            qFatal("the interface dialog did not close");
+        return w;
+    };
+    // What the test left at the source.
+    if (beforeOpen) {
+        const auto open = u.open;
+        u.open = [open, beforeOpen](QWidget& w) {
+            beforeOpen();
+            open(w);
+        };
+    }
+    u.change = [lan, is](QDialog& d) {
+        is(d);
+        (*lan)->source.withState([](EmulatedSource::State& s) { s.out.frequency = 360; });
+    };
+    u.changed = QStringLiteral("frequency 360.0");
+    const auto end = u.end;
+    u.end = [lan, end](QWidget& w) {
+        end(w);
+        lan->reset();
+    };
+    return u;
+}
+
 }  // namespace
 
 class TestDialogResults : public QObject, MainWindowFixture {
@@ -295,6 +472,8 @@ private slots:
     {
         useDataDir();
         RegisterMeasurementWindows();
+        RegisterFirmwareTestWindows();
+        RegisterCalibrationWindows();
     }
     void init()
     {
@@ -378,6 +557,21 @@ private:
         out.insert("arbitrary waveform window, scope model", ScopeModel());
         out.insert("harmonic window, graph setup", HarmonicGraphSetup());
         out.insert("log settings, file chooser", LogBrowse(m_dir.filePath("chosen.txt")));
+        out.insert("main window, configuration", Configuration());
+        out.insert("main window, interface", Interface());
+        out.insert("main window, DO-160 test window",
+                   LinkedMainWindowDialog("mnuADO160RevD", [](QDialog& d) { As<frmRTCA>(d); }));
+        // Its password asked first (the service's box, answered at once).
+        out.insert("main window, output calibration window",
+                   LinkedMainWindowDialog(
+                       "mnuSCalOutput", [](QDialog& d) { As<frmOcjrs>(d); },
+                       [] {
+                           static ScriptedDialogs password;
+                           password.inputs = {CalPassword()};
+                           setDialogs(&password);
+                       }));
+        out.insert("arbitrary waveform window, point editor", PointEditor());
+        out.insert("arbitrary waveform window, function library", FunctionLibrary());
         return out;
     }
     QTemporaryDir m_dir;

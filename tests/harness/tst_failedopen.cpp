@@ -17,7 +17,6 @@
 // switching user test file without row sections has every row at its
 // default.
 #include "FileWindows.h"
-#include <calibration/frmRJrs.h>
 #include <QCoreApplication>
 #include <optional>
 
@@ -103,31 +102,6 @@ const QByteArray kSequenceFile = "[Dimensions]\r\nNoRows=1\r\nNoCols=2\r\nDescri
                                  "Header1=Step\r\nHeader2=Volt\r\n[RowData1]\r\nStep=1\r\nVolt=115.0\r\n";
 const QByteArray kModulationFile = "[Voltage_Modulation]\r\nAverage_Voltage=115.0\r\nDepth=5.0\r\n"
                                    "Repetition_Rate=1.00\r\nRun_Time=60\r\nPhase_Selection=1\r\n";
-
-// The calibration data window: its Save asks for a name each time.
-const Row& calibrationRow()
-{
-    static const Row row{"calibration data", "good.cal",
-                         [] {
-                             auto w = std::make_shared<frmRJrs>();
-                             Window win;
-                             win.widget = w;
-                             win.open = [w] { w->cmdLoadCalData_Click(); };
-                             win.saveAs = [w] { w->cmdSaveCalData_Click(); };
-                             win.save = win.saveAs;
-                             win.fill = [w] {
-                                 CalCoefficients c;
-                                 c.out = {"2600.5", "2601.25", "2599.75"};
-                                 c.meas = {"1.0125", "1.0250", "0.9875", "2.5", "2.25", "2.75"};
-                                 c.measSPhase = "7.5";
-                                 c.phase = {"0.5", "-0.25", "1.125"};
-                                 w->setCoefficients(c);
-                             };
-                             return win;
-                         },
-                         {}, {}, false};
-    return row;
-}
 
 // The row of the File-menu table of that name.
 const Row& rowNamed(const char* name)
