@@ -113,15 +113,17 @@ void closeStoppedDownload(const QString& defined, const QStringList& notSent)
 }
 
 // The download of one waveform within a task: Stopped when the task was
-// stopped during it.
-TransferResult downloadInTask(const QString& name, const float* points, DataErrorRead errors)
+// stopped during it (the operator is told of it and of `rest`, the
+// waveforms the task would have sent next).
+TransferResult downloadInTask(const QString& name, const float* points, DataErrorRead errors,
+                              const QStringList& rest = {})
 {
     bool defined = false;
     const bool whole = DownloadWaveform(name, wavefile::LastIndex, points, errors, &defined);
     if (OpeningMustStop()) {
         // A register the source took is taken back, filled or not: the
         // download did not finish, and the program does not list it.
-        closeStoppedDownload(defined ? name : QString(), {name});
+        closeStoppedDownload(defined ? name : QString(), QStringList{name} + rest);
         return TransferResult::Stopped;
     }
     return whole ? TransferResult::Sent : TransferResult::DownloadFailed;
@@ -209,6 +211,14 @@ void TransferFiles(const QStringList& files, bool linked, LibraryTransfer& state
         return;
     }
     const WindowTask task(window);
+    // The names of the files from the k-th on.
+    const auto namesFrom = [&files](qsizetype k) {
+        QStringList out;
+        for (; k < files.size(); ++k)
+            if (!files.at(k).isEmpty())
+                out << wavefile::NameFromPath(files.at(k)).left(12);
+        return out;
+    };
     for (qsizetype k = 0; k < files.size(); ++k) {
         const QString& file = files.at(k);
         if (state.cancelled)
@@ -217,11 +227,7 @@ void TransferFiles(const QStringList& files, bool linked, LibraryTransfer& state
         // wait): none of the rest goes.
         if (OpeningMustStop()) {
             state.cancelled = true;
-            QStringList rest;
-            for (qsizetype j = k; j < files.size(); ++j)
-                if (!files.at(j).isEmpty())
-                    rest << wavefile::NameFromPath(files.at(j)).left(12);
-            if (!rest.isEmpty())
+            if (const QStringList rest = namesFrom(k); !rest.isEmpty())
                 closeStoppedDownload({}, rest);
             break;
         }
@@ -237,7 +243,7 @@ void TransferFiles(const QStringList& files, bool linked, LibraryTransfer& state
             dialogs().message(r.error, gAppTitle, MsgIcon::Information);
             continue;
         }
-        const TransferResult sent = downloadInTask(name, buffer.data(), DataErrorRead::Here);
+        const TransferResult sent = downloadInTask(name, buffer.data(), DataErrorRead::Here, namesFrom(k + 1));
         if (sent == TransferResult::Sent)
             state.sent << name;
         if (sent == TransferResult::Stopped) {
