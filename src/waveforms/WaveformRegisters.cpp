@@ -97,9 +97,10 @@ void TransferName(const QString& current, const QString& prefix, const QStringLi
 
 namespace {
 // A download stopped by its window's close or the program's end: a register
-// it defined and left without its points is deleted again (its closing
-// step, which goes out past the stop), and the operator is told which
-// waveforms did not go.
+// it defined is deleted again, filled or not (its closing step, which goes
+// out past the stop): the source keeps no waveform of a download that did
+// not finish, half defined or not listed by the program. The operator is
+// told which waveforms did not go.
 void closeStoppedDownload(const QString& defined, const QStringList& notSent)
 {
     if (!defined.isEmpty()) {

@@ -14,7 +14,7 @@
 // window's and the harmonic generator's transfer, the disk library's group
 // transfer), over LAN with replies 100 ms late.
 #include "AbortWaysCase.h"
-#include <core/Exchange.h>
+#include "WayOutLines.h"
 #include <core/InputHold.h>
 #include <core/SourceState.h>
 #include <core/UiHooks.h>
@@ -28,11 +28,9 @@
 #include <waveforms/frmHarmgen.h>
 #include <waveforms/frmWaveLibrary.h>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <QtTest/qtestspontaneevent.h>
 #include <cmath>
 #include <chrono>
 #include <map>
@@ -129,15 +127,6 @@ QStringList catalog()
     return out;
 }
 
-void pressCloseBox(QWidget* w)
-{
-    if (QWindow* window = w->windowHandle()) {
-        QCloseEvent e;
-        QSpontaneKeyEvent::setSpontaneous(&e);
-        QCoreApplication::instance()->notify(window, &e);
-    }
-}
-
 // Lets the lines the program sent before the press reach the emulated
 // source (its own thread) while the program stands still in the press, so
 // that what the source receives from the mark on is the program's answer
@@ -150,16 +139,6 @@ void markSettled(AbortBench& b)
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
     b.mark();
-}
-
-void takeAwayWindowsLeft(const QSet<QWidget*>& before)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (!before.contains(w) && w->isWindow()) {
-            w->hide();
-            w->deleteLater();
-        }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Opens the download's window, starts the download and, with `stage` >= 0,
@@ -218,7 +197,7 @@ DownloadSeen downloadAndLeave(const QString& label, DownloadWay way, int stage)
                 return;
             }
             markSettled(b);
-            pressCloseBox(window);
+            PressCloseBox(window);
         });
         poll.start();
         QTimer::singleShot(0, [&] {
@@ -236,7 +215,7 @@ DownloadSeen downloadAndLeave(const QString& label, DownloadWay way, int stage)
             seen.pressed = true;
             b.mark();
             if (window)
-                pressCloseBox(window);
+                PressCloseBox(window);
         }
         t.restart();
         while (t.elapsed() < 10000 && window && window->isVisible() && !(b.program && b.program->isShutDown()))
@@ -256,7 +235,7 @@ DownloadSeen downloadAndLeave(const QString& label, DownloadWay way, int stage)
                 seen.windowsLeft << w->windowTitle();
     }
     gProgramWay.reset();
-    takeAwayWindowsLeft(before);
+    TakeAwayWindowsLeft(before);
     SetProgramEnd(ProgramEnd::Running);
     return seen;
 }
@@ -267,32 +246,6 @@ const DownloadSeen& reference(const QString& label)
     if (!refs.contains(label))
         refs[label] = downloadAndLeave(label, DownloadWay::CloseBox, -1);
     return refs.at(label);
-}
-
-QStringList shortened(const QStringList& lines)
-{
-    QStringList out;
-    for (const QString& l : lines)
-        out << (l.startsWith("trac:data ") ? l.section(',', 0, 0) + ",..." : l);
-    return out;
-}
-
-// The lines past those the download sent as in the reference, in order.
-QStringList pastTheDownload(const QStringList& log, const QStringList& download)
-{
-    qsizetype n = 0;
-    while (n < log.size() && n < download.size() && log.at(n) == download.at(n))
-        ++n;
-    return log.mid(n);
-}
-
-QStringList notAmong(const QStringList& after, const QStringList& allowed)
-{
-    QStringList out;
-    for (const QString& line : after)
-        if (!exchange::IsProbeLine(line) && !allowed.contains(line))
-            out << line;
-    return out;
 }
 
 bool wayWanted(DownloadWay w)
@@ -340,7 +293,7 @@ private slots:
                 for (int stage = 0; stage < std::max<qsizetype>(1, ref.download.size()); ++stage)
                     QTest::addRow("%s, %s, %s", qPrintable(d.label), qPrintable(wayName(way)),
                                   qPrintable(stage == 0 ? QStringLiteral("as it starts")
-                                                        : "after " + shortened({ref.download.at(stage - 1)}).first()))
+                                                        : "after " + Shortened({ref.download.at(stage - 1)}).first()))
                         << d.label << way << stage;
             }
         }
@@ -353,11 +306,11 @@ private slots:
         const DownloadSeen& ref = reference(download);
         QVERIFY2(!ref.download.filter(QRegularExpression("^trac:data ")).isEmpty(), "the reference sent no waveform");
         const DownloadSeen seen = downloadAndLeave(download, way, stage);
-        const QString what = "past the download:\n" + shortened(pastTheDownload(seen.log, ref.download)).join('\n') +
-                             "\nafter the press:\n" + shortened(seen.after).join('\n') +
-                             "\nthe close after a whole download:\n" + shortened(ref.after).join('\n');
+        const QString what = "past the download:\n" + Shortened(PastTheReference(seen.log, ref.download)).join('\n') +
+                             "\nafter the press:\n" + Shortened(seen.after).join('\n') +
+                             "\nthe close after a whole download:\n" + Shortened(ref.after).join('\n');
         if (qEnvironmentVariableIsSet("TORVIMO_DOWNLOAD_TRACE"))
-            qDebug().noquote() << what << "\nend:" << seen.end.text() << "\nlog:" << shortened(seen.log).join(" | ");
+            qDebug().noquote() << what << "\nend:" << seen.end.text() << "\nlog:" << Shortened(seen.log).join(" | ");
         QVERIFY2(seen.shown, "the window did not come up");
         QVERIFY2(seen.pressed, qPrintable("no press came during the download\n" + what));
         QVERIFY2(seen.returned, "the download's handler did not come back");
@@ -371,8 +324,8 @@ private slots:
                                   : ref.after;
         for (const QString& n : d.names)
             allowed << "trac:del " + n;
-        const QStringList extra = notAmong(seen.after, allowed);
-        QVERIFY2(extra.isEmpty(), qPrintable("not the window's closing steps: " + shortened(extra).join(", ") + "\n" + what));
+        const QStringList extra = NotAmong(seen.after, allowed);
+        QVERIFY2(extra.isEmpty(), qPrintable("not the window's closing steps: " + Shortened(extra).join(", ") + "\n" + what));
         if (way == DownloadWay::ProgramEnd)
             QVERIFY2(seen.programEnded, qPrintable("the shut-down did not end\n" + what));
         if (seen.end == ref.end && seen.catalogAfter == ref.catalogAfter)
