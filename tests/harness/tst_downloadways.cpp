@@ -2,9 +2,11 @@
 // waveforms to the source in several lines (the register's definition, the
 // error reads, the data message, the pause for the source's word on it)
 // runs the download as a task of its own: its close box or the program's
-// end pressed in any of the download's waits stops it; after the press the
-// source gets nothing more of it but the taking back of a register it
-// defined, and then the window's own closing steps. The source is left as
+// end (SIGTERM, the main window's close box) pressed in any of the
+// download's waits stops it, and Escape (the windows are no dialogs) lets
+// it run whole. After the press the source gets nothing more of it but the
+// taking back of a register it defined, and then the window's own closing
+// steps. The source is left as
 // the window's close after a whole download leaves it, or with no register
 // of the download's names left half defined and the program's catalog as
 // before the download; the operator is told the download did not finish,
@@ -83,9 +85,33 @@ Download downloadNamed(const QString& label)
     return {};
 }
 
-enum class DownloadWay { CloseBox, ProgramEnd };
+// The window's close box, Escape to the control with the focus, the
+// program's end: SIGTERM to the program beside the window, or the main
+// window's close box (the relay question answered No).
+enum class DownloadWay { CloseBox, Escape, ProgramEnd, MainCloseBox };
 
-QString wayName(DownloadWay w) { return w == DownloadWay::CloseBox ? QStringLiteral("close box") : QStringLiteral("SIGTERM"); }
+QString wayName(DownloadWay w)
+{
+    switch (w) {
+    case DownloadWay::CloseBox: return QStringLiteral("close box");
+    case DownloadWay::Escape: return QStringLiteral("Escape");
+    case DownloadWay::ProgramEnd: return QStringLiteral("SIGTERM");
+    case DownloadWay::MainCloseBox: return QStringLiteral("main window's close box");
+    }
+    return {};
+}
+
+// The environment's name of a way: "close", "escape", "end".
+QByteArray wayKey(DownloadWay w)
+{
+    switch (w) {
+    case DownloadWay::CloseBox: return "close";
+    case DownloadWay::Escape: return "escape";
+    case DownloadWay::ProgramEnd: return "end";
+    case DownloadWay::MainCloseBox: return "main";
+    }
+    return {};
+}
 
 // The source's state a way out leaves: outputs and lists, and the user
 // waveforms (a register defined and not filled shows as such).
@@ -115,6 +141,7 @@ struct DownloadSeen {
     QStringList told;               // boxes and the status text from the press on
     QStringList catalogBefore, catalogAfter;  // the program's waveform names
     QStringList windowsLeft;
+    bool closed = false;            // the window went
     bool programEnded = false;
     DownloadEnd end;
 };
@@ -152,6 +179,8 @@ DownloadSeen downloadAndLeave(const QString& label, DownloadWay way, int stage)
     gProgramWay.reset();
     if (way == DownloadWay::ProgramEnd && stage >= 0)
         gProgramWay = Way::Signal;
+    if (way == DownloadWay::MainCloseBox && stage >= 0)
+        gProgramWay = Way::CloseBox;
     const QSet<QWidget*> before = ShownWindows();
     {
         AbortBench b(ReplyDelayMs);
@@ -197,7 +226,15 @@ DownloadSeen downloadAndLeave(const QString& label, DownloadWay way, int stage)
                 return;
             }
             markSettled(b);
-            PressCloseBox(window);
+            if (way == DownloadWay::MainCloseBox) {
+                b.dlg().answers = {false};
+                PressCloseBox(b.program->mainWindow());
+            } else if (way == DownloadWay::Escape) {
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus && focus->window() == window ? focus : window.data(), Qt::Key_Escape);
+            } else {
+                PressCloseBox(window);
+            }
         });
         poll.start();
         QTimer::singleShot(0, [&] {
@@ -217,9 +254,14 @@ DownloadSeen downloadAndLeave(const QString& label, DownloadWay way, int stage)
             if (window)
                 PressCloseBox(window);
         }
+        // The window goes once the download has unwound (Escape closes a
+        // dialog only: another window stays, and the case ends once what is
+        // on its way has arrived).
         t.restart();
-        while (t.elapsed() < 10000 && window && window->isVisible() && !(b.program && b.program->isShutDown()))
+        while (way != DownloadWay::Escape && t.elapsed() < 10000 && window && window->isVisible() &&
+               !(b.program && b.program->isShutDown()))
             QTest::qWait(10);
+        seen.closed = !window || !window->isVisible();
         AbortSeen ended;
         b.end(ended);
         seen.after = ended.after;
@@ -251,7 +293,7 @@ const DownloadSeen& reference(const QString& label)
 bool wayWanted(DownloadWay w)
 {
     const QByteArray way = qgetenv("TORVIMO_DOWNLOAD_WAYS");
-    return way.isEmpty() || way == (w == DownloadWay::CloseBox ? "close" : "end");
+    return way.isEmpty() || way.split(',').contains(wayKey(w));
 }
 
 }  // namespace
@@ -287,7 +329,7 @@ private slots:
             if (!only.isEmpty() && d.label != QString::fromLatin1(only))
                 continue;
             const DownloadSeen& ref = reference(d.label);
-            for (DownloadWay way : {DownloadWay::CloseBox, DownloadWay::ProgramEnd}) {
+            for (DownloadWay way : {DownloadWay::CloseBox, DownloadWay::Escape, DownloadWay::ProgramEnd, DownloadWay::MainCloseBox}) {
                 if (!wayWanted(way))
                     continue;
                 for (int stage = 0; stage < std::max<qsizetype>(1, ref.download.size()); ++stage)
@@ -314,19 +356,30 @@ private slots:
         QVERIFY2(seen.shown, "the window did not come up");
         QVERIFY2(seen.pressed, qPrintable("no press came during the download\n" + what));
         QVERIFY2(seen.returned, "the download's handler did not come back");
+        if (way == DownloadWay::Escape && !seen.closed) {
+            // Escape closes none but a dialog: the download is no way out
+            // of it either, and runs whole.
+            QVERIFY2(PastTheReference(seen.log, ref.download).isEmpty() && seen.log.size() == ref.download.size(),
+                     qPrintable("not the whole download\n" + what));
+            QVERIFY2(seen.end == ref.end, qPrintable("the source was left\n" + seen.end.text() + "\nnot as\n" +
+                                                     ref.end.text() + "\n" + what));
+            QCOMPARE(seen.catalogAfter, ref.catalogAfter);
+            return;
+        }
         QVERIFY2(seen.windowsLeft.isEmpty(), qPrintable("still shown: " + seen.windowsLeft.join(", ") + "\n" + what));
         // From the press on: the taking back of a register the download
         // defined, and the window's closing steps (the program's end: the
         // shut-down's lines).
         const Download d = downloadNamed(download);
-        QStringList allowed = way == DownloadWay::ProgramEnd
+        const bool programEnds = way == DownloadWay::ProgramEnd || way == DownloadWay::MainCloseBox;
+        QStringList allowed = programEnds
                                   ? QStringList{"abort", "sens:swe:tint min", "OUTP?", "outp 0", "*cls", "syst:loc"}
                                   : ref.after;
         for (const QString& n : d.names)
             allowed << "trac:del " + n;
         const QStringList extra = NotAmong(seen.after, allowed);
         QVERIFY2(extra.isEmpty(), qPrintable("not the window's closing steps: " + Shortened(extra).join(", ") + "\n" + what));
-        if (way == DownloadWay::ProgramEnd)
+        if (programEnds)
             QVERIFY2(seen.programEnded, qPrintable("the shut-down did not end\n" + what));
         if (seen.end == ref.end && seen.catalogAfter == ref.catalogAfter)
             return;
@@ -338,7 +391,7 @@ private slots:
         QVERIFY2(seen.end.source == ref.end.source,
                  qPrintable("the source was left\n" + seen.end.text() + "\nnot as\n" + ref.end.text() + "\n" + what));
         QCOMPARE(seen.catalogAfter, seen.catalogBefore);
-        if (way == DownloadWay::CloseBox) {
+        if (!programEnds) {
             bool told = false;
             for (const QString& t : seen.told)
                 told = told || t.contains("did not finish");
