@@ -49,6 +49,8 @@ struct Opening {
     // A window's activation (see activationEvent): it holds input only
     // while its code is inside a wait, and a close held stops nothing of it.
     bool activation = false;
+    // A window's task (see WindowTask): the window it runs for.
+    const QWidget* task = nullptr;
 };
 
 std::vector<Opening>& openings()
@@ -538,6 +540,35 @@ WindowOpening::WindowOpening()
         if (top->isVisible())
             o.shownBefore << top;
     openings().push_back(o);
+}
+
+WindowTask::WindowTask(const QWidget* window)
+{
+    holder();
+    // Inside a task of the same window (a group of downloads), that one holds.
+    for (const Opening& o : openings())
+        if (o.task && o.task == window)
+            return;
+    static int next = 0;
+    m_id = ++next;
+    Opening o{m_id, loopLevel(), Clock::eventPassDepth(), false, {}, false, window};
+    // The window's own close stops the task; every other window shown goes
+    // after it.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top != window)
+            o.shownBefore << top;
+    // Asked as the program closes, it is stopped before its first line.
+    o.stopped = ProgramClosing();
+    openings().push_back(o);
+}
+
+WindowTask::~WindowTask()
+{
+    if (m_id == 0)
+        return;
+    std::erase_if(openings(), [this](const Opening& o) { return o.id == m_id; });
+    if (Holder* h = holder())
+        h->exchangeEnded();
 }
 
 WindowOpening::~WindowOpening()

@@ -1,6 +1,7 @@
 #pragma once
 
 class QObject;
+class QWidget;
 
 // Input (clicks, keys, shortcuts, a window's close box) that arrives while an
 // exchange with the source is in progress is held, and handed on in the
@@ -48,6 +49,26 @@ public:
 
 private:
     int m_id;
+};
+// Work a window runs on the source from one of its handlers in several
+// lines with waits between them (a waveform download) is held as its
+// opening is, for as long as it runs: input in its waits is held until it
+// has ended, and a way out held so (the window's close box, Escape in it
+// when it is a dialog, the main window's close) or the program's end stops
+// it: from then on its own code sends nothing but its closing steps
+// (OpeningMustStop() is true there), its waits end at once, and once it
+// has unwound the close is handed on and the window's closing steps run
+// once. Another window closed meanwhile goes after it and stops nothing.
+// Taken again for the same window inside it, it holds nothing more.
+class WindowTask {
+public:
+    explicit WindowTask(const QWidget* window);
+    ~WindowTask();
+    WindowTask(const WindowTask&) = delete;
+    WindowTask& operator=(const WindowTask&) = delete;
+
+private:
+    int m_id = 0;
 };
 // True while an opening goes on (tests).
 bool WindowOpeningInProgress();

@@ -1,5 +1,7 @@
 #include "WaveformRegisters.h"
 #include <core/CommandServices.h>
+#include <core/InputHold.h>
+#include <core/LinkHealth.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <core/WaveformCatalog.h>
@@ -93,8 +95,53 @@ void TransferName(const QString& current, const QString& prefix, const QStringLi
     named(name);
 }
 
-TransferResult TransferWaveform(const QString& name, const float* points, bool linked, double pauseSeconds)
+namespace {
+// A download stopped by its window's close or the program's end: a register
+// it defined is deleted again, filled or not (its closing step, which goes
+// out past the stop): the source keeps no waveform of a download that did
+// not finish, half defined or not listed by the program. The operator is
+// told which waveforms did not go.
+void closeStoppedDownload(const QString& defined, const QStringList& notSent)
 {
+    if (!defined.isEmpty()) {
+        const ClosingSteps closing;
+        SendCommand(0, "trac:del " + defined);
+    }
+    const QString text = TransferStoppedText(notSent);
+    ui::SetStatusText(1, text);
+    if (!ProgramClosing())
+        dialogs().message(text, gAppTitle, MsgIcon::Information);
+}
+
+// The download of one waveform within a task: Stopped when the task was
+// stopped during it (the operator is told of it and of `rest`, the
+// waveforms the task would have sent next).
+TransferResult downloadInTask(const QString& name, const float* points, DataErrorRead errors,
+                              const QStringList& rest = {})
+{
+    bool defined = false;
+    const bool whole = DownloadWaveform(name, wavefile::LastIndex, points, errors, &defined);
+    if (OpeningMustStop()) {
+        // A register the source took is taken back, filled or not: the
+        // download did not finish, and the program does not list it.
+        closeStoppedDownload(defined ? name : QString(), QStringList{name} + rest);
+        return TransferResult::Stopped;
+    }
+    return whole ? TransferResult::Sent : TransferResult::DownloadFailed;
+}
+}  // namespace
+
+QString TransferStoppedText(const QStringList& names)
+{
+    return "Waveform download did not finish: " + names.join(", ") +
+           (names.size() == 1 ? QStringLiteral(" was") : QStringLiteral(" were")) +
+           " not transferred to the AC source (the transfer was stopped).";
+}
+
+TransferResult TransferWaveform(const QString& name, const float* points, bool linked, const QWidget* window,
+                                double pauseSeconds)
+{
+    const WindowTask task(window);
     ReadErrorQueue();
     if (!linked) {
         dialogs().message("No Interface to AC Source available!\r\nWaveform transfer cancelled.", gAppTitle,
@@ -102,10 +149,17 @@ TransferResult TransferWaveform(const QString& name, const float* points, bool l
         return TransferResult::NoLink;
     }
     // The source's word on the data comes after the pause, in one read.
-    if (!DownloadWaveform(name, wavefile::LastIndex, points, DataErrorRead::ByCaller))
-        return TransferResult::DownloadFailed;
+    const TransferResult r = downloadInTask(name, points, DataErrorRead::ByCaller);
+    if (r != TransferResult::Sent)
+        return r;
     Wait(pauseSeconds);
     const QString errors = ReadErrorQueue();
+    if (OpeningMustStop()) {
+        // Stopped before the source's word on the data came: the register
+        // is taken back as in the download's own waits.
+        closeStoppedDownload(name, {name});
+        return TransferResult::Stopped;
+    }
     if (!errors.isEmpty()) {
         dialogs().message("Waveform download resulted in following error:\r\n" + errors, gAppTitle,
                           MsgIcon::Exclamation);
@@ -148,7 +202,7 @@ void DeleteWaveform(const QString& entry, bool linked, std::function<void(Delete
 }
 
 void TransferFiles(const QStringList& files, bool linked, LibraryTransfer& state, wavefile::Buffer& buffer,
-                   const std::function<void(const QString&)>& status)
+                   const std::function<void(const QString&)>& status, const QWidget* window)
 {
     if (!linked) {
         if (!state.cancelled)
@@ -157,9 +211,27 @@ void TransferFiles(const QStringList& files, bool linked, LibraryTransfer& state
         state.cancelled = true;
         return;
     }
-    for (const QString& file : files) {
+    const WindowTask task(window);
+    // The names of the files from the k-th on.
+    const auto namesFrom = [&files](qsizetype k) {
+        QStringList out;
+        for (; k < files.size(); ++k)
+            if (!files.at(k).isEmpty())
+                out << wavefile::NameFromPath(files.at(k)).left(12);
+        return out;
+    };
+    for (qsizetype k = 0; k < files.size(); ++k) {
+        const QString& file = files.at(k);
         if (state.cancelled)
             break;
+        // Stopped between two downloads (the window closed in a box's
+        // wait): none of the rest goes.
+        if (OpeningMustStop()) {
+            state.cancelled = true;
+            if (const QStringList rest = namesFrom(k); !rest.isEmpty())
+                closeStoppedDownload({}, rest);
+            break;
+        }
         if (file.isEmpty())
             continue;
         const QString name = wavefile::NameFromPath(file).left(12);
@@ -172,8 +244,13 @@ void TransferFiles(const QStringList& files, bool linked, LibraryTransfer& state
             dialogs().message(r.error, gAppTitle, MsgIcon::Information);
             continue;
         }
-        if (DownloadWaveform(name, wavefile::LastIndex, buffer.data()))
+        const TransferResult sent = downloadInTask(name, buffer.data(), DataErrorRead::Here, namesFrom(k + 1));
+        if (sent == TransferResult::Sent)
             state.sent << name;
+        if (sent == TransferResult::Stopped) {
+            state.cancelled = true;
+            break;
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 // The source's user waveform registers as the waveform windows see them:
 // the register list (catalog slots 3 up to gWaveformLast), transfers into a
 // register, deleting registers, and the main window's waveform lists.
@@ -50,14 +52,21 @@ QString DefaultTransferName(const QString& prefix, int pick);
 void TransferName(const QString& current, const QString& prefix, const QStringList& askFor,
                   std::function<void(const QString&)> named);
 
-enum class TransferResult { Sent, NoLink, DownloadFailed, SourceErrors };
+enum class TransferResult { Sent, NoLink, DownloadFailed, SourceErrors, Stopped };
 
 // Transfers points 0..1023 under name: clears the source's error queue,
 // downloads, pauses with window events running, and reads the error queue
 // again. Without a link nothing is sent ("No Interface to AC Source
 // available!"). Sent means the register now holds the waveform; NoLink
 // that the simulated source (no errors) takes the name.
-TransferResult TransferWaveform(const QString& name, const float* points, bool linked, double pauseSeconds = 1.0);
+// The transfer is a task of `window` (see WindowTask): its close or the
+// program's end in one of the transfer's waits stops it (Stopped): nothing
+// more of it goes out, a register it defined and did not fill is deleted
+// again, and the operator is told; the window closes after it.
+TransferResult TransferWaveform(const QString& name, const float* points, bool linked, const QWidget* window,
+                                double pauseSeconds = 1.0);
+// What the operator is told of a transfer stopped so.
+QString TransferStoppedText(const QStringList& names);
 
 enum class DeleteResult { Nothing, Declined, Refused, Failed, Deleted };
 
@@ -79,8 +88,10 @@ struct LibraryTransfer {
 // characters of their names, each read into buffer first; a file whose name
 // fails the rule or that cannot be read is skipped with its message, so
 // nothing half-read reaches the source. status gets the progress texts.
+// A task of `window` as TransferWaveform is: stopped, it sends nothing more
+// and tells which files did not go.
 void TransferFiles(const QStringList& files, bool linked, LibraryTransfer& state, wavefile::Buffer& buffer,
-                   const std::function<void(const QString&)>& status);
+                   const std::function<void(const QString&)>& status, const QWidget* window);
 
 // Erases every user waveform of the source after asking; then the catalog
 // is read again, and `deleted` runs; nothing when the operator declined.

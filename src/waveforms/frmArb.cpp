@@ -344,7 +344,7 @@ void frmArb::transferAs(const QString& name)
     WaveName = name;
     repaint();
     const waveregs::TransferResult r =
-        waveregs::TransferWaveform(WaveName, gWaveData.data(), wavewin::SourceLinked());
+        waveregs::TransferWaveform(WaveName, gWaveData.data(), wavewin::SourceLinked(), this);
     // A waveform the source took enters the catalog and the lists; so does
     // one without a link, whose simulated source reports no error.
     if (r != waveregs::TransferResult::Sent && r != waveregs::TransferResult::NoLink)

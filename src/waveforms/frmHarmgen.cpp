@@ -493,7 +493,7 @@ void frmHarmgen::transferAs(const QString& name)
 {
     WaveName = name;
     const waveregs::TransferResult r =
-        waveregs::TransferWaveform(WaveName, m_synth.download.constData(), wavewin::SourceLinked());
+        waveregs::TransferWaveform(WaveName, m_synth.download.constData(), wavewin::SourceLinked(), this);
     // A waveform the source took enters the catalog and the lists; so does
     // one without a link, whose simulated source reports no error.
     if (r != waveregs::TransferResult::Sent && r != waveregs::TransferResult::NoLink)

@@ -263,7 +263,8 @@ void frmWaveLibrary::DownloadGroup()
                             [this](const QString& s) {
                                 setStatus(s);
                                 StatusBar1->repaint();
-                            });
+                            },
+                            this);
     std::copy(buffer.begin(), buffer.end(), gWaveData.begin());
     TransferCancelled = state.cancelled;
     // The source's catalog is not read again here.

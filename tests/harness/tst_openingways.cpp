@@ -11,6 +11,7 @@
 // program's end: only the shut-down's lines), and the window's ways out
 // leave the emulated source as that close does.
 #include "AbortWaysCase.h"
+#include "WayOutLines.h"
 #include <core/Exchange.h>
 #include <platform/Clock.h>
 #include <core/InputHold.h>
@@ -91,34 +92,11 @@ struct OpeningSeen {
     OpeningEnd end;
 };
 
-// The window's close box, as the window system brings it: a spontaneous
-// close event to the window, which hands it to its widget.
-void pressCloseBox(QWidget* w)
-{
-    if (QWindow* window = w->windowHandle()) {
-        QCloseEvent e;
-        QSpontaneKeyEvent::setSpontaneous(&e);
-        QCoreApplication::instance()->notify(window, &e);
-    }
-}
-
 // Escape to the control with the focus, as the operator presses it.
 void pressEscape(QWidget* w)
 {
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus && focus->window() == w ? focus : w, Qt::Key_Escape);
-}
-
-// What a case left (a window hidden with the program, one that did not
-// go) is taken away before the next.
-void takeAwayWindowsLeft(const QSet<QWidget*>& before)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (!before.contains(w) && w->isWindow()) {
-            w->hide();
-            w->deleteLater();
-        }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Opens the registered window `name` over the late link and, with
@@ -159,7 +137,7 @@ OpeningSeen openAndLeave(const QString& name, OpeningWay way, int stage)
                 seen.wholeOpening = b.src().log();
                 openingEnd = b.src().log().size();
                 b.mark();
-                pressCloseBox(window);
+                PressCloseBox(window);
                 return;
             }
             if (way == OpeningWay::ProgramEnd) {
@@ -168,7 +146,7 @@ OpeningSeen openAndLeave(const QString& name, OpeningWay way, int stage)
             }
             b.mark();
             if (way == OpeningWay::CloseBox)
-                pressCloseBox(window);
+                PressCloseBox(window);
             else
                 pressEscape(window);
         };
@@ -232,7 +210,7 @@ OpeningSeen openAndLeave(const QString& name, OpeningWay way, int stage)
                 seen.windowsLeft << w->windowTitle();
     }
     gProgramWay.reset();
-    takeAwayWindowsLeft(before);
+    TakeAwayWindowsLeft(before);
     SetProgramEnd(ProgramEnd::Running);
     return seen;
 }
@@ -248,38 +226,6 @@ const Seen& referenceBy(Seen (*leave)(const QString&, OpeningWay, int), const QS
 }
 
 const OpeningSeen& reference(const QString& name) { return referenceBy(openAndLeave, name); }
-
-// The lines with a waveform's points left out.
-QStringList shortened(const QStringList& lines)
-{
-    QStringList out;
-    for (const QString& l : lines)
-        out << (l.startsWith("trac:data ") ? l.section(',', 0, 0) + ",..." : l);
-    return out;
-}
-
-// What a case's transcript holds past the lines its window's opening sent
-// as in the reference, in the same order: wherever the press stopped it
-// (the lines on their way at the press included), from there on only the
-// way out's own lines may come.
-QStringList pastTheOpening(const QStringList& log, const QStringList& opening)
-{
-    qsizetype n = 0;
-    while (n < log.size() && n < opening.size() && log.at(n) == opening.at(n))
-        ++n;
-    return log.mid(n);
-}
-
-// The lines of `after` that are none of `allowed` (nor the probe that puts
-// the link back in step after a wait cut short).
-QStringList notAmong(const QStringList& after, const QStringList& allowed)
-{
-    QStringList out;
-    for (const QString& line : after)
-        if (!exchange::IsProbeLine(line) && !allowed.contains(line))
-            out << line;
-    return out;
-}
 
 // The ways the environment asks for: "close", "escape" or "end"; all when
 // unset. And the part of the registry: "1/2" takes every other window.
@@ -334,7 +280,7 @@ void addStageRows(const QString& name, std::initializer_list<OpeningWay> ways, b
             continue;
         for (int stage = 0; stage < std::max<qsizetype>(1, lines.size()); ++stage)
             QTest::addRow("%s, %s, %s", qPrintable(name), qPrintable(openingWayName(way)),
-                          qPrintable(stage == 0 ? first : "after " + shortened({lines.at(stage - 1)}).first()))
+                          qPrintable(stage == 0 ? first : "after " + Shortened({lines.at(stage - 1)}).first()))
                 << name << way << stage;
     }
 }
@@ -420,7 +366,7 @@ ActivationSeen activateAndLeave(const QString& name, OpeningWay way, int stage)
                     seen.pressed = true;
                     b.mark();
                     if (way == OpeningWay::CloseBox)
-                        pressCloseBox(window);
+                        PressCloseBox(window);
                     else
                         pressEscape(window);
                 });
@@ -434,7 +380,7 @@ ActivationSeen activateAndLeave(const QString& name, OpeningWay way, int stage)
                     seen.pressed = true;
                     b.mark();
                     if (window)
-                        pressCloseBox(window);
+                        PressCloseBox(window);
                 }
                 QElapsedTimer t;
                 t.start();
@@ -451,7 +397,7 @@ ActivationSeen activateAndLeave(const QString& name, OpeningWay way, int stage)
             if (w->isVisible() && !before.contains(w) && w->windowTitle() != "other")
                 seen.windowsLeft << w->windowTitle();
     }
-    takeAwayWindowsLeft(before);
+    TakeAwayWindowsLeft(before);
     return seen;
 }
 
@@ -491,9 +437,9 @@ private slots:
         QFETCH(int, stage);
         const OpeningSeen& ref = reference(window);
         const OpeningSeen seen = openAndLeave(window, way, stage);
-        const QString what = "past the opening:\n" + shortened(pastTheOpening(seen.log, ref.wholeOpening)).join('\n') +
-                             "\nafter the press:\n" + shortened(seen.after).join('\n') +
-                             "\nthe close after a whole opening:\n" + shortened(ref.after).join('\n');
+        const QString what = "past the opening:\n" + Shortened(PastTheReference(seen.log, ref.wholeOpening)).join('\n') +
+                             "\nafter the press:\n" + Shortened(seen.after).join('\n') +
+                             "\nthe close after a whole opening:\n" + Shortened(ref.after).join('\n');
         QVERIFY2(seen.shown, "the window did not come up");
         QVERIFY2(seen.pressed, qPrintable(what));
         QVERIFY2(seen.windowsLeft.isEmpty(), qPrintable("still shown: " + seen.windowsLeft.join(", ") + "\n" + what));
@@ -501,15 +447,15 @@ private slots:
             // Nothing of the opening after the signal: only the abort a
             // run would get and the shut-down's own lines.
             QVERIFY2(seen.programEnded, qPrintable("the shut-down did not end\n" + what));
-            const QStringList extra = notAmong(pastTheOpening(seen.log, ref.wholeOpening),
+            const QStringList extra = NotAmong(PastTheReference(seen.log, ref.wholeOpening),
                                                {"abort", "sens:swe:tint min", "OUTP?", "outp 0", "*cls", "syst:loc"});
-            QVERIFY2(extra.isEmpty(), qPrintable("not the shut-down's: " + shortened(extra).join(", ") + "\n" + what));
+            QVERIFY2(extra.isEmpty(), qPrintable("not the shut-down's: " + Shortened(extra).join(", ") + "\n" + what));
             return;
         }
         // From the press on only what the window's own close sends, and the
         // source left as that close leaves it.
-        const QStringList extra = notAmong(pastTheOpening(seen.log, ref.wholeOpening), ref.after);
-        QVERIFY2(extra.isEmpty(), qPrintable("not the window's closing steps: " + shortened(extra).join(", ") + "\n" + what));
+        const QStringList extra = NotAmong(PastTheReference(seen.log, ref.wholeOpening), ref.after);
+        QVERIFY2(extra.isEmpty(), qPrintable("not the window's closing steps: " + Shortened(extra).join(", ") + "\n" + what));
         QVERIFY2(seen.end == ref.end, qPrintable("the source was left\n" + seen.end.text() +
                                                  "\nwhere the window's close after a whole opening leaves it\n" +
                                                  ref.end.text() + "\n" + what));
@@ -538,13 +484,13 @@ private slots:
         });
         look.start(0);
         PressOnce pressOther([&] { return WindowOpeningInProgress() && b.src().log().size() >= 3; },
-                             [&] { pressCloseBox(&other); });
+                             [&] { PressCloseBox(&other); });
         PressOnce closeRipple(
             [&] {
                 return pressOther.done() && !WindowOpeningInProgress() &&
                        qobject_cast<QDialog*>(QApplication::activeModalWidget());
             },
-            [&] { pressCloseBox(QApplication::activeModalWidget()); });
+            [&] { PressCloseBox(QApplication::activeModalWidget()); });
         OpenRegisteredWindow("frmDCRipple");
         QVERIFY(pressOther.done());
         // The window stays open past its opening (no loop of its own): its
@@ -583,15 +529,15 @@ private slots:
         QFETCH(int, stage);
         const ActivationSeen& ref = activationReference(window);
         const ActivationSeen seen = activateAndLeave(window, way, stage);
-        const QString what = "after the press:\n" + shortened(seen.after).join('\n') +
-                             "\nthe close after a whole activation:\n" + shortened(ref.after).join('\n');
+        const QString what = "after the press:\n" + Shortened(seen.after).join('\n') +
+                             "\nthe close after a whole activation:\n" + Shortened(ref.after).join('\n');
         QVERIFY2(seen.pressed, "no wait of the activation came");
         QVERIFY2(seen.windowsLeft.isEmpty(), qPrintable("still shown: " + seen.windowsLeft.join(", ") + "\n" + what));
         // Past the lines the activation sent as in the reference, only what
         // the window's own close sends.
-        const QStringList past = pastTheOpening(seen.log, ref.before + ref.activation);
-        const QStringList extra = notAmong(past, ref.after);
-        QVERIFY2(extra.isEmpty(), qPrintable("not the window's closing steps: " + shortened(extra).join(", ") + "\n" + what));
+        const QStringList past = PastTheReference(seen.log, ref.before + ref.activation);
+        const QStringList extra = NotAmong(past, ref.after);
+        QVERIFY2(extra.isEmpty(), qPrintable("not the window's closing steps: " + Shortened(extra).join(", ") + "\n" + what));
         QVERIFY2(seen.end == ref.end, qPrintable("the source was left\n" + seen.end.text() +
                                                  "\nwhere the window's close after a whole activation leaves it\n" +
                                                  ref.end.text() + "\n" + what));
@@ -632,7 +578,7 @@ private slots:
             PressOnce press([] { return Clock::eventPassDepth() > 0; },
                             [&] {
                                 b.mark();
-                                pressCloseBox(main);
+                                PressCloseBox(main);
                             });
             main->activateWindow();
             QTRY_VERIFY(press.done());
@@ -640,7 +586,7 @@ private slots:
             b.end(ended);
             QVERIFY2(ended.programEnded, qPrintable("the shut-down did not end\n" + ended.after.join('\n')));
             const QStringList extra =
-                notAmong(ended.after, reRead + QStringList{"abort", "sens:swe:tint min", "OUTP?", "outp 0", "*cls", "syst:loc"});
+                NotAmong(ended.after, reRead + QStringList{"abort", "sens:swe:tint min", "OUTP?", "outp 0", "*cls", "syst:loc"});
             QVERIFY2(extra.isEmpty(), qPrintable("neither the re-read's nor the shut-down's: " + extra.join(", ")));
         }
         gProgramWay.reset();

@@ -156,7 +156,7 @@ private slots:
     void transferTranscript()
     {
         const auto pts = ramp();
-        QCOMPARE(waveregs::TransferWaveform("SAW", pts.data(), true), TransferResult::Sent);
+        QCOMPARE(waveregs::TransferWaveform("SAW", pts.data(), true, nullptr), TransferResult::Sent);
         QCOMPARE(src->log(), (QStringList{"syst:err? ", "trac:def SAW", "syst:err? ", dataLine("SAW", pts), "syst:err? "}));
         QVERIFY(src->log()[3].startsWith("trac:data SAW,-1.0,-0.998,-0.9961,-0.9941,"));
         QVERIFY(src->log()[3].endsWith(",0.998"));
@@ -175,7 +175,7 @@ private slots:
         });
         QCOMPARE(src->state().waveforms.size(), 62);
         const auto pts = ramp();
-        QCOMPARE(waveregs::TransferWaveform("SAW", pts.data(), true), TransferResult::DownloadFailed);
+        QCOMPARE(waveregs::TransferWaveform("SAW", pts.data(), true, nullptr), TransferResult::DownloadFailed);
         QCOMPARE(src->log(), (QStringList{"syst:err? ", "trac:def SAW", "syst:err? ", "syst:err? "}));
         QCOMPARE(dlg->messages(), QStringList{"AC Source waveform memory is full. Please\r\nfree up custom waveform "
                                               "registers.\r\n\r\n-254,\"Media full\""});
@@ -201,7 +201,7 @@ private slots:
         pause.src = src.get();
         src->pushError(-100, "Command error");
         const auto pts = ramp();
-        QCOMPARE(waveregs::TransferWaveform("SAW", pts.data(), true), TransferResult::SourceErrors);
+        QCOMPARE(waveregs::TransferWaveform("SAW", pts.data(), true, nullptr), TransferResult::SourceErrors);
         QCOMPARE(src->log(), (QStringList{"syst:err? ", "syst:err? ", "trac:def SAW", "syst:err? ", dataLine("SAW", pts),
                                           "syst:err? ", "syst:err? "}));
         QCOMPARE(dlg->messages(),
@@ -217,7 +217,7 @@ private slots:
         src->withState([](EmulatedSource::State& s) { s.waveformMemory.pointLimit = 1.0; });
         auto pts = ramp();
         pts[7] = 1.5f;
-        QCOMPARE(waveregs::TransferWaveform("SAW", pts.data(), true), TransferResult::SourceErrors);
+        QCOMPARE(waveregs::TransferWaveform("SAW", pts.data(), true, nullptr), TransferResult::SourceErrors);
         QCOMPARE(src->log(), (QStringList{"syst:err? ", "trac:def SAW", "syst:err? ", dataLine("SAW", pts), "syst:err? ",
                                           "syst:err? "}));
         QCOMPARE(dlg->messages(),
@@ -229,7 +229,7 @@ private slots:
     {
         gInterfaceType = LinkKind::None;
         const auto pts = ramp();
-        QCOMPARE(waveregs::TransferWaveform("SAW", pts.data(), false), TransferResult::NoLink);
+        QCOMPARE(waveregs::TransferWaveform("SAW", pts.data(), false, nullptr), TransferResult::NoLink);
         QVERIFY(src->log().isEmpty());
         QCOMPARE(dlg->messages(), QStringList{"No Interface to AC Source available!\r\nWaveform transfer cancelled."});
         QCOMPARE(dlg->shown[0].icon, MsgIcon::Exclamation);
@@ -434,7 +434,7 @@ private slots:
         buffer.fill(3);
         waveregs::LibraryTransfer state;
         QStringList status;
-        waveregs::TransferFiles({fa, "", fb, fc, fd}, true, state, buffer, [&](const QString& s) { status << s; });
+        waveregs::TransferFiles({fa, "", fb, fc, fd}, true, state, buffer, [&](const QString& s) { status << s; }, nullptr);
         QCOMPARE(state.sent, (QStringList{"VERYLONGWAVE", "FLAT"}));
         QCOMPARE(src->log(), (QStringList{"trac:def VERYLONGWAVE", "syst:err? ", dataLine("VERYLONGWAVE", a), "syst:err? ",
                                           "trac:def FLAT", "syst:err? ", dataLine("FLAT", b), "syst:err? "}));
@@ -454,8 +454,8 @@ private slots:
     {
         waveregs::LibraryTransfer state;
         wavefile::Buffer buffer{};
-        waveregs::TransferFiles({dir.filePath("a.abw")}, false, state, buffer, {});
-        waveregs::TransferFiles({dir.filePath("b.abw")}, false, state, buffer, {});
+        waveregs::TransferFiles({dir.filePath("a.abw")}, false, state, buffer, {}, nullptr);
+        waveregs::TransferFiles({dir.filePath("b.abw")}, false, state, buffer, {}, nullptr);
         QVERIFY(state.cancelled);
         QCOMPARE(dlg->messages(), QStringList{"No Interface to AC Source available!\r\nWaveform transfer cancelled."});
         QVERIFY(src->log().isEmpty());
