@@ -96,11 +96,21 @@ void TransferName(const QString& current, const QString& prefix, const QStringLi
 }
 
 namespace {
+// Whether the program lists `name` among the source's waveforms: a download
+// under that name replaces a waveform the operator already had.
+bool listedBySource(const QString& name)
+{
+    return std::any_of(gWaveformNames.begin(), gWaveformNames.end(),
+                       [&name](const QString& n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
 // A download stopped by its window's close or the program's end: a register
 // it defined is deleted again, filled or not (its closing step, which goes
 // out past the stop): the source keeps no waveform of a download that did
-// not finish, half defined or not listed by the program. The operator is
-// told which waveforms did not go.
+// not finish, half defined or not listed by the program. A register the
+// program listed before the download stays: it held the operator's earlier
+// waveform, which the source keeps until the new data has gone whole. The
+// operator is told which waveforms did not go.
 void closeStoppedDownload(const QString& defined, const QStringList& notSent)
 {
     if (!defined.isEmpty()) {
@@ -120,11 +130,13 @@ TransferResult downloadInTask(const QString& name, const float* points, DataErro
                               const QStringList& rest = {})
 {
     bool defined = false;
+    const bool listed = listedBySource(name);
     const bool whole = DownloadWaveform(name, wavefile::LastIndex, points, errors, &defined);
     if (OpeningMustStop()) {
-        // A register the source took is taken back, filled or not: the
-        // download did not finish, and the program does not list it.
-        closeStoppedDownload(defined ? name : QString(), QStringList{name} + rest);
+        // A register the source took for this download is taken back,
+        // filled or not: the download did not finish, and the program does
+        // not list it.
+        closeStoppedDownload(defined && !listed ? name : QString(), QStringList{name} + rest);
         return TransferResult::Stopped;
     }
     return whole ? TransferResult::Sent : TransferResult::DownloadFailed;
@@ -149,6 +161,7 @@ TransferResult TransferWaveform(const QString& name, const float* points, bool l
         return TransferResult::NoLink;
     }
     // The source's word on the data comes after the pause, in one read.
+    const bool listed = listedBySource(name);
     const TransferResult r = downloadInTask(name, points, DataErrorRead::ByCaller);
     if (r != TransferResult::Sent)
         return r;
@@ -157,7 +170,7 @@ TransferResult TransferWaveform(const QString& name, const float* points, bool l
     if (OpeningMustStop()) {
         // Stopped before the source's word on the data came: the register
         // is taken back as in the download's own waits.
-        closeStoppedDownload(name, {name});
+        closeStoppedDownload(listed ? QString() : name, {name});
         return TransferResult::Stopped;
     }
     if (!errors.isEmpty()) {

@@ -51,6 +51,9 @@ struct Download {
     QString window;
     QStringList names;
     std::function<void()> start;
+    // The source holds a waveform of the download's name, which the
+    // program lists, before it starts: the download replaces it.
+    bool replaces = false;
 };
 
 QString g_libraryDir;
@@ -68,6 +71,13 @@ QList<Download> downloads()
              if (frmHarmgen* w = frmHarmgen::instance())
                  w->transferAs(QStringLiteral("DLHARM"));
          }},
+        {QStringLiteral("arbitrary waveform transfer over a listed one"), QStringLiteral("frmArb"),
+         {QStringLiteral("DLARB")},
+         [] {
+             if (frmArb* w = frmArb::instance())
+                 w->transferAs(QStringLiteral("DLARB"));
+         },
+         true},
         {QStringLiteral("library group transfer"), QStringLiteral("frmWaveLibrary"),
          {QStringLiteral("LIBA"), QStringLiteral("LIBB")},
          [] {
@@ -203,6 +213,13 @@ DownloadSeen downloadAndLeave(const QString& label, DownloadWay way, int stage)
         if (!window) {
             gProgramWay.reset();
             return seen;
+        }
+        if (d.replaces) {
+            b.src().withState([&d](EmulatedSource::State& s) {
+                s.waveforms.append({d.names.first(), QList<double>(wavefile::LastIndex + 1, 0.25)});
+            });
+            if (std::find(gWaveformNames.begin(), gWaveformNames.end(), d.names.first()) == gWaveformNames.end())
+                gWaveformNames[3] = d.names.first();
         }
         b.settledLog();
         b.src().clearLog();
@@ -381,6 +398,12 @@ private slots:
         QVERIFY2(extra.isEmpty(), qPrintable("not the window's closing steps: " + Shortened(extra).join(", ") + "\n" + what));
         if (programEnds)
             QVERIFY2(seen.programEnded, qPrintable("the shut-down did not end\n" + what));
+        // A waveform the program listed before the download is the
+        // operator's: a stopped download leaves it in the source, filled.
+        if (d.replaces)
+            QVERIFY2(seen.end.waveforms.contains(d.names.first()),
+                     qPrintable("the listed waveform " + d.names.first() + " was taken away\n" + seen.end.text() +
+                                "\n" + what));
         if (seen.end == ref.end && seen.catalogAfter == ref.catalogAfter)
             return;
         // Not the whole download's end: no register of it left half
