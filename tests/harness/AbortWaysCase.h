@@ -225,7 +225,6 @@ struct MomentPress {
     QStringList lines;       // the lines sent, in order
     int endedAtPress = -1;   // recording: the lines ended when the row pressed
     bool wholeRun = false;   // recording: no press, the run goes to its own end
-    bool runEnded = false;   // the press came once the run had ended by itself: none was made
     // The row's own test of its run going on, where the run is no run of
     // the program's (a meter read by its window's timer); a run in
     // progress when unset.
@@ -240,6 +239,11 @@ struct MomentPress {
     qsizetype sentAtOwnEnd = -1;
     qsizetype logBefore = 0;  // lines the source had received when the count began
     bool reached() const { return sentAtMoment >= 0; }
+    // The row's run was left by its press: not so where the moment table
+    // counts the run's lines, where the press came at the run's own end,
+    // or where the run ended before the moment's line (its polls follow
+    // the source's time). The row's checks of an aborted run hold then.
+    bool leftByPress() const { return !recording && (!active || (reached() && !ownEnd)); }
     // Where the moment falls in the source's log.
     qsizetype logAtMoment() const { return logBefore + sentAtMoment; }
     bool goesOn() const { return runGoesOn ? runGoesOn() : AnyRunInProgress(); }
@@ -253,7 +257,6 @@ struct MomentPress {
         queryOpen = false;
         lines.clear();
         endedAtPress = -1;
-        runEnded = false;
         ownEnd = false;
         sentAtOwnEnd = -1;
     }
@@ -432,7 +435,6 @@ public:
                   if (gMoment.sentAtOwnEnd < 0)
                       gMoment.sentAtOwnEnd = gMoment.sent;
                   if (!gMoment.goesOn()) {
-                      gMoment.runEnded = true;
                       if (b)
                           b->atPress = gMoment.logAtMoment();
                       return;

@@ -233,9 +233,9 @@ void hfCalibration(Stage stage, Way way, AbortSeen& seen)
     for (qsizetype i = shown.size() - 1; i >= b.boxesAtPress && seen.record.isEmpty(); --i)
         if (shown.at(i).kind == QStringLiteral("message"))
             seen.record = shown.at(i).text;
-    // Run to its end (counted for its moments, or pressed once it had
-    // begun its end) the calibration stores its factor.
-    if (relayButtonOff || gMoment.recording || gMoment.ownEnd) {
+    // Not left by the press, the calibration runs to its end and stores
+    // its factor.
+    if (relayButtonOff || !gMoment.leftByPress()) {
         if (relayButtonOff)
             seen.noWayOut = QStringLiteral("the relay button is off at this line: the relay is not closed yet");
         w->hide();
