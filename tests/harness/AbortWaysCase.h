@@ -229,6 +229,10 @@ struct MomentPress {
     // the program's (a meter read by its window's timer); a run in
     // progress when unset.
     std::function<bool()> runGoesOn;
+    // The table's case: the row's run ends by itself within its moments
+    // (its own end is then no way out of it).
+    bool runEndsByItself = false;
+    bool noRun = false;  // no run to leave at the press: none was made
     // The press came once the run had begun its own end: in the closing
     // steps it took up by itself (no way out pressed), or after it. Such a
     // press is no way out of the run.
@@ -243,7 +247,7 @@ struct MomentPress {
     // counts the run's lines, where the press came at the run's own end,
     // or where the run ended before the moment's line (its polls follow
     // the source's time). The row's checks of an aborted run hold then.
-    bool leftByPress() const { return !recording && (!active || (reached() && !ownEnd)); }
+    bool leftByPress() const { return !recording && (!active || (reached() && !ownEnd && !noRun)); }
     // Where the moment falls in the source's log.
     qsizetype logAtMoment() const { return logBefore + sentAtMoment; }
     bool goesOn() const { return runGoesOn ? runGoesOn() : AnyRunInProgress(); }
@@ -258,6 +262,7 @@ struct MomentPress {
         lines.clear();
         endedAtPress = -1;
         ownEnd = false;
+        noRun = false;
         sentAtOwnEnd = -1;
     }
     void lineTraced(const QString& line)
@@ -431,11 +436,12 @@ public:
               // from the moment on is still the case's to check.
               AbortBench* b = AbortBench::current();
               if (gMoment.active && gMoment.inOwnEnd()) {
-                  gMoment.ownEnd = true;
-                  if (gMoment.sentAtOwnEnd < 0)
+                  gMoment.ownEnd = gMoment.runEndsByItself;
+                  if (gMoment.ownEnd && gMoment.sentAtOwnEnd < 0)
                       gMoment.sentAtOwnEnd = gMoment.sent;
                   if (!gMoment.goesOn()) {
-                      if (b)
+                      gMoment.noRun = true;
+                      if (b && gMoment.ownEnd)
                           b->atPress = gMoment.logAtMoment();
                       return;
                   }

@@ -14,6 +14,10 @@
 // read), as a click that arrives while the program goes on from it. From
 // that line on only the closing steps may reach the source, the record says
 // aborted, and the close leaves the source as the Abort at the same line.
+// A press that comes once the run has begun its own end (at its last line
+// or after it) is no way out of the run: still only the closing steps go
+// out after the moment, no line of the run comes between the moment and
+// that end, and the record is the one the run gives when run to its end.
 // Every row has columns that end the program as well: its main window runs
 // beside the run and the desktop asks the program to end (SIGTERM), or the
 // operator chooses File > Exit (the relay question answered Yes, or No) or
@@ -592,10 +596,14 @@ private slots:
             gMoment = {};
             gMoment.active = true;
             gMoment.at = line;
+            gMoment.runEndsByItself = endsByItself(r);
             AtLine a;
             r.run(momentStage(r), w, a.seen);
             a.sent = gMoment.lines;
             a.ownEnd = gMoment.ownEnd;
+            // A run that keeps going until it is stopped, between its passes.
+            if (gMoment.noRun && !a.ownEnd && a.seen.noWayOut.isEmpty())
+                a.seen.noWayOut = QStringLiteral("no run to leave after this line (between its passes)");
             if (a.ownEnd)
                 a.runLinesAfter = gMoment.sentAtOwnEnd - gMoment.sentAtMoment;
             gMoment = {};
@@ -623,7 +631,6 @@ private slots:
             // the run after it had to take the press in. Nothing but the
             // closing steps went out after the moment (above), and the
             // record says what the run did, as it does run to its end.
-            QVERIFY2(endsByItself(r), qPrintable("the run ended by itself\n" + what));
             QVERIFY2(at.runLinesAfter <= 0,
                      qPrintable(QString::number(at.runLinesAfter) +
                                 " line(s) of the run went out after the moment, the press not taken in\n" + what));
