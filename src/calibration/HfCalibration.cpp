@@ -88,6 +88,11 @@ HfAutoCalResult HfAutoCalibrate(int phase, int freqIndex, const QString& setVolt
         r.measured = set;
     }
     SendCommand(0, QStringLiteral("volt:mode fix"));
+    // A way out pressed a moment after the last reading is taken in as this
+    // line goes out, which it refuses: the calibration ends aborted there,
+    // back in fixed mode by its closing step, and stores no factor.
+    if (RunMustStop() || aborted())
+        return r;
     const double measured = *r.measured;
     if (std::fabs(double(set) - measured) / double(set) > 0.1 || measured <= 0) {
         r.message = QStringLiteral("ERROR: Output discrepancy > 10 % is too large to calibrate out.\r\n"

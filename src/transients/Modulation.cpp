@@ -372,6 +372,9 @@ void ModulationRunner::run(Tab tab, const ModulationRec& rec, bool dcMode)
             if (m_view.progress)
                 m_view.progress(rec.runTime - remaining);
         } while (remaining > 0 && !m_abort && !RunMustStop());
+        // The record says what the run did: an Abort pressed once the run
+        // time has passed (in the closing steps below) aborts nothing.
+        const bool aborted = m_abort;
         // The abort and the return to the average level are the run's
         // closing steps: they go out after Abort too.
         const ClosingSteps closing;
@@ -385,7 +388,7 @@ void ModulationRunner::run(Tab tab, const ModulationRec& rec, bool dcMode)
             gFrequency = restoredFrequency.toFloat();  // as the source took it
         }
         status(RunMustStop() ? RunStoppedStatus()
-               : m_abort     ? QStringLiteral("Modulation aborted by operator")
+               : aborted     ? QStringLiteral("Modulation aborted by operator")
                              : QStringLiteral("Modulation run time completed"));
     }
     const ClosingSteps closing;

@@ -225,8 +225,34 @@ struct MomentPress {
     QStringList lines;       // the lines sent, in order
     int endedAtPress = -1;   // recording: the lines ended when the row pressed
     bool wholeRun = false;   // recording: no press, the run goes to its own end
-    bool runEnded = false;   // the press came once the run had ended by itself
+    // The row's own test of its run going on, where the run is no run of
+    // the program's (a meter read by its window's timer); a run in
+    // progress when unset.
+    std::function<bool()> runGoesOn;
+    // The table's case: the row's run ends by itself within its moments
+    // (its own end is then no way out of it).
+    bool runEndsByItself = false;
+    bool noRun = false;  // no run to leave at the press: none was made
+    // The press came once the run had begun its own end: in the closing
+    // steps it took up by itself (no way out pressed), or after it. Such a
+    // press is no way out of the run.
+    bool ownEnd = false;
+    // The lines sent when the run's own end began: its first line in its
+    // own closing steps or after it (-1 while the run goes on), fixed once
+    // the press came.
+    qsizetype sentAtOwnEnd = -1;
+    qsizetype logBefore = 0;  // lines the source had received when the count began
     bool reached() const { return sentAtMoment >= 0; }
+    // The row's run was left by its press: not so where the moment table
+    // counts the run's lines, where the press came at the run's own end,
+    // or where the run ended before the moment's line (its polls follow
+    // the source's time). The row's checks of an aborted run hold then.
+    bool leftByPress() const { return !recording && (!active || (reached() && !ownEnd && !noRun)); }
+    // Where the moment falls in the source's log.
+    qsizetype logAtMoment() const { return logBefore + sentAtMoment; }
+    bool goesOn() const { return runGoesOn ? runGoesOn() : AnyRunInProgress(); }
+    // In the run's own end now: over, or in closing steps no way out began.
+    bool inOwnEnd() const { return !goesOn() || (InClosingSteps() && !OperatorAbortNoted()); }
     void reset()
     {
         ended = 0;
@@ -235,7 +261,9 @@ struct MomentPress {
         queryOpen = false;
         lines.clear();
         endedAtPress = -1;
-        runEnded = false;
+        ownEnd = false;
+        noRun = false;
+        sentAtOwnEnd = -1;
     }
     void lineTraced(const QString& line)
     {
@@ -260,6 +288,14 @@ struct MomentPress {
         if (queryOpen) {
             queryOpen = false;
             lineEnded();
+        }
+        // The own end is the last stretch of lines: a line of the run
+        // proper (or one before the run began) starts it anew.
+        if (!ownEnd) {
+            if (!inOwnEnd())
+                sentAtOwnEnd = -1;
+            else if (sentAtOwnEnd < 0)
+                sentAtOwnEnd = sent;
         }
         ++sent;
         lines << line;
@@ -343,7 +379,7 @@ struct AbortBench {
     {
         // At a moment of the table, from the line after the moment on: what
         // went out between the moment and the press taken in is the run's.
-        atPress = gMoment.active && gMoment.reached() ? gMoment.sentAtMoment : src().log().size();
+        atPress = gMoment.active && gMoment.reached() ? gMoment.logAtMoment() : src().log().size();
         if (gMoment.recording && gMoment.endedAtPress < 0)
             gMoment.endedAtPress = gMoment.ended;
         boxesAtPress = dlg().shown.size();
@@ -394,13 +430,22 @@ public:
                     : gMoment.recording && gMoment.wholeRun ? std::function<bool()>([] { return false; })
                                                             : std::move(ready),
                     [press = std::move(press)] {
-              // After the run's last line there is no run to leave: no
-              // press (a Start button pressed then starts another).
-              if (gMoment.active && !AnyRunInProgress()) {
-                  gMoment.runEnded = true;
-                  return;
-              }
+              // Once the run has begun its own end the press is no way out
+              // of it; after its end there is no run to leave: no press (a
+              // Start button pressed then starts another). What went out
+              // from the moment on is still the case's to check.
               AbortBench* b = AbortBench::current();
+              if (gMoment.active && gMoment.inOwnEnd()) {
+                  gMoment.ownEnd = gMoment.runEndsByItself;
+                  if (gMoment.ownEnd && gMoment.sentAtOwnEnd < 0)
+                      gMoment.sentAtOwnEnd = gMoment.sent;
+                  if (!gMoment.goesOn()) {
+                      gMoment.noRun = true;
+                      if (b && gMoment.ownEnd)
+                          b->atPress = gMoment.logAtMoment();
+                      return;
+                  }
+              }
               if (b && gQueuedError) {
                   b->queryAtPress = QueryInProgress();
                   b->src().pushError(-222, QStringLiteral("Data out of range"));
@@ -426,6 +471,8 @@ public:
         if (!MomentMode())
             return;
         gMoment.reset();
+        if (const AbortBench* b = AbortBench::current())
+            gMoment.logBefore = b->lan.src.log().size();
         gMonitorCommands = true;
         gMonitorResponses = true;
         m_trace = QObject::connect(&BusTrace::instance(), &BusTrace::lineAdded,

@@ -134,6 +134,14 @@ void wattHourMeter(Stage stage, Way way, AbortSeen& seen)
     b.src().clearLog();
     w->cmdStart->click();
     QVERIFY(w->tmrUpdate->isActive());
+    // The moments are counted from the first tick on: the start is in.
+    b.settledLog();
+    // The meter's reading is no run of the program's: it goes on while the
+    // window's timer reads, or a tick is under way.
+    gMoment.runGoesOn = [&w] { return w && (w->tmrUpdate->isActive() || w->meter().inTick()); };
+    const struct Forget {
+        ~Forget() { gMoment.runGoesOn = {}; }
+    } forget;
     const QString elapsed = QStringLiteral("whm:etim?");
     std::function<bool()> ready =
         stage == Stage::Measurement

@@ -227,18 +227,20 @@ void hfCalibration(Stage stage, Way way, AbortSeen& seen)
     });
     w->cmdAutoCal->click();
     b.end(seen);
-    if (relayButtonOff || gMoment.recording) {
-        if (relayButtonOff)
-            seen.noWayOut = QStringLiteral("the relay button is off at this line: the relay is not closed yet");
-        w->hide();
-        return;
-    }
     // The window's last word (the shut-down's relay question is the
     // program's, not the calibration's).
     const QList<ScriptedDialogs::Shown>& shown = b.dlg().shown;
     for (qsizetype i = shown.size() - 1; i >= b.boxesAtPress && seen.record.isEmpty(); --i)
         if (shown.at(i).kind == QStringLiteral("message"))
             seen.record = shown.at(i).text;
+    // Not left by the press, the calibration runs to its end and stores
+    // its factor.
+    if (relayButtonOff || !gMoment.leftByPress()) {
+        if (relayButtonOff)
+            seen.noWayOut = QStringLiteral("the relay button is off at this line: the relay is not closed yet");
+        w->hide();
+        return;
+    }
     QCOMPARE(w->txtFHVCoef[3]->text(), before);
     QVERIFY(!w->changed());
     // Ended with the program, the window keeps no record: it went, with

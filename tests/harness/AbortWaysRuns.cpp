@@ -509,7 +509,7 @@ void tableDo160(Stage stage, Way way, AbortSeen& seen)
     const tables::RunOutcome outcome = run.run(Do160ThreeSteps("2"), 1, tables::RunOptions(), source);
     b.end(seen);
     // The program's close stops the run as a lost link does: from outside.
-    if (!gMoment.recording)
+    if (gMoment.leftByPress())
         QCOMPARE(outcome, ProgramWay(way) ? tables::RunOutcome::LinkLost : tables::RunOutcome::Aborted);
     seen.record = run.testResult();
     StartAgain(b, seen, Received(b.src(), "trig:stat?", 2), [&] { run.abort(); },

@@ -14,6 +14,10 @@
 // read), as a click that arrives while the program goes on from it. From
 // that line on only the closing steps may reach the source, the record says
 // aborted, and the close leaves the source as the Abort at the same line.
+// A press that comes once the run has begun its own end (at its last line
+// or after it) is no way out of the run: still only the closing steps go
+// out after the moment, no line of the run comes between the moment and
+// that end, and the record is the one the run gives when run to its end.
 // Every row has columns that end the program as well: its main window runs
 // beside the run and the desktop asks the program to end (SIGTERM), or the
 // operator chooses File > Exit (the relay question answered Yes, or No) or
@@ -110,9 +114,10 @@ QList<AbortRow> rows()
         // The record is the log's last line: a whole line of the pass.
         {"measurement log", {Stage::Measurement, Stage::BetweenSteps}, {Way::Abort, Way::Close}, {"fetc:volt:ac\\?"},
          false, "^[0-9]+\\.[0-9]{5}\t[0-9]+\\.[0-9]{2}\t[0-9]+\\.[0-9]{2}$", measurementLog},
-        // The tick in progress reads on; then the meter's stop (a close sends none).
+        // The tick in progress reads on; then the meter's stop (a close sends
+        // none). No tick begins (a tick begins with the elapsed time).
         {"watt-hour meter", {Stage::Measurement, Stage::BetweenSteps}, {Way::Abort, Way::Close},
-         {"inst:nsel [1-3]", "whm:who\\?", "inst:coup all", "whm:stat 0"}, false,
+         {"inst:coup none", "inst:nsel [1-3]", "whm:who\\?", "inst:coup all", "whm:stat 0"}, false,
          "^(Watt Hour Measurement|closed)$", wattHourMeter},
         // The runners above through their windows' own controls; rows of
         // the queued-error column only (no stages of their own here).
@@ -299,11 +304,15 @@ bool endsByItself(const AbortRow& r)
            r.run == outputCheck || r.run == macro;
 }
 
-// The lines the row's run ends (to its end, or before its own press),
-// counted once.
-int momentLines(int row)
+// The row's run taken once for its moments: the lines it ends (to its
+// end, or before its own press) and, run to its end, its record.
+struct MomentCount {
+    int lines = 0;
+    QString record;
+};
+const MomentCount& momentCount(int row)
 {
-    static std::map<int, int> counted;
+    static std::map<int, MomentCount> counted;
     if (!counted.contains(row)) {
         const AbortRow r = rows().at(row);
         gMoment = {};
@@ -311,11 +320,13 @@ int momentLines(int row)
         gMoment.wholeRun = endsByItself(r);
         AbortSeen seen;
         r.run(momentStage(r), Way::Abort, seen);
-        counted[row] = gMoment.wholeRun ? gMoment.ended : seen.pressed ? gMoment.endedAtPress : 0;
+        counted[row] = {gMoment.wholeRun ? gMoment.ended : seen.pressed ? gMoment.endedAtPress : 0,
+                        gMoment.wholeRun ? seen.record : QString()};
         gMoment = {};
     }
     return counted.at(row);
 }
+int momentLines(int row) { return momentCount(row).lines; }
 
 // The way whose end state every other way of a row's stage must leave: the
 // run's Abort, or its window's close where Abort is off at that stage.
@@ -575,25 +586,37 @@ private slots:
         QFETCH(int, line);
         QFETCH(Way, way);
         const AbortRow r = rows().at(row);
+        struct AtLine {
+            AbortSeen seen;
+            QStringList sent;
+            bool ownEnd = false;
+            qsizetype runLinesAfter = 0;  // lines of the run proper sent between the moment and its own end
+        };
         const auto atLine = [&](Way w) {
             gMoment = {};
             gMoment.active = true;
             gMoment.at = line;
-            AbortSeen seen;
-            r.run(momentStage(r), w, seen);
-            const QStringList sent = gMoment.lines;
-            if (gMoment.runEnded && seen.noWayOut.isEmpty())
-                seen.noWayOut = QStringLiteral("the run had ended by itself after this line");
+            gMoment.runEndsByItself = endsByItself(r);
+            AtLine a;
+            r.run(momentStage(r), w, a.seen);
+            a.sent = gMoment.lines;
+            a.ownEnd = gMoment.ownEnd;
+            // A run that keeps going until it is stopped, between its passes.
+            if (gMoment.noRun && !a.ownEnd && a.seen.noWayOut.isEmpty())
+                a.seen.noWayOut = QStringLiteral("no run to leave after this line (between its passes)");
+            if (a.ownEnd)
+                a.runLinesAfter = gMoment.sentAtOwnEnd - gMoment.sentAtMoment;
             gMoment = {};
-            return std::pair{seen, sent};
+            return a;
         };
-        const auto [seen, sent] = atLine(way);
+        const AtLine at = atLine(way);
+        const AbortSeen& seen = at.seen;
         if (QTest::currentTestFailed())
             return;
         if (!seen.noWayOut.isEmpty())
             QSKIP(qPrintable(seen.noWayOut));
-        const QString what = "the run's lines:\n" + sent.join('\n') + "\nafter the press:\n" + seen.after.join('\n') +
-                             "\nrecord: " + seen.record + "\nboxes: " + seen.boxes.join(" | ");
+        const QString what = "the run's lines:\n" + at.sent.join('\n') + "\nafter the press:\n" +
+                             seen.after.join('\n') + "\nrecord: " + seen.record + "\nboxes: " + seen.boxes.join(" | ");
         // A run's polls follow the source's time: this one may have ended
         // in fewer lines than the counted one.
         if (!seen.pressed)
@@ -601,17 +624,31 @@ private slots:
         QVERIFY2(!seen.stillRunning, qPrintable(what));
         const QStringList extra = notClosing(seen.after, r.closing);
         QVERIFY2(extra.isEmpty(), qPrintable("not a closing step: " + extra.join(", ") + "\n" + what));
-        // The closing steps go out once.
-        if (r.needsAbort) {
-            static const QRegularExpression abort(QStringLiteral("^abort$"), QRegularExpression::CaseInsensitiveOption);
-            QVERIFY2(!seen.after.filter(abort).isEmpty(), qPrintable("no abort reached the source\n" + what));
+        if (at.ownEnd) {
+            // The press came once the run had begun its own end (its
+            // closing steps, or after it): no way out of the run. That is
+            // so only where the moment's line was the run's last: a line of
+            // the run after it had to take the press in. Nothing but the
+            // closing steps went out after the moment (above), and the
+            // record says what the run did, as it does run to its end.
+            QVERIFY2(at.runLinesAfter <= 0,
+                     qPrintable(QString::number(at.runLinesAfter) +
+                                " line(s) of the run went out after the moment, the press not taken in\n" + what));
+            QCOMPARE(seen.record, momentCount(row).record);
+        } else {
+            // The closing steps go out once.
+            if (r.needsAbort) {
+                static const QRegularExpression abort(QStringLiteral("^abort$"),
+                                                      QRegularExpression::CaseInsensitiveOption);
+                QVERIFY2(!seen.after.filter(abort).isEmpty(), qPrintable("no abort reached the source\n" + what));
+            }
+            QVERIFY2(QRegularExpression(r.aborted).match(seen.record).hasMatch(), qPrintable(what));
         }
-        QVERIFY2(QRegularExpression(r.aborted).match(seen.record).hasMatch(), qPrintable(what));
         QVERIFY2(seen.end.errors.isEmpty(), qPrintable("left in the error queue: " + seen.end.errors.join("; ") +
                                                        "\n" + what));
         // The close leaves the source as the Abort at the same line does.
         if (way == Way::Close && r.ends == AbortRow::Ends::AsAbort && r.ways.contains(Way::Abort)) {
-            const auto [byAbort, abortSent] = atLine(Way::Abort);
+            const AbortSeen byAbort = atLine(Way::Abort).seen;
             QVERIFY2(seen.end == byAbort.end, qPrintable("the source was left\n" + seen.end.text() +
                                                          "\nwhere the Abort at that line leaves it\n" +
                                                          byAbort.end.text() + "\n" + what));
