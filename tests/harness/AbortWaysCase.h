@@ -226,6 +226,9 @@ struct MomentPress {
     int endedAtPress = -1;   // recording: the lines ended when the row pressed
     bool wholeRun = false;   // recording: no press, the run goes to its own end
     bool runEnded = false;   // the press came once the run had ended by itself
+    // Called as line `at` ends: a press that comes from outside the event
+    // loop (the desktop's signal) arrives there, before the run goes on.
+    std::function<void()> onMoment;
     bool reached() const { return sentAtMoment >= 0; }
     void reset()
     {
@@ -270,8 +273,11 @@ struct MomentPress {
     }
     void lineEnded()
     {
-        if (active && ended == at && sentAtMoment < 0)
+        if (active && ended == at && sentAtMoment < 0) {
             sentAtMoment = sent;
+            if (onMoment)
+                onMoment();
+        }
         ++ended;
     }
 };
@@ -410,7 +416,8 @@ public:
                   return;
               }
               if (*gProgramWay == Way::Signal) {
-                  b->program->raiseSignal();
+                  if (!gMoment.active)
+                      b->program->raiseSignal();
                   return;
               }
               b->mark();
@@ -426,6 +433,14 @@ public:
         if (!MomentMode())
             return;
         gMoment.reset();
+        // At a moment the desktop's signal comes as the line ends: the
+        // program holds it from then on, as it holds a signal that came
+        // while it was busy, and takes it in with its next input.
+        if (gMoment.active && EndsProgram() && *gProgramWay == Way::Signal)
+            gMoment.onMoment = [] {
+                if (AbortBench* b = AbortBench::current(); b && b->program && AnyRunInProgress())
+                    b->program->raiseSignal();
+            };
         gMonitorCommands = true;
         gMonitorResponses = true;
         m_trace = QObject::connect(&BusTrace::instance(), &BusTrace::lineAdded,

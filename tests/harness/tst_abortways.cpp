@@ -253,6 +253,23 @@ QList<QueuedRow> queuedRows()
     };
 }
 
+// Every control of a row's window that ends its run: the row's own ways
+// out and the queued-error column's controls of the same run (its menu's
+// Abort or Stop, the relay's Off), in one order. The moment column presses
+// these, so a control given to either table lands in both.
+QList<Way> runEndingControls(const AbortRow& r)
+{
+    QList<Way> ways = r.ways;
+    for (const QueuedRow& q : queuedRows())
+        if (q.name == r.name)
+            ways += q.ways;
+    QList<Way> out;
+    for (Way w : {Way::Abort, Way::Menu, Way::Off, Way::Close, Way::Escape})
+        if (ways.contains(w))
+            out << w;
+    return out;
+}
+
 // The part of a long table this process runs: TORVIMO_ABORT_PART "k/n"
 // takes every n-th case from the k-th; all when unset.
 bool inPart(int caseIndex)
@@ -272,6 +289,25 @@ int momentRow()
     bool ok = false;
     const int row = qEnvironmentVariableIntValue("TORVIMO_ABORT_MOMENT_ROW", &ok);
     return ok ? row : -1;
+}
+
+// The ways the moment column presses at each line
+// (TORVIMO_ABORT_MOMENT_WAYS): "run" (the window's Abort and close; the
+// default), "controls" (its other controls that end the run: the menu's
+// Abort or Stop, the relay's Off, Escape), "signal" or "exit" (the
+// program's end: SIGTERM, File > Exit with the relay question answered Yes).
+QList<Way> momentWays(const AbortRow& r)
+{
+    const QByteArray column = qgetenv("TORVIMO_ABORT_MOMENT_WAYS");
+    if (column == "signal")
+        return {Way::Signal};
+    if (column == "exit")
+        return {Way::Exit};
+    QList<Way> out;
+    for (Way w : runEndingControls(r))
+        if ((w == Way::Abort || w == Way::Close) == (column.isEmpty() || column == "run"))
+            out << w;
+    return out;
 }
 
 // The stage a row's run is set up for in the moment column: the one whose
@@ -544,7 +580,9 @@ private slots:
         }
     }
 
-    // Abort and the window's close right after each line of the run's own
+    // Every control that ends the run (Abort, the window's close, Escape,
+    // the menu's Abort or Stop, the relay's Off) and the program's end
+    // (SIGTERM, File > Exit) right after each line of the run's own
     // transcript: the press waits in the event queue while the run goes on
     // from that line, and the run takes it in before it sends anything more.
     void nothingAfterAPressAtAnyLine_data()
@@ -556,15 +594,16 @@ private slots:
         if (row < 0 || row >= rows().size())
             return;
         const AbortRow r = rows().at(row);
+        if (momentWays(r).isEmpty())
+            return;  // no such control in this row's window
         const int lines = momentLines(row);
         // A long transcript is split in parts run side by side
         // (TORVIMO_ABORT_MOMENT_PART "i/n": every n-th line from line i).
         const QStringList part = qEnvironmentVariable("TORVIMO_ABORT_MOMENT_PART", "0/1").split('/');
         const int first = part.value(0).toInt(), every = qMax(1, part.value(1).toInt());
         for (int line = first; line < lines; line += every)
-            for (Way w : {Way::Abort, Way::Close})
-                if (r.ways.contains(w))
-                    QTest::addRow("%s, line %d, %s", qPrintable(r.name), line + 1, qPrintable(WayName(w)))
+            for (Way w : momentWays(r))
+                QTest::addRow("%s, line %d, %s", qPrintable(r.name), line + 1, qPrintable(WayName(w)))
                         << row << line << w;
     }
     void nothingAfterAPressAtAnyLine()
@@ -580,7 +619,10 @@ private slots:
             gMoment.active = true;
             gMoment.at = line;
             AbortSeen seen;
+            if (ProgramWay(w))
+                gProgramWay = w;
             r.run(momentStage(r), w, seen);
+            gProgramWay.reset();
             const QStringList sent = gMoment.lines;
             if (gMoment.runEnded && seen.noWayOut.isEmpty())
                 seen.noWayOut = QStringLiteral("the run had ended by itself after this line");
@@ -599,22 +641,44 @@ private slots:
         if (!seen.pressed)
             QSKIP(qPrintable("the run ended before this line\n" + what));
         QVERIFY2(!seen.stillRunning, qPrintable(what));
-        const QStringList extra = notClosing(seen.after, r.closing);
+        // The program's end: the run's closing steps, then the shut-down's
+        // own lines in their order, every window gone, the source local.
+        if (ProgramWay(way)) {
+            QVERIFY2(seen.programEnded, qPrintable("the shut-down did not end\n" + what));
+            QVERIFY2(seen.windowsLeft.isEmpty(), qPrintable("still shown: " + seen.windowsLeft.join(", ") + "\n" + what));
+            const QString fault = shutDownFaults(seen.after, r.closing, seen.advanced);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault + "\n" + what));
+            QVERIFY2(!seen.remote, qPrintable(what));
+        }
+        // Off opens the relay after the run's closing steps.
+        const QStringList extra = ProgramWay(way) ? QStringList()
+                                  : notClosing(seen.after, way == Way::Off ? r.closing + QStringList{"outp 0"} : r.closing);
         QVERIFY2(extra.isEmpty(), qPrintable("not a closing step: " + extra.join(", ") + "\n" + what));
         // The closing steps go out once.
         if (r.needsAbort) {
             static const QRegularExpression abort(QStringLiteral("^abort$"), QRegularExpression::CaseInsensitiveOption);
             QVERIFY2(!seen.after.filter(abort).isEmpty(), qPrintable("no abort reached the source\n" + what));
         }
-        QVERIFY2(QRegularExpression(r.aborted).match(seen.record).hasMatch(), qPrintable(what));
+        // Ended by the program's close, a run may name the close instead.
+        const bool closingWords = ProgramWay(way) && (seen.record.contains("The program is closing") ||
+                                                         seen.record == QStringLiteral("closed"));
+        QVERIFY2(closingWords || QRegularExpression(r.aborted).match(seen.record).hasMatch(), qPrintable(what));
         QVERIFY2(seen.end.errors.isEmpty(), qPrintable("left in the error queue: " + seen.end.errors.join("; ") +
                                                        "\n" + what));
-        // The close leaves the source as the Abort at the same line does.
-        if (way == Way::Close && r.ends == AbortRow::Ends::AsAbort && r.ways.contains(Way::Abort)) {
-            const auto [byAbort, abortSent] = atLine(Way::Abort);
-            QVERIFY2(seen.end == byAbort.end, qPrintable("the source was left\n" + seen.end.text() +
-                                                         "\nwhere the Abort at that line leaves it\n" +
-                                                         byAbort.end.text() + "\n" + what));
+        // Each of the window's controls leaves the source as the Abort at
+        // the same line does (Off with the relay open), taken once a line.
+        static std::map<std::pair<int, int>, SourceEnd> abortEnds;
+        if (way == Way::Abort)
+            abortEnds[{row, line}] = seen.end;
+        if (way != Way::Abort && !ProgramWay(way) && r.ends == AbortRow::Ends::AsAbort && r.ways.contains(Way::Abort)) {
+            if (!abortEnds.contains({row, line}))
+                abortEnds[{row, line}] = atLine(Way::Abort).first.end;
+            SourceEnd expected = abortEnds.at({row, line});
+            if (way == Way::Off)
+                expected.relayOn = false;
+            QVERIFY2(seen.end == expected, qPrintable("the source was left\n" + seen.end.text() +
+                                                      "\nwhere the Abort at that line leaves it\n" + expected.text() +
+                                                      "\n" + what));
         }
     }
 
