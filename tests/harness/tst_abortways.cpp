@@ -254,14 +254,15 @@ QList<QueuedRow> queuedRows()
 }
 
 // Every control of a row's window that ends its run: the row's own ways
-// out and the queued-error column's controls of the same run (its menu's
-// Abort or Stop, the relay's Off), in one order. The moment column presses
-// these, so a control given to either table lands in both.
+// out and the queued-error column's controls of the same window (its
+// menu's Abort or Stop, the relay's Off; a row "<window>, two tests" is
+// that window's), in one order. The moment column presses these, so a
+// control given to either table lands in both.
 QList<Way> runEndingControls(const AbortRow& r)
 {
     QList<Way> ways = r.ways;
     for (const QueuedRow& q : queuedRows())
-        if (q.name == r.name)
+        if (q.name == r.name || r.name.startsWith(q.name + ", "))
             ways += q.ways;
     QList<Way> out;
     for (Way w : {Way::Abort, Way::Menu, Way::Off, Way::Close, Way::Escape})
@@ -303,9 +304,12 @@ QList<Way> momentWays(const AbortRow& r)
         return {Way::Signal};
     if (column == "exit")
         return {Way::Exit};
+    const bool run = column.isEmpty() || column == "run";
+    if (!run && column != "controls")
+        return {};
     QList<Way> out;
     for (Way w : runEndingControls(r))
-        if ((w == Way::Abort || w == Way::Close) == (column.isEmpty() || column == "run"))
+        if ((w == Way::Abort || w == Way::Close) == run)
             out << w;
     return out;
 }
@@ -670,7 +674,10 @@ private slots:
         static std::map<std::pair<int, int>, SourceEnd> abortEnds;
         if (way == Way::Abort)
             abortEnds[{row, line}] = seen.end;
-        if (way != Way::Abort && !ProgramWay(way) && r.ends == AbortRow::Ends::AsAbort && r.ways.contains(Way::Abort)) {
+        // (A window that restores what it found leaves more at its close.)
+        const bool ownClose = r.ends == AbortRow::Ends::CloseRestoresMore && (way == Way::Close || way == Way::Escape);
+        if (way != Way::Abort && !ProgramWay(way) && !ownClose && r.ends != AbortRow::Ends::AbortOpensTheRelay &&
+            r.ways.contains(Way::Abort)) {
             if (!abortEnds.contains({row, line}))
                 abortEnds[{row, line}] = atLine(Way::Abort).first.end;
             SourceEnd expected = abortEnds.at({row, line});
