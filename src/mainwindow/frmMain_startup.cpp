@@ -311,13 +311,14 @@ void frmMain::EndUnattended()
     AnswerWithDefaults();
     if (!m_startUpBegun || m_closed)
         return;
-    // The same shut-down as File > Exit. Taken in inside a wait or just
-    // before a run's next line, the close is asked at once, as File > Exit
-    // asks it: its deferral marks the program's end and sends the run's
-    // abort before that line can go out (a close queued behind the signal
-    // would let the line through). From the event loop itself the
-    // shut-down runs a pass later, outside the signal's notifier.
-    if (Clock::eventPassDepth() > 0)
+    // The same shut-down as File > Exit, from the event loop: a signal that
+    // came inside an exchange's wait finds the close deferred as any other.
+    // Taken in between a run's lines (its waits over, its next line about
+    // to go), the close is asked at once, as File > Exit asks it: its
+    // deferral marks the program's end and sends the run's abort before
+    // that line can go out, where a close queued behind the signal would
+    // let the line through.
+    if (Clock::eventPassDepth() > 0 && AnyRunInProgress() && !QueryInProgress())
         close();
     else
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
