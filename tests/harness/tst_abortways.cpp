@@ -9,11 +9,16 @@
 // The moment column ("moments", one row a test: TORVIMO_ABORT_MOMENT_ROW)
 // takes its moments from the run's own transcript: the row's case is run
 // once with its own press, and the lines the run sent and read up to it
-// are counted; then for each line the window's Abort, and its close, are
-// pressed right after that line has ended (a command sent, a query's reply
-// read), as a click that arrives while the program goes on from it. From
-// that line on only the closing steps may reach the source, the record says
-// aborted, and the close leaves the source as the Abort at the same line.
+// are counted; then for each line every control of the window that ends
+// the run (its Abort, its close, Escape, the menu's Abort or Stop, the
+// relay's Off: the queued-error column's list) is pressed right after that
+// line has ended (a command sent, a query's reply read), as a click that
+// arrives while the program goes on from it, and the program is ended
+// there (SIGTERM, File > Exit). From that line on only the closing steps
+// may reach the source (for the program's end, then the shut-down's own
+// lines), the record says aborted, and each control leaves the source as
+// the Abort at the same line. TORVIMO_ABORT_MOMENT_WAYS picks the ways
+// ("run": Abort and close, "controls", "signal" or "exit").
 // Every row has columns that end the program as well: its main window runs
 // beside the run and the desktop asks the program to end (SIGTERM), or the
 // operator chooses File > Exit (the relay question answered Yes, or No) or
@@ -191,6 +196,23 @@ QString shutDownFaults(const QStringList& after, const QStringList& closing, boo
         notClosing(after.mid(0, begin), closing + QStringList{"cal:pass 0"} + closeAbort(closing));
     if (!extra.isEmpty())
         return "not a closing step: " + extra.join(", ");
+    return {};
+}
+
+// What is wrong with a case that ended the program: the shut-down ran to
+// its end, no window is left, the source received the run's closing steps
+// and then the shut-down's own lines, and it is back to local. Empty when
+// all is well.
+QString programEndFaults(const AbortSeen& seen, const AbortRow& r)
+{
+    if (!seen.programEnded)
+        return QStringLiteral("the shut-down did not end");
+    if (!seen.windowsLeft.isEmpty())
+        return "still shown: " + seen.windowsLeft.join(", ");
+    if (const QString fault = shutDownFaults(seen.after, r.closing, seen.advanced); !fault.isEmpty())
+        return fault;
+    if (seen.remote)
+        return QStringLiteral("the source was left in remote");
     return {};
 }
 
@@ -440,11 +462,8 @@ private slots:
         QVERIFY2(seen.pressed, "the press did not come during the run");
         QVERIFY2(!seen.stillRunning, qPrintable(what));
         if (ProgramWay(way)) {
-            QVERIFY2(seen.programEnded, qPrintable("the shut-down did not end\n" + what));
-            QVERIFY2(seen.windowsLeft.isEmpty(), qPrintable("still shown: " + seen.windowsLeft.join(", ") + "\n" + what));
-            const QString fault = shutDownFaults(seen.after, r.closing, seen.advanced);
+            const QString fault = programEndFaults(seen, r);
             QVERIFY2(fault.isEmpty(), qPrintable(fault + "\n" + what));
-            QVERIFY2(!seen.remote, qPrintable(what));
         } else {
             const QStringList extra = notClosing(seen.after, r.closing);
             QVERIFY2(extra.isEmpty(), qPrintable("not a closing step: " + extra.join(", ") + "\n" + what));
@@ -648,11 +667,8 @@ private slots:
         // The program's end: the run's closing steps, then the shut-down's
         // own lines in their order, every window gone, the source local.
         if (ProgramWay(way)) {
-            QVERIFY2(seen.programEnded, qPrintable("the shut-down did not end\n" + what));
-            QVERIFY2(seen.windowsLeft.isEmpty(), qPrintable("still shown: " + seen.windowsLeft.join(", ") + "\n" + what));
-            const QString fault = shutDownFaults(seen.after, r.closing, seen.advanced);
+            const QString fault = programEndFaults(seen, r);
             QVERIFY2(fault.isEmpty(), qPrintable(fault + "\n" + what));
-            QVERIFY2(!seen.remote, qPrintable(what));
         }
         // Off opens the relay after the run's closing steps.
         const QStringList extra = ProgramWay(way) ? QStringList()
