@@ -318,7 +318,7 @@ void frmMain::EndUnattended()
     // deferral marks the program's end and sends the run's abort before
     // that line can go out, where a close queued behind the signal would
     // let the line through.
-    if (Clock::eventPassDepth() > 0 && AnyRunInProgress() && !QueryInProgress())
+    if (TakingInWaysOut())
         close();
     else
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
