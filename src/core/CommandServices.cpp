@@ -14,6 +14,7 @@
 #include <platform/Dialogs.h>
 #include <platform/Gpib.h>
 #include <QDateTime>
+#include <utility>
 
 namespace {
 bool g_queryEntry = false;
@@ -135,13 +136,18 @@ bool TrafficRefused()
 // Stop, Off, a close, Escape, the program's end) is seen before the line,
 // which then goes no further. Nothing is taken in inside an exchange, in
 // the closing steps or once the run's traffic is refused already.
+static bool g_takingInWaysOut = false;
 static void takeInWaysOut()
 {
     if (!AnyRunInProgress() || InClosingSteps() || g_queryEntry || gQueryBusy || exchange::Waiting() ||
         TrafficRefused())
         return;
+    const bool outer = std::exchange(g_takingInWaysOut, true);
     Clock::takeInPendingEvents();
+    g_takingInWaysOut = outer;
 }
+
+bool TakingInWaysOut() { return g_takingInWaysOut; }
 
 // True when traffic is refused now; a run that holds the source says so on
 // the status bar when it is what refuses.

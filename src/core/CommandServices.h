@@ -23,6 +23,9 @@ bool UrgentCommandPending();
 // awaited yet; and while another reader of the link waits (the terminal, a
 // data block). A query asked meanwhile answers empty at once.
 bool QueryInProgress();
+// True while a run, between two of its lines, takes in the input that came
+// since its last wait (a way out seen there stops the next line).
+bool TakingInWaysOut();
 // As SendCommand, without the bus-monitor trace and the front-panel lock.
 void SendCommandUntraced(int offset, const QString& cmd);
 // As SendCommand, but the bus monitor shows `shown` in place of the command:

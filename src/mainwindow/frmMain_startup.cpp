@@ -313,7 +313,15 @@ void frmMain::EndUnattended()
         return;
     // The same shut-down as File > Exit, from the event loop: a signal that
     // came inside an exchange's wait finds the close deferred as any other.
-    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    // Taken in between a run's lines (its waits over, its next line about
+    // to go), the close is asked at once, as File > Exit asks it: its
+    // deferral marks the program's end and sends the run's abort before
+    // that line can go out, where a close queued behind the signal would
+    // let the line through.
+    if (TakingInWaysOut())
+        close();
+    else
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void frmMain::closeEvent(QCloseEvent* e)

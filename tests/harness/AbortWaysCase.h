@@ -242,6 +242,9 @@ struct MomentPress {
     // the press came.
     qsizetype sentAtOwnEnd = -1;
     qsizetype logBefore = 0;  // lines the source had received when the count began
+    // Called as line `at` ends: a press that comes from outside the event
+    // loop (the desktop's signal) arrives there, before the run goes on.
+    std::function<void()> onMoment;
     bool reached() const { return sentAtMoment >= 0; }
     // The row's run was left by its press: not so where the moment table
     // counts the run's lines, where the press came at the run's own end,
@@ -306,8 +309,11 @@ struct MomentPress {
     }
     void lineEnded()
     {
-        if (active && ended == at && sentAtMoment < 0)
+        if (active && ended == at && sentAtMoment < 0) {
             sentAtMoment = sent;
+            if (onMoment)
+                onMoment();
+        }
         ++ended;
     }
 };
@@ -455,7 +461,8 @@ public:
                   return;
               }
               if (*gProgramWay == Way::Signal) {
-                  b->program->raiseSignal();
+                  if (!gMoment.active)
+                      b->program->raiseSignal();
                   return;
               }
               b->mark();
@@ -473,6 +480,14 @@ public:
         gMoment.reset();
         if (const AbortBench* b = AbortBench::current())
             gMoment.logBefore = b->lan.src.log().size();
+        // At a moment the desktop's signal comes as the line ends: the
+        // program holds it from then on, as it holds a signal that came
+        // while it was busy, and takes it in with its next input.
+        if (gMoment.active && EndsProgram() && *gProgramWay == Way::Signal)
+            gMoment.onMoment = [] {
+                if (AbortBench* b = AbortBench::current(); b && b->program && AnyRunInProgress())
+                    b->program->raiseSignal();
+            };
         gMonitorCommands = true;
         gMonitorResponses = true;
         m_trace = QObject::connect(&BusTrace::instance(), &BusTrace::lineAdded,

@@ -9,11 +9,16 @@
 // The moment column ("moments", one row a test: TORVIMO_ABORT_MOMENT_ROW)
 // takes its moments from the run's own transcript: the row's case is run
 // once with its own press, and the lines the run sent and read up to it
-// are counted; then for each line the window's Abort, and its close, are
-// pressed right after that line has ended (a command sent, a query's reply
-// read), as a click that arrives while the program goes on from it. From
-// that line on only the closing steps may reach the source, the record says
-// aborted, and the close leaves the source as the Abort at the same line.
+// are counted; then for each line every control of the window that ends
+// the run (its Abort, its close, Escape, the menu's Abort or Stop, the
+// relay's Off: the queued-error column's list) is pressed right after that
+// line has ended (a command sent, a query's reply read), as a click that
+// arrives while the program goes on from it, and the program is ended
+// there (SIGTERM, File > Exit). From that line on only the closing steps
+// may reach the source (for the program's end, then the shut-down's own
+// lines), the record says aborted, and each control leaves the source as
+// the Abort at the same line. TORVIMO_ABORT_MOMENT_WAYS picks the ways
+// ("run": Abort and close, "controls", "signal" or "exit").
 // A press that comes once the run has begun its own end (at its last line
 // or after it) is no way out of the run: still only the closing steps go
 // out after the moment, no line of the run comes between the moment and
@@ -199,6 +204,23 @@ QString shutDownFaults(const QStringList& after, const QStringList& closing, boo
     return {};
 }
 
+// What is wrong with a case that ended the program: the shut-down ran to
+// its end, no window is left, the source received the run's closing steps
+// and then the shut-down's own lines, and it is back to local. Empty when
+// all is well.
+QString programEndFaults(const AbortSeen& seen, const AbortRow& r)
+{
+    if (!seen.programEnded)
+        return QStringLiteral("the shut-down did not end");
+    if (!seen.windowsLeft.isEmpty())
+        return "still shown: " + seen.windowsLeft.join(", ");
+    if (const QString fault = shutDownFaults(seen.after, r.closing, seen.advanced); !fault.isEmpty())
+        return fault;
+    if (seen.remote)
+        return QStringLiteral("the source was left in remote");
+    return {};
+}
+
 // The columns the environment asks for: "operator" (the window's own ways
 // out), "signal", "exit" and "exitno" (File > Exit, the relay question
 // answered Yes or No) or "closebox" (the main window's); all when unset.
@@ -258,6 +280,24 @@ QList<QueuedRow> queuedRows()
     };
 }
 
+// Every control of a row's window that ends its run: the row's own ways
+// out and the queued-error column's controls of the same window (its
+// menu's Abort or Stop, the relay's Off; a row "<window>, two tests" is
+// that window's), in one order. The moment column presses these, so a
+// control given to either table lands in both.
+QList<Way> runEndingControls(const AbortRow& r)
+{
+    QList<Way> ways = r.ways;
+    for (const QueuedRow& q : queuedRows())
+        if (q.name == r.name || r.name.startsWith(q.name + ", "))
+            ways += q.ways;
+    QList<Way> out;
+    for (Way w : {Way::Abort, Way::Menu, Way::Off, Way::Close, Way::Escape})
+        if (ways.contains(w))
+            out << w;
+    return out;
+}
+
 // The part of a long table this process runs: TORVIMO_ABORT_PART "k/n"
 // takes every n-th case from the k-th; all when unset.
 bool inPart(int caseIndex)
@@ -277,6 +317,28 @@ int momentRow()
     bool ok = false;
     const int row = qEnvironmentVariableIntValue("TORVIMO_ABORT_MOMENT_ROW", &ok);
     return ok ? row : -1;
+}
+
+// The ways the moment column presses at each line
+// (TORVIMO_ABORT_MOMENT_WAYS): "run" (the window's Abort and close; the
+// default), "controls" (its other controls that end the run: the menu's
+// Abort or Stop, the relay's Off, Escape), "signal" or "exit" (the
+// program's end: SIGTERM, File > Exit with the relay question answered Yes).
+QList<Way> momentWays(const AbortRow& r)
+{
+    const QByteArray column = qgetenv("TORVIMO_ABORT_MOMENT_WAYS");
+    if (column == "signal")
+        return {Way::Signal};
+    if (column == "exit")
+        return {Way::Exit};
+    const bool run = column.isEmpty() || column == "run";
+    if (!run && column != "controls")
+        return {};
+    QList<Way> out;
+    for (Way w : runEndingControls(r))
+        if ((w == Way::Abort || w == Way::Close) == run)
+            out << w;
+    return out;
 }
 
 // The stage a row's run is set up for in the moment column: the one whose
@@ -411,11 +473,8 @@ private slots:
         QVERIFY2(seen.pressed, "the press did not come during the run");
         QVERIFY2(!seen.stillRunning, qPrintable(what));
         if (ProgramWay(way)) {
-            QVERIFY2(seen.programEnded, qPrintable("the shut-down did not end\n" + what));
-            QVERIFY2(seen.windowsLeft.isEmpty(), qPrintable("still shown: " + seen.windowsLeft.join(", ") + "\n" + what));
-            const QString fault = shutDownFaults(seen.after, r.closing, seen.advanced);
+            const QString fault = programEndFaults(seen, r);
             QVERIFY2(fault.isEmpty(), qPrintable(fault + "\n" + what));
-            QVERIFY2(!seen.remote, qPrintable(what));
         } else {
             const QStringList extra = notClosing(seen.after, r.closing);
             QVERIFY2(extra.isEmpty(), qPrintable("not a closing step: " + extra.join(", ") + "\n" + what));
@@ -555,7 +614,9 @@ private slots:
         }
     }
 
-    // Abort and the window's close right after each line of the run's own
+    // Every control that ends the run (Abort, the window's close, Escape,
+    // the menu's Abort or Stop, the relay's Off) and the program's end
+    // (SIGTERM, File > Exit) right after each line of the run's own
     // transcript: the press waits in the event queue while the run goes on
     // from that line, and the run takes it in before it sends anything more.
     void nothingAfterAPressAtAnyLine_data()
@@ -567,21 +628,24 @@ private slots:
         if (row < 0 || row >= rows().size())
             return;
         const AbortRow r = rows().at(row);
+        if (momentWays(r).isEmpty())
+            return;  // no such control in this row's window
         const int lines = momentLines(row);
         // A long transcript is split in parts run side by side
         // (TORVIMO_ABORT_MOMENT_PART "i/n": every n-th line from line i).
         const QStringList part = qEnvironmentVariable("TORVIMO_ABORT_MOMENT_PART", "0/1").split('/');
         const int first = part.value(0).toInt(), every = qMax(1, part.value(1).toInt());
         for (int line = first; line < lines; line += every)
-            for (Way w : {Way::Abort, Way::Close})
-                if (r.ways.contains(w))
-                    QTest::addRow("%s, line %d, %s", qPrintable(r.name), line + 1, qPrintable(WayName(w)))
+            for (Way w : momentWays(r))
+                QTest::addRow("%s, line %d, %s", qPrintable(r.name), line + 1, qPrintable(WayName(w)))
                         << row << line << w;
     }
     void nothingAfterAPressAtAnyLine()
     {
         if (momentRow() < 0)
             QSKIP("the moment column runs one row a test (TORVIMO_ABORT_MOMENT_ROW)");
+        if (!QTest::currentDataTag())
+            QSKIP("the row's window has no such control");
         QFETCH(int, row);
         QFETCH(int, line);
         QFETCH(Way, way);
@@ -590,6 +654,7 @@ private slots:
             AbortSeen seen;
             QStringList sent;
             bool ownEnd = false;
+            bool noRun = false;  // no run left at the press: nothing was pressed
             qsizetype runLinesAfter = 0;  // lines of the run proper sent between the moment and its own end
         };
         const auto atLine = [&](Way w) {
@@ -598,9 +663,13 @@ private slots:
             gMoment.at = line;
             gMoment.runEndsByItself = endsByItself(r);
             AtLine a;
+            if (ProgramWay(w))
+                gProgramWay = w;
             r.run(momentStage(r), w, a.seen);
+            gProgramWay.reset();
             a.sent = gMoment.lines;
             a.ownEnd = gMoment.ownEnd;
+            a.noRun = gMoment.noRun;
             // A run that keeps going until it is stopped, between its passes.
             if (gMoment.noRun && !a.ownEnd && a.seen.noWayOut.isEmpty())
                 a.seen.noWayOut = QStringLiteral("no run to leave after this line (between its passes)");
@@ -622,7 +691,15 @@ private slots:
         if (!seen.pressed)
             QSKIP(qPrintable("the run ended before this line\n" + what));
         QVERIFY2(!seen.stillRunning, qPrintable(what));
-        const QStringList extra = notClosing(seen.after, r.closing);
+        // The program's end: the run's closing steps, then the shut-down's
+        // own lines in their order, every window gone, the source local.
+        if (ProgramWay(way) && !at.noRun) {
+            const QString fault = programEndFaults(seen, r);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault + "\n" + what));
+        }
+        // Off opens the relay after the run's closing steps.
+        const QStringList extra = ProgramWay(way) ? QStringList()
+                                  : notClosing(seen.after, way == Way::Off ? r.closing + QStringList{"outp 0"} : r.closing);
         QVERIFY2(extra.isEmpty(), qPrintable("not a closing step: " + extra.join(", ") + "\n" + what));
         if (at.ownEnd) {
             // The press came once the run had begun its own end (its
@@ -634,7 +711,10 @@ private slots:
             QVERIFY2(at.runLinesAfter <= 0,
                      qPrintable(QString::number(at.runLinesAfter) +
                                 " line(s) of the run went out after the moment, the press not taken in\n" + what));
-            QCOMPARE(seen.record, momentCount(row).record);
+            // (The program's end taken in during those closing steps may
+            // name the close instead.)
+            if (!(ProgramWay(way) && seen.record.contains("The program is closing")))
+                QCOMPARE(seen.record, momentCount(row).record);
         } else {
             // The closing steps go out once.
             if (r.needsAbort) {
@@ -642,16 +722,30 @@ private slots:
                                                       QRegularExpression::CaseInsensitiveOption);
                 QVERIFY2(!seen.after.filter(abort).isEmpty(), qPrintable("no abort reached the source\n" + what));
             }
-            QVERIFY2(QRegularExpression(r.aborted).match(seen.record).hasMatch(), qPrintable(what));
+            // Ended by the program's close, a run may name the close instead.
+            const bool closingWords = ProgramWay(way) && (seen.record.contains("The program is closing") ||
+                                                             seen.record == QStringLiteral("closed"));
+            QVERIFY2(closingWords || QRegularExpression(r.aborted).match(seen.record).hasMatch(), qPrintable(what));
         }
         QVERIFY2(seen.end.errors.isEmpty(), qPrintable("left in the error queue: " + seen.end.errors.join("; ") +
                                                        "\n" + what));
-        // The close leaves the source as the Abort at the same line does.
-        if (way == Way::Close && r.ends == AbortRow::Ends::AsAbort && r.ways.contains(Way::Abort)) {
-            const AbortSeen byAbort = atLine(Way::Abort).seen;
-            QVERIFY2(seen.end == byAbort.end, qPrintable("the source was left\n" + seen.end.text() +
-                                                         "\nwhere the Abort at that line leaves it\n" +
-                                                         byAbort.end.text() + "\n" + what));
+        // Each of the window's controls leaves the source as the Abort at
+        // the same line does (Off with the relay open), taken once a line.
+        static std::map<std::pair<int, int>, SourceEnd> abortEnds;
+        if (way == Way::Abort)
+            abortEnds[{row, line}] = seen.end;
+        // (A window that restores what it found leaves more at its close.)
+        const bool ownClose = r.ends == AbortRow::Ends::CloseRestoresMore && (way == Way::Close || way == Way::Escape);
+        if (way != Way::Abort && !ProgramWay(way) && !ownClose && r.ends != AbortRow::Ends::AbortOpensTheRelay &&
+            r.ways.contains(Way::Abort)) {
+            if (!abortEnds.contains({row, line}))
+                abortEnds[{row, line}] = atLine(Way::Abort).seen.end;
+            SourceEnd expected = abortEnds.at({row, line});
+            if (way == Way::Off && !at.noRun)
+                expected.relayOn = false;
+            QVERIFY2(seen.end == expected, qPrintable("the source was left\n" + seen.end.text() +
+                                                      "\nwhere the Abort at that line leaves it\n" + expected.text() +
+                                                      "\n" + what));
         }
     }
 

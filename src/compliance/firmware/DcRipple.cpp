@@ -107,8 +107,10 @@ void DcRippleTest::start()
     m_view.setSettingsEnabled(false);
     SendCommand(0, "inst:coup all");
     SendCommand(0, nominal28 ? "volt:ac 0;:volt:offs 28" : "volt:ac 0;:volt:offs 14");
-    bool go = true;
-    if (gOutputOn != RelayState::Closed) {
+    // A way out taken in before here ends the run at once: the relay the
+    // Off just opened is no reason to ask about closing it for the run.
+    bool go = !m_abortRequested;
+    if (go && gOutputOn != RelayState::Closed) {
         go = AskOkCancelStep("WARNING: Output relay is not closed. Running this test \r\n"
                                    "will cause the output relay to close and power will\r\n"
                                    "be applied to the EUT. Do you wish to continue?",
@@ -125,6 +127,8 @@ void DcRippleTest::start()
             dialogs().message("Programming Error. Transient run aborted.\r\n" + errors, gAppTitle, MsgIcon::Warning);
         else
             ExecuteTest();
+    } else if (m_abortRequested) {
+        m_view.setStatus("Transient execution aborted.");
     }
     // Ended while one of the run's queries waited: its closing steps go out
     // now that the query has ended, the error read after the abort, then
