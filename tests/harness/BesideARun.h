@@ -325,7 +325,9 @@ inline void RunOn(Bench& b, Run run, int lateMs, const std::function<void()>& be
     QTimer pick;
     pick.setInterval(0);
     QObject::connect(&pick, &QTimer::timeout, [&] {
-        const bool waiting = gQueryBusy || run == Run::Modulation;
+        // Inside the run's own wait: the run holds the source (a window's
+        // meter may ask the same query before its Start).
+        const bool waiting = (gQueryBusy || run == Run::Modulation) && !SourceHolder().isEmpty();
         if (done || !waiting || !b.src->log().mid(start).contains(PollOf(run)))
             return;
         done = true;
