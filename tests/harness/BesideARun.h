@@ -31,7 +31,28 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-enum class Run { List, Table, Sequencer, Log, Modulation, Switching };
+// Every kind of run the program has (each run that holds the source): the
+// last is Iec.
+enum class Run {
+    List,
+    Table,
+    Sequencer,
+    Log,
+    Modulation,
+    Switching,
+    DcRipple,
+    FirmwareDo160,
+    FirmwareMil704,
+    AdvancedMs704,
+    HarmonicLog,
+    Trace,
+    Macro,
+    TransientProgram,
+    MeasurementCalibration,
+    HfCalibration,
+    OutputCheck,
+    Iec,
+};
 
 inline QString RunName(Run r)
 {
@@ -42,6 +63,18 @@ inline QString RunName(Run r)
     case Run::Log: return QStringLiteral("1 s log");
     case Run::Modulation: return QStringLiteral("modulation");
     case Run::Switching: return QStringLiteral("switching run");
+    case Run::DcRipple: return QStringLiteral("DC ripple test");
+    case Run::FirmwareDo160: return QStringLiteral("DO-160 firmware test");
+    case Run::FirmwareMil704: return QStringLiteral("MIL-STD-704 firmware test");
+    case Run::AdvancedMs704: return QStringLiteral("advanced MIL-STD-704 test");
+    case Run::HarmonicLog: return QStringLiteral("harmonic log");
+    case Run::Trace: return QStringLiteral("trace capture");
+    case Run::Macro: return QStringLiteral("command macro");
+    case Run::TransientProgram: return QStringLiteral("transient program");
+    case Run::MeasurementCalibration: return QStringLiteral("measurement calibration");
+    case Run::HfCalibration: return QStringLiteral("high-frequency calibration");
+    case Run::OutputCheck: return QStringLiteral("output check");
+    case Run::Iec: return QStringLiteral("IEC dips");
     }
     return {};
 }
@@ -198,6 +231,7 @@ struct RunSeen {
     QStringList during;
     QList<qint64> times;  // when each line of `during` came (ms)
     QString record;
+    QString holder;  // the run that held the source as it asked its poll
     // The longest time between two lines the run sent one after the other,
     // of those that came between `from` and `to` (the times the source's
     // clock gives), those two moments counted as lines.
@@ -218,9 +252,38 @@ struct RunSeen {
     }
 };
 
+#include "MoreRunsOn.h"
+
 // How late the source's replies come in the run alone (Alone), once the run
 // has first asked its poll.
 constexpr int AloneLateMs = 200;
+
+// The name the run holds the source under (each place of the program that
+// takes the source for a run names it so).
+inline QString RunHolder(Run run)
+{
+    switch (run) {
+    case Run::List: return QStringLiteral("transient list run");
+    case Run::Table: return QStringLiteral("test-table run");
+    case Run::Sequencer: return QStringLiteral("sequencer run");
+    case Run::Log: return QStringLiteral("measurement cycle");
+    case Run::Modulation: return QStringLiteral("modulation run");
+    case Run::Switching: return QStringLiteral("switching transients test");
+    case Run::DcRipple: return QStringLiteral("DC ripple test");
+    case Run::FirmwareDo160:
+    case Run::FirmwareMil704:
+    case Run::AdvancedMs704: return QStringLiteral("firmware test");
+    case Run::HarmonicLog: return QStringLiteral("harmonic log");
+    case Run::Trace: return QStringLiteral("trace capture");
+    case Run::Macro: return QStringLiteral("command macro");
+    case Run::TransientProgram: return QStringLiteral("transient program run");
+    case Run::MeasurementCalibration: return QStringLiteral("measurement calibration");
+    case Run::HfCalibration: return QStringLiteral("high-frequency calibration");
+    case Run::OutputCheck: return QStringLiteral("output check");
+    case Run::Iec: return QStringLiteral("IEC 61000-4-11 test");
+    }
+    return {};
+}
 
 // A query the run asks while it goes on (a status poll, a reading); the
 // modulation's count-down, which asks nothing, begins with ":init".
@@ -233,6 +296,18 @@ inline QString PollOf(Run run)
     case Run::Log: return QStringLiteral("meas:freq?");
     case Run::Modulation: return QStringLiteral(":init");
     case Run::Switching: return QStringLiteral("trig:stat?");
+    case Run::DcRipple: return QStringLiteral("trig:stat?");
+    case Run::FirmwareDo160:
+    case Run::FirmwareMil704: return QStringLiteral("*OPC?");
+    case Run::AdvancedMs704: return QStringLiteral("ms704:stat?");
+    case Run::HarmonicLog: return QStringLiteral("inst:nsel 1;:meas:arr:volt:harm?");
+    case Run::Trace: return QStringLiteral("fetch:arr:volt?");
+    case Run::Macro: return QStringLiteral("meas:volt:ac?");
+    case Run::TransientProgram: return QStringLiteral("trig:stat?");
+    case Run::MeasurementCalibration: return QStringLiteral("*OPC?");
+    case Run::HfCalibration:
+    case Run::OutputCheck:
+    case Run::Iec: return QStringLiteral("meas:volt:ac?");
     }
     return {};
 }
@@ -250,13 +325,16 @@ inline void RunOn(Bench& b, Run run, int lateMs, const std::function<void()>& be
     QTimer pick;
     pick.setInterval(0);
     QObject::connect(&pick, &QTimer::timeout, [&] {
-        const bool waiting = gQueryBusy || run == Run::Modulation;
+        // Inside the run's own wait: the run holds the source (a window's
+        // meter may ask the same query before its Start).
+        const bool waiting = (gQueryBusy || run == Run::Modulation) && !SourceHolder().isEmpty();
         if (done || !waiting || !b.src->log().mid(start).contains(PollOf(run)))
             return;
         done = true;
         pick.stop();
         b.src->setReplyDelay(lateMs);
         seen.start = start;
+        seen.holder = SourceHolder();
         if (beside)
             beside();
     });
@@ -361,6 +439,18 @@ inline void RunOn(Bench& b, Run run, int lateMs, const std::function<void()>& be
         seen.record = view.status.join(" | ") + " | " + test.record().info.TestResult;
         break;
     }
+    case Run::DcRipple: morerunson::DcRipple(b, seen, start); break;
+    case Run::FirmwareDo160: morerunson::FirmwareTest<frmRTCA>(b, seen, start); break;
+    case Run::FirmwareMil704: morerunson::FirmwareTest<frmMil704>(b, seen, start); break;
+    case Run::AdvancedMs704: morerunson::AdvancedMs704Test(b, seen, start); break;
+    case Run::HarmonicLog: morerunson::HarmonicLog(b, seen, start); break;
+    case Run::Trace: morerunson::TraceCapture(b, seen, start); break;
+    case Run::Macro: morerunson::Macro(b, seen, start); break;
+    case Run::TransientProgram: morerunson::TransientProgram(b, seen, start); break;
+    case Run::MeasurementCalibration: morerunson::MeasurementCalibration(b, seen, start); break;
+    case Run::HfCalibration: morerunson::HfCalibration(b, seen, start); break;
+    case Run::OutputCheck: morerunson::OutputCheck(b, seen, start); break;
+    case Run::Iec: morerunson::IecDips(b, seen, start); break;
     }
     // What the run sent has arrived; a set-up that waited for the run has
     // not begun (it begins from the event loop).
@@ -395,15 +485,27 @@ inline QByteArray RunKey(Run r)
     case Run::Log: return "log";
     case Run::Modulation: return "modulation";
     case Run::Switching: return "switching";
+    case Run::DcRipple: return "ripple";
+    case Run::FirmwareDo160: return "firmware160";
+    case Run::FirmwareMil704: return "firmware704";
+    case Run::AdvancedMs704: return "advanced704";
+    case Run::HarmonicLog: return "harmoniclog";
+    case Run::Trace: return "trace";
+    case Run::Macro: return "macro";
+    case Run::TransientProgram: return "program";
+    case Run::MeasurementCalibration: return "measurementcal";
+    case Run::HfCalibration: return "hfcal";
+    case Run::OutputCheck: return "outputcheck";
+    case Run::Iec: return "iec";
     }
     return {};
 }
 
-// Every run kind above (Switching is the last).
+// Every run kind above (Iec is the last).
 inline QList<Run> AllRuns()
 {
     QList<Run> out;
-    for (int r = int(Run::List); r <= int(Run::Switching); ++r)
+    for (int r = int(Run::List); r <= int(Run::Iec); ++r)
         out << Run(r);
     return out;
 }

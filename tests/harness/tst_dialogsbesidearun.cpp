@@ -12,7 +12,9 @@
 #include <mainwindow/AllWindows.h>
 #include <platform/GridPrint.h>
 #include <QDialog>
+#include <QDirIterator>
 #include <QPrinter>
+#include <QRegularExpression>
 
 namespace {
 
@@ -26,25 +28,40 @@ constexpr qint64 GapAllowanceMs = 400;
 // long (a dialog that holds the run would stay open for ever).
 constexpr int LongestOpenMs = 15000;
 
-// The ways in of the dialog service, each opening its dialog.
+// The ways in of the dialog service, each opening its dialog as Qt's own,
+// as the operator gets it. The run's own questions (the IEC run asks
+// whether the EUT still works as a step of it) keep the bench's answers.
 QMap<QString, std::function<void()>> DialogKinds()
 {
     static auto printer = std::make_shared<QPrinter>();
+    static QtDialogService qtDialogs;
+    static DialogService& qt = qtDialogs;
     FileDialogOptions o;
     o.title = "Choose";
     o.filter = "Text (*.txt)|*.txt";
     return {
-        {"message", [] { dialogs().message("Told", "Torvimo", MsgIcon::Information); }},
-        {"yes-no", [] { dialogs().askYesNo("Asked", "Torvimo", MsgIcon::Question, true, [](bool) {}); }},
+        {"message", [] { qt.message("Told", "Torvimo", MsgIcon::Information); }},
+        {"yes-no", [] { qt.askYesNo("Asked", "Torvimo", MsgIcon::Question, true, [](bool) {}); }},
         {"yes-no-help",
-         [] { dialogs().askYesNoHelp("Asked", "Torvimo", MsgIcon::Question, [] {}, [](bool) {}); }},
-        {"ok-cancel", [] { dialogs().askOkCancel("Asked", "Torvimo", MsgIcon::Question, true, [](bool) {}); }},
-        {"input", [] { dialogs().inputBox("Name:", "Torvimo", "", false, [](const std::optional<QString>&) {}); }},
-        {"open file", [o] { dialogs().openFileName(o, [](const std::optional<QString>&) {}); }},
-        {"save file", [o] { dialogs().saveFileName(o, [](const std::optional<QString>&) {}); }},
+         [] { qt.askYesNoHelp("Asked", "Torvimo", MsgIcon::Question, [] {}, [](bool) {}); }},
+        {"ok-cancel", [] { qt.askOkCancel("Asked", "Torvimo", MsgIcon::Question, true, [](bool) {}); }},
+        {"input", [] { qt.inputBox("Name:", "Torvimo", "", false, [](const std::optional<QString>&) {}); }},
+        {"open file", [o] { qt.openFileName(o, [](const std::optional<QString>&) {}); }},
+        {"save file", [o] { qt.saveFileName(o, [](const std::optional<QString>&) {}); }},
         {"print", [] { ShowPrintDialog(printer, nullptr, true, [](bool) {}); }},
         {"window of ours", [] { OpenDialog(new QDialog); }},
     };
+}
+
+// The dialog the row opened: the modal window up that is not the run's own
+// (the IEC window is modal itself, and may come before the dialog in
+// Qt's order of modal windows).
+QWidget* OpenedDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isModal() && !RunWindows().contains(w))
+            return w;
+    return nullptr;
 }
 
 }  // namespace
@@ -70,6 +87,49 @@ private slots:
             QVERIFY2(RunsWithATest().contains(r), qPrintable("no test beside the " + RunName(r)));
     }
 
+    // Every place of the program that takes the source for a run (a
+    // RunScope or a SourceHold, and the name it holds it under) is a run
+    // kind of the harness: a run added to the program without a kind here
+    // fails this.
+    void everyRunOfTheProgramIsAKind()
+    {
+        if (RunOfThisProgram() != Run::List)
+            QSKIP("looked at once, with the list run");
+        const QDir src(QString::fromLocal8Bit(qgetenv("TORVIMO_RESOURCES")) + "/../src");
+        QVERIFY2(src.exists(), qPrintable(src.path()));
+        QSet<QString> known;
+        for (Run r : AllRuns())
+            known << RunHolder(r);
+        static const QRegularExpression taken(
+            QStringLiteral("(?:RunScope>?\\s+\\w+\\s*\\(|make_unique<SourceHold>\\()(?:std::in_place,\\s*)?"
+                           "(?:QStringLiteral\\(\"([^\"]+)\"\\)|(\\w+))"));
+        QSet<QString> found;
+        QDirIterator it(src.path(), {"*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(f.readAll());
+            for (auto m = taken.globalMatch(text); m.hasNext();) {
+                const QRegularExpressionMatch hit = m.next();
+                QString name = hit.captured(1);
+                if (name.isEmpty()) {
+                    // A name kept in a constant of the file.
+                    const QRegularExpression constant("\\b" + hit.captured(2) +
+                                                      QStringLiteral("\\s*=\\s*QStringLiteral\\(\"([^\"]+)\"\\)"));
+                    name = constant.match(text).captured(1);
+                }
+                found << name;
+                QVERIFY2(known.contains(name),
+                         qPrintable(src.relativeFilePath(path) + " takes the source for \"" + name +
+                                    "\", a run the harness has no kind for"));
+            }
+        }
+        // And each kind's name is one the program holds the source under.
+        for (Run r : AllRuns())
+            QVERIFY2(found.contains(RunHolder(r)), qPrintable(RunHolder(r) + ": no run of the program holds the source so"));
+    }
+
     void aDialogLeftOpenLeavesTheRunGoing_data()
     {
         QTest::addColumn<QString>("kind");
@@ -82,6 +142,8 @@ private slots:
         const Run run = RunOfThisProgram();
         const RunSeen alone = Alone(run);
         QVERIFY2(!alone.during.isEmpty(), "the run alone sent nothing");
+        // The row's run is the one it names, holding the source as it asks.
+        QCOMPARE(alone.holder, RunHolder(run));
         Bench b;
         QVERIFY(b.ready);
         RunSeen seen;
@@ -96,7 +158,7 @@ private slots:
         closer.setInterval(5);
         QObject::connect(&closer, &QTimer::timeout, [&] {
             const int polls = int(b.src->log().mid(seen.start).count(PollOf(run)));
-            QWidget* open = QApplication::activeModalWidget();
+            QWidget* open = OpenedDialog();
             if (!open)
                 return;
             if (shownAt < 0)
@@ -115,7 +177,6 @@ private slots:
         // The replies as late as in the run alone, so that its pace compares.
         RunOn(b, run, AloneLateMs,
               [&] {
-                  setDialogs(nullptr);  // Qt's own dialogs, as the operator gets them
                   pollsAtOpen = int(b.src->log().mid(seen.start).count(PollOf(run)));
                   openFor.start();
                   // Watched from before it opens: a dialog with a loop of
@@ -126,7 +187,6 @@ private slots:
               },
               seen);
         QTRY_VERIFY(!QApplication::activeModalWidget());
-        setDialogs(b.dlg.get());
         QVERIFY(returned);
         // At the run's own pace while the dialog was open: no pause longer
         // than the run alone makes.

@@ -1,0 +1,359 @@
+#pragma once
+// The runs of the harness beyond the transient list, the test table, the
+// sequencer, the 1 s log, the modulation and the switching test: each set up
+// in its window on the bench the way the abort table sets it up, and run to
+// its end, or stopped by its own Stop or Abort once it has asked its poll a
+// given number of times (a run that goes on for an hour). Included by
+// BesideARun.h once the bench is known; RunOn calls them.
+#include "ReadingSetups.h"
+#include "RunSetups.h"
+#include <calibration/frmCalCheck.h>
+#include <calibration/frmHighFreqCal.h>
+#include <calibration/frmMcJrs.h>
+#include <compliance/firmware/frmDCRipple.h>
+#include <compliance/firmware/frmMS704.h>
+#include <compliance/firmware/frmMil704.h>
+#include <compliance/firmware/frmRTCA.h>
+#include <compliance/iec/frmIEC411Test.h>
+#include <measurement/frmHMeas.h>
+#include <measurement/frmTMeas.h>
+#include <transients/frmMacro.h>
+#include <transients/frmTrans.h>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+
+namespace morerunson {
+
+// Calls `stop` once the source has received `poll` `n` times since line
+// `start` of its log (from the event loop, inside the run's wait).
+class StopAtPoll {
+public:
+    StopAtPoll(Bench& b, qsizetype start, const QString& poll, int n, std::function<void()> stop)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, &b, start, poll, n, stop = std::move(stop)] {
+            if (b.src->log().mid(start).count(poll) < n)
+                return;
+            m_timer.stop();
+            stop();
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
+// The lines of a text file, without the line ends.
+inline QStringList FileLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromLatin1(f.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text.split('\n', Qt::SkipEmptyParts);
+}
+
+// The number of tab-separated fields of each line of a log file: the form
+// of its lines, whatever the readings and stamps.
+inline QString LineShape(const QString& path)
+{
+    QStringList shape;
+    for (const QString& line : FileLines(path))
+        shape << QString::number(line.split('\t').size());
+    return shape.join(' ');
+}
+
+// The ripple list on a 28 V DC output, the relay closed, aborted at its
+// sixth status poll (it plays for over an hour).
+inline void DcRipple(Bench& b, RunSeen& seen, qsizetype& start)
+{
+    gOutputOn = RelayState::Closed;
+    gOutputMode = OutputMode::Dc;
+    gFrequency = 60;
+    gOptions[Option::Advanced] = true;
+    auto w = std::make_unique<frmDCRipple>();
+    RunWindows() = {w.get()};
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QCoreApplication::processEvents();
+    start = b.settledLog().size();
+    StopAtPoll stop(b, start, QStringLiteral("trig:stat?"), 6, [&] { w->cmdAbort_Click(); });
+    w->cmdStart_Click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->test.testInProgress(), 30000);
+    seen.record = w->statusText();
+    w->hide();
+}
+
+// A firmware window's test on a 115 V, 400 Hz single-phase source: its
+// first box ticked, the test three seconds long, run to its end.
+template <class Window>
+void FirmwareTest(Bench& b, RunSeen& seen, qsizetype& start)
+{
+    gFrequency = 400;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Single;
+    gPhaseSettings[0].ACVolt = 115;
+    gVoltRange = VoltRange::High;
+    b.src->setThreePhase(false);
+    b.src->withState([](EmulatedSource::State& s) { s.firmware.testSeconds = 3; });
+    auto w = std::make_unique<Window>();
+    RunWindows() = {w.get()};
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->selection.box(0, 0).value = 1;
+    w->refreshFromSelection();
+    QCoreApplication::processEvents();
+    start = b.settledLog().size();
+    w->cmdStart_Click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->run->running(), 30000);
+    seen.record = w->run->info.TestResult;
+    w->hide();
+}
+
+// The advanced MIL-STD-704 window's test of its third group on a linked
+// three-phase 115 V source, its EUT measured before and after, the test
+// three seconds long, run to its end: its record and the lines of its
+// measurement log.
+inline void AdvancedMs704Test(Bench& b, RunSeen& seen, qsizetype& start)
+{
+    gOutputOn = RelayState::Closed;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Three;
+    gFrequency = 400;
+    gUserLimits[0] = 1200;
+    gUserLimits[1] = 45;
+    gUserLimits[2] = 300;
+    gUserLimits[3] = 150;
+    gPhaseLimit = 120;
+    gVoltRange = VoltRange::High;
+    gOptions[Option::Advanced] = true;
+    gWaveAcqPeriod = 10.4f;
+    for (auto& p : gPhaseSettings) {
+        p.ACVolt = 115;
+        p.CurrLimit = 5;
+    }
+    b.src->setThreePhase(true);
+    b.src->withState([](EmulatedSource::State& s) {
+        s.arrayMode = QStringLiteral("BIN");
+        s.firmware.testSeconds = 3;
+    });
+    auto w = std::make_unique<frmMS704>();
+    RunWindows() = {w.get()};
+    w->ms().limitsPath = QFINDTESTDATA("../../resources/MS704_Distortion_Limits.ini");
+    auto* run = static_cast<Ms704Run*>(w->run.get());
+    run->reportsFolder = b.files.path();
+    run->durationsPath = QFINDTESTDATA("../../resources/MS704_Durations.ini");
+    run->random = [] { return 0.5; };
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->selection.box(2, 0).value = 1;
+    w->refreshFromSelection();
+    QCoreApplication::processEvents();
+    start = b.settledLog().size();
+    w->cmdStart_Click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->run->running(), 60000);
+    seen.record = w->run->info.TestResult + " | log lines' fields " +
+                  LineShape(b.files.filePath("MS704_Meas_Log.txt"));
+    w->hide();
+}
+
+// The harmonic log of phase A's voltage, a spectrum a second, stopped (its
+// menu's Stop) in its fourth spectrum's amplitude reading: the file's lines
+// and the window's last word.
+inline void HarmonicLog(Bench& b, RunSeen& seen, qsizetype& start)
+{
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Single;
+    gSenseCoupDC = SenseCoupling::Ac;
+    gOutputOn = RelayState::Closed;
+    LogSettingRec& rec = HarmonicLogOfPhaseA(b.files.filePath("harm.txt"));
+    auto w = std::make_unique<frmHMeas>();
+    RunWindows() = {w.get()};
+    w->acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
+    w->show();
+    QCoreApplication::processEvents();
+    start = b.settledLog().size();
+    StopAtPoll stop(b, start, QStringLiteral("inst:nsel 1;:meas:arr:volt:harm?"), 4, [&] { w->mnuMLog_Click(); });
+    w->mnuMLog_Click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isLogging(), 30000);
+    seen.record = w->StatusBar1->currentMessage() + " | log lines' fields " + LineShape(rec.FileName);
+    rec = LogSettingRec();
+    w->hide();
+}
+
+// The continuous capture of phase A's voltage, aborted (the toolbar's
+// Abort) in its fourth record's fetch.
+inline void TraceCapture(Bench& b, RunSeen& seen, qsizetype& start)
+{
+    gThreePhase = PhaseMode::Single;
+    PhaseAVoltageTrace(*b.src);
+    gWaveAcqOffset = 0;
+    gOutputOn = RelayState::Closed;
+    QPointer<frmTMeas> w = frmTMeas::instance(true);
+    RunWindows() = {w.data()};
+    w->Form_Activate();
+    w->show();
+    w->cmbParam->setCurrentIndex(int(TraceParam::Voltage));
+    w->chkContinuous->setChecked(true);
+    QCoreApplication::processEvents();
+    start = b.settledLog().size();
+    StopAtPoll stop(b, start, QStringLiteral("fetch:arr:volt?"), 4, [&] { w->Abort(); });
+    const TraceRunEnd end = w->AcquireWaveforms();
+    seen.record = QString::number(int(end)) + " | " + w->statusText();
+    w->close();
+}
+
+// A command macro that sets the voltage, reads it back and measures it
+// three times over, a second's delay between, with Error Check.
+inline void Macro(Bench& b, RunSeen& seen, qsizetype& start)
+{
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Single;
+    gOutputOn = RelayState::Closed;
+    auto w = std::make_unique<frmMacro>();
+    RunWindows() = {w.get()};
+    w->show();
+    QStringList lines;
+    for (int i = 0; i < 3; ++i)
+        lines << "volt:ac 12" + QString::number(i) << "volt:ac?" << "meas:volt:ac?" << "meas:volt:ac?"
+              << "#DELAY 1";
+    w->lstMacro->addItems(lines);
+    w->lstMacro->setCurrentRow(0);
+    w->chkErrorCheck->setChecked(true);
+    QCoreApplication::processEvents();
+    start = b.settledLog().size();
+    w->cmdRun->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->cmdAbort->isEnabled(), 30000);
+    seen.record = w->runner.status;
+    w->hide();
+}
+
+// The transient program's one voltage step to 100 V of three seconds, the
+// relay closed, run to its end.
+inline void TransientProgram(Bench& b, RunSeen& seen, qsizetype& start)
+{
+    OneVoltStepProgram program(QStringLiteral("3"));
+    frmTrans& w = program.w;
+    RunWindows() = {&w};
+    gOutputOn = RelayState::Closed;
+    QCoreApplication::processEvents();
+    start = b.settledLog().size();
+    w.cmdStart_Click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.RunInProgress(), 30000);
+    seen.record = w.StatusBar1->text();
+    w.hide();
+}
+
+// A voltage calibration of phase A against a typed reference of 120.5 V,
+// the relay closed, run to its end.
+inline void MeasurementCalibration(Bench& b, RunSeen& seen, qsizetype& start)
+{
+    gOutputOn = RelayState::Closed;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Single;
+    gFrequency = 400;
+    gPhaseSettings[0].ACVolt = 120;
+    b.src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
+    auto w = std::make_unique<frmMcJrs>();
+    RunWindows() = {w.get()};
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->chkManualVolt->setChecked(true);
+    w->txtDMMVolt[0]->setText("120.5");
+    QCoreApplication::processEvents();
+    start = b.settledLog().size();
+    w->cmdCalVolt[0]->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!AnyRunInProgress(), 30000);
+    seen.record = w->StatusBar1->currentMessage();
+    w->hide();
+}
+
+// The automatic high-frequency calibration of phase 1 at 115 V, 800 Hz,
+// run to its end: the factors it found.
+inline void HfCalibration(Bench& b, RunSeen& seen, qsizetype& start)
+{
+    gOutputOn = RelayState::Open;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Single;
+    auto w = std::make_unique<frmHighFreqCal>();
+    RunWindows() = {w.get()};
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->txtSetVolt->setText("115.0");
+    w->txtSetFreq->setText("800.0");
+    QCoreApplication::processEvents();
+    start = b.settledLog().size();
+    w->cmdAutoCal->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!AnyRunInProgress(), 30000);
+    QStringList factors;
+    for (auto* box : w->txtFHVCoef)
+        factors << box->text();
+    seen.record = factors.join(' ');
+    w->hide();
+}
+
+// The output check of phase A in its 150-V range at 115 V, 400 Hz, the
+// operator agreeing to it, run to its end: the grid it filled.
+inline void OutputCheck(Bench& b, RunSeen& seen, qsizetype& start)
+{
+    gOutputOn = RelayState::Closed;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Single;
+    gVoltRange = VoltRange::Low;
+    gAcVoltLimitLow = 150;
+    gFrequency = 400;
+    gPhaseSettings[0].ACVolt = 115;
+    auto w = std::make_unique<frmCalCheck>();
+    RunWindows() = {w.get()};
+    w->show();
+    QCoreApplication::processEvents();
+    start = b.settledLog().size();
+    b.dlg->answers = {true};
+    w->cmdTest->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!AnyRunInProgress(), 60000);
+    QStringList cells;
+    for (int r = 0; r < w->grdCalCheck->rowCount(); ++r)
+        cells << QString::number(r) + ":" + (w->grdCalCheck->item(r, 0) ? w->grdCalCheck->item(r, 0)->text() : "");
+    seen.record = w->StatusBar1->currentMessage() + " | " + cells.join(' ');
+    w->hide();
+}
+
+// The dips of the IEC window: one 50 % dip of two seconds at 115 V, 400 Hz,
+// run from its Start to its end on the window's own timer.
+inline void IecDips(Bench& b, RunSeen& seen, qsizetype& start)
+{
+    gFrequency = 400;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Single;
+    gPhaseSettings[0].ACVolt = 115;
+    b.src->setThreePhase(false);
+    // A single-phase source at the window's nominal voltage.
+    b.src->withState([](EmulatedSource::State& s) {
+        s.out.selected = 0;
+        for (auto& p : s.out.phases)
+            p.acVolt = 115;
+    });
+    auto w = std::make_unique<frmIEC411Test>();
+    RunWindows() = {w.get()};
+    w->measTimer()->stop();
+    w->show();
+    w->txtParm[0]->setText("115");
+    w->txtParm[1]->setText("400");
+    w->grdSequence->item(0, 0)->setText("50");
+    w->grdSequence->item(0, 3)->setText("1");
+    w->grdSequence->item(0, 4)->setText("2");
+    w->txtPreTest->setText("0");
+    QCoreApplication::processEvents();
+    start = b.settledLog().size();
+    w->cmdStart->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->run().active(), 60000);
+    seen.record = w->run().info.TestResult;
+    w->hide();
+}
+
+}  // namespace morerunson
