@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <utility>
 #include <memory>
 
 namespace {
@@ -211,8 +212,37 @@ private:
 };
 }  // namespace
 
+namespace {
+// Our dialogs that belong to no window and go once they close: one still
+// open (or closed, its deletion not yet taken in) when the application
+// ends is deleted with it, as a window's dialogs go with their window.
+QList<QPointer<QDialog>>& ownerlessDialogs()
+{
+    static QList<QPointer<QDialog>> dialogs;
+    return dialogs;
+}
+
+void deleteOwnerlessDialogs()
+{
+    const QList<QPointer<QDialog>> left = std::exchange(ownerlessDialogs(), {});
+    for (const QPointer<QDialog>& d : left)
+        delete d.data();
+}
+
+void keepUntilTheEnd(QDialog* dialog)
+{
+    static const bool routine = (qAddPostRoutine(deleteOwnerlessDialogs), true);
+    Q_UNUSED(routine);
+    QList<QPointer<QDialog>>& dialogs = ownerlessDialogs();
+    dialogs.removeAll(QPointer<QDialog>());
+    dialogs << dialog;
+}
+}  // namespace
+
 void OpenDialog(QDialog* dialog, std::function<void(int)> closed, AfterClose after)
 {
+    if (!dialog->parent() && after == AfterClose::Delete)
+        keepUntilTheEnd(dialog);
     // Deleted by us once it has closed, never by its own close: a close
     // that comes while its opening still talks to the source must not
     // delete it under its own show.

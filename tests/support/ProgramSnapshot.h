@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QHash>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -51,8 +52,12 @@ inline QString stateOf(QWidget* w)
         s += " text=" + e->text();
     else if (auto* b = qobject_cast<QAbstractButton*>(w))
         s += " text=" + b->text() + (b->isCheckable() ? (b->isChecked() ? " checked" : " unchecked") : QString());
-    else if (auto* l = qobject_cast<QLabel*>(w))
-        s += " text=" + l->text();
+    else if (auto* l = qobject_cast<QLabel*>(w)) {
+        // A test's estimated end is the time of day plus its length: it
+        // moves with the clock whenever the window re-estimates it.
+        static const QRegularExpression endsAt(QStringLiteral("(Ends:\\s*)\\d+:\\d\\d:\\d\\d"));
+        s += " text=" + QString(l->text()).replace(endsAt, QStringLiteral("\\1(time of day)"));
+    }
     else if (auto* c = qobject_cast<QComboBox*>(w))
         s += " current=" + c->currentText() + " items=" + QString::number(c->count());
     else if (auto* sl = qobject_cast<QAbstractSlider*>(w))
