@@ -1,4 +1,5 @@
 #include "SwitchingRun.h"
+#include <optional>
 #include <compliance/tables/TableRun.h>
 #include <core/CommandServices.h>
 #include <core/LinkHealth.h>
@@ -254,6 +255,13 @@ void SwitchingTest::ExecuteTransient()
         return;
     }
     m_view.setStatus("Transient execution completed.");
+    // The run's own end: its abort and error read are its closing steps,
+    // which the program's close taken in meanwhile lets through (refused,
+    // the read would leave the test's errors unread and the record
+    // "completed"). After the operator's abort they went out already.
+    std::optional<ClosingSteps> closing;
+    if (!m_abort)
+        closing.emplace();
     CheckSourceError();
 }
 
