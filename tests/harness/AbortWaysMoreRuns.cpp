@@ -261,13 +261,7 @@ void outputCheck(Stage stage, Way, AbortSeen& seen)
 {
     AbortBench b(lateMs(stage, Way::Abort));
     QVERIFY(b.connected);
-    gOutputOn = RelayState::Closed;
-    gOutputMode = OutputMode::Ac;
-    gThreePhase = PhaseMode::Single;
-    gVoltRange = VoltRange::Low;
-    gAcVoltLimitLow = 150;
-    gFrequency = 400;
-    gPhaseSettings[0].ACVolt = 115;
+    OutputCheckSource();
     auto w = std::make_unique<frmCalCheck>();
     w->show();
     QCoreApplication::processEvents();

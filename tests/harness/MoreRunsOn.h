@@ -301,13 +301,7 @@ inline void HfCalibration(Bench& b, RunSeen& seen, qsizetype& start)
 // operator agreeing to it, run to its end: the grid it filled.
 inline void OutputCheck(Bench& b, RunSeen& seen, qsizetype& start)
 {
-    gOutputOn = RelayState::Closed;
-    gOutputMode = OutputMode::Ac;
-    gThreePhase = PhaseMode::Single;
-    gVoltRange = VoltRange::Low;
-    gAcVoltLimitLow = 150;
-    gFrequency = 400;
-    gPhaseSettings[0].ACVolt = 115;
+    OutputCheckSource();
     auto w = std::make_unique<frmCalCheck>();
     RunWindows() = {w.get()};
     w->show();

@@ -8,6 +8,19 @@
 #include <QString>
 #include <QTest>
 
+// The output check's source as the program knows it: phase A alone, AC,
+// in its 150-V range at 115 V and 400 Hz, the relay closed.
+inline void OutputCheckSource()
+{
+    gOutputOn = RelayState::Closed;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Single;
+    gVoltRange = VoltRange::Low;
+    gAcVoltLimitLow = 150;
+    gFrequency = 400;
+    gPhaseSettings[0].ACVolt = 115;
+}
+
 // Phase A's voltage traces, binary, of an AC source with its output on.
 inline TraceRunSettings PhaseAVoltageTrace(EmulatedSource& src)
 {

@@ -7,6 +7,7 @@
 // none, never in a text box (its text selected for the next key to
 // overwrite); every text box of the window and the run's record are those
 // of the same run pressed alike with nothing typed.
+#include "ReadingSetups.h"
 #include "RunWindowSetups.h"
 #include "transients/ListFixture.h"
 #include <compliance/firmware/frmDCRipple.h>
@@ -405,13 +406,7 @@ RunWindow OutputCheckCase()
 {
     RunWindow r;
     r.make = [](Bench& b) {
-        gOutputOn = RelayState::Closed;
-        gOutputMode = OutputMode::Ac;
-        gThreePhase = PhaseMode::Single;
-        gVoltRange = VoltRange::Low;
-        gAcVoltLimitLow = 150;
-        gFrequency = 400;
-        gPhaseSettings[0].ACVolt = 115;
+        OutputCheckSource();
         b.dlg->answers = {true};  // the operator agrees to the check
         return new frmCalCheck;
     };
