@@ -229,6 +229,11 @@ struct MomentPress {
     // the program's (a meter read by its window's timer); a run in
     // progress when unset.
     std::function<bool()> runGoesOn;
+    // The row's own test that the run is at its last stage, where closing
+    // steps of its own come between its stages as well (the switching run
+    // stops and reads the errors after every row): a stage's end is no end
+    // of the run. At its last stage when unset.
+    std::function<bool()> atLastStage;
     // The table's case: the row's run ends by itself within its moments
     // (its own end is then no way out of it).
     bool runEndsByItself = false;
@@ -255,7 +260,10 @@ struct MomentPress {
     qsizetype logAtMoment() const { return logBefore + sentAtMoment; }
     bool goesOn() const { return runGoesOn ? runGoesOn() : AnyRunInProgress(); }
     // In the run's own end now: over, or in closing steps no way out began.
-    bool inOwnEnd() const { return !goesOn() || (InClosingSteps() && !OperatorAbortNoted()); }
+    bool inOwnEnd() const
+    {
+        return !goesOn() || (InClosingSteps() && !OperatorAbortNoted() && (!atLastStage || atLastStage()));
+    }
     void reset()
     {
         ended = 0;
