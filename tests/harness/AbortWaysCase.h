@@ -193,6 +193,10 @@ public:
     void closeBox();
     // Called once the program has taken the signal in from its event loop.
     void onReceived(std::function<void()> f);
+    // Called as the main window is first asked to close: where the program
+    // acts on its end (a signal taken in between a run's lines asks it at
+    // once, one taken in elsewhere from the event loop later).
+    void onCloseAsked(std::function<void()> f);
     bool waitForShutDown(int ms);
     bool isShutDown() const;
     QStringList windowsLeft() const;
@@ -251,6 +255,18 @@ struct MomentPress {
     // or where the run ended before the moment's line (its polls follow
     // the source's time). The row's checks of an aborted run hold then.
     bool leftByPress() const { return !recording && (!active || (reached() && !ownEnd && !noRun)); }
+    // The press is taken in now: true when the run is in its own end then
+    // (no way out of a run that ends by itself), which fixes where that
+    // end began.
+    bool takenInAtOwnEnd()
+    {
+        if (!inOwnEnd())
+            return false;
+        ownEnd = runEndsByItself;
+        if (ownEnd && sentAtOwnEnd < 0)
+            sentAtOwnEnd = sent;
+        return true;
+    }
     // Where the moment falls in the source's log.
     qsizetype logAtMoment() const { return logBefore + sentAtMoment; }
     bool goesOn() const { return runGoesOn ? runGoesOn() : AnyRunInProgress(); }
@@ -340,6 +356,16 @@ struct AbortBench {
             program->onReceived([this] {
                 mark();
                 sinceSignal.start();
+            });
+            // The program acts on the desktop's signal where it asks its
+            // close: a signal taken in inside a run's own pass that has no
+            // line of the run left to hold back is answered from the event
+            // loop, and reaches the run only if the run still goes on then.
+            // A run that has ended by itself meanwhile was not left by it:
+            // the press came at its own end (its last line or after it).
+            program->onCloseAsked([] {
+                if (gMoment.active && gMoment.reached() && !gMoment.ownEnd && gProgramWay == Way::Signal)
+                    gMoment.takenInAtOwnEnd();
             });
         } else {
             connected = lan.connect(false);
@@ -441,10 +467,7 @@ public:
               // Start button pressed then starts another). What went out
               // from the moment on is still the case's to check.
               AbortBench* b = AbortBench::current();
-              if (gMoment.active && gMoment.inOwnEnd()) {
-                  gMoment.ownEnd = gMoment.runEndsByItself;
-                  if (gMoment.ownEnd && gMoment.sentAtOwnEnd < 0)
-                      gMoment.sentAtOwnEnd = gMoment.sent;
+              if (gMoment.active && gMoment.takenInAtOwnEnd()) {
                   if (!gMoment.goesOn()) {
                       gMoment.noRun = true;
                       if (b && gMoment.ownEnd)
