@@ -237,6 +237,9 @@ struct MomentPress {
     // (its own end is then no way out of it).
     bool runEndsByItself = false;
     bool noRun = false;  // no run to leave at the press: none was made
+    // The desktop's signal was raised at the moment (a run went on then):
+    // the program ends, whatever the run has done by the time it acts.
+    bool signalled = false;
     // The press came once the run had begun its own end: in the closing
     // steps it took up by itself (no way out pressed), or after it. Such a
     // press is no way out of the run.
@@ -282,6 +285,7 @@ struct MomentPress {
         endedAtPress = -1;
         ownEnd = false;
         noRun = false;
+        signalled = false;
         sentAtOwnEnd = -1;
     }
     void lineTraced(const QString& line)
@@ -464,11 +468,13 @@ public:
                     [press = std::move(press)] {
               // Once the run has begun its own end the press is no way out
               // of it; after its end there is no run to leave: no press (a
-              // Start button pressed then starts another). What went out
-              // from the moment on is still the case's to check.
+              // Start button pressed then starts another), unless the
+              // desktop's signal was raised at the moment: the program
+              // ends all the same and its shut-down is checked. What went
+              // out from the moment on is still the case's to check.
               AbortBench* b = AbortBench::current();
               if (gMoment.active && gMoment.takenInAtOwnEnd()) {
-                  if (!gMoment.goesOn()) {
+                  if (!gMoment.goesOn() && !gMoment.signalled) {
                       gMoment.noRun = true;
                       if (b && gMoment.ownEnd)
                           b->atPress = gMoment.logAtMoment();
@@ -508,8 +514,10 @@ public:
         // while it was busy, and takes it in with its next input.
         if (gMoment.active && EndsProgram() && *gProgramWay == Way::Signal)
             gMoment.onMoment = [] {
-                if (AbortBench* b = AbortBench::current(); b && b->program && AnyRunInProgress())
+                if (AbortBench* b = AbortBench::current(); b && b->program && AnyRunInProgress()) {
+                    gMoment.signalled = true;
                     b->program->raiseSignal();
+                }
             };
         gMonitorCommands = true;
         gMonitorResponses = true;
