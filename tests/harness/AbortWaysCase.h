@@ -193,6 +193,10 @@ public:
     void closeBox();
     // Called once the program has taken the signal in from its event loop.
     void onReceived(std::function<void()> f);
+    // Called as the main window is first asked to close: where the program
+    // acts on its end (a signal taken in between a run's lines asks it at
+    // once, one taken in elsewhere from the event loop later).
+    void onCloseAsked(std::function<void()> f);
     bool waitForShutDown(int ms);
     bool isShutDown() const;
     QStringList windowsLeft() const;
@@ -238,6 +242,9 @@ struct MomentPress {
     // (its own end is then no way out of it).
     bool runEndsByItself = false;
     bool noRun = false;  // no run to leave at the press: none was made
+    // The desktop's signal was raised at the moment (a run went on then):
+    // the program ends, whatever the run has done by the time it acts.
+    bool signalled = false;
     // The press came once the run had begun its own end: in the closing
     // steps it took up by itself (no way out pressed), or after it. Such a
     // press is no way out of the run.
@@ -256,6 +263,18 @@ struct MomentPress {
     // or where the run ended before the moment's line (its polls follow
     // the source's time). The row's checks of an aborted run hold then.
     bool leftByPress() const { return !recording && (!active || (reached() && !ownEnd && !noRun)); }
+    // The press is taken in now: true when the run is in its own end then
+    // (no way out of a run that ends by itself), which fixes where that
+    // end began.
+    bool takenInAtOwnEnd()
+    {
+        if (!inOwnEnd())
+            return false;
+        ownEnd = runEndsByItself;
+        if (ownEnd && sentAtOwnEnd < 0)
+            sentAtOwnEnd = sent;
+        return true;
+    }
     // Where the moment falls in the source's log.
     qsizetype logAtMoment() const { return logBefore + sentAtMoment; }
     bool goesOn() const { return runGoesOn ? runGoesOn() : AnyRunInProgress(); }
@@ -274,6 +293,7 @@ struct MomentPress {
         endedAtPress = -1;
         ownEnd = false;
         noRun = false;
+        signalled = false;
         sentAtOwnEnd = -1;
     }
     void lineTraced(const QString& line)
@@ -348,6 +368,16 @@ struct AbortBench {
             program->onReceived([this] {
                 mark();
                 sinceSignal.start();
+            });
+            // The program acts on the desktop's signal where it asks its
+            // close: a signal taken in inside a run's own pass that has no
+            // line of the run left to hold back is answered from the event
+            // loop, and reaches the run only if the run still goes on then.
+            // A run that has ended by itself meanwhile was not left by it:
+            // the press came at its own end (its last line or after it).
+            program->onCloseAsked([] {
+                if (gMoment.active && gMoment.reached() && !gMoment.ownEnd && gProgramWay == Way::Signal)
+                    gMoment.takenInAtOwnEnd();
             });
         } else {
             connected = lan.connect(false);
@@ -446,14 +476,13 @@ public:
                     [press = std::move(press)] {
               // Once the run has begun its own end the press is no way out
               // of it; after its end there is no run to leave: no press (a
-              // Start button pressed then starts another). What went out
-              // from the moment on is still the case's to check.
+              // Start button pressed then starts another), unless the
+              // desktop's signal was raised at the moment: the program
+              // ends all the same and its shut-down is checked. What went
+              // out from the moment on is still the case's to check.
               AbortBench* b = AbortBench::current();
-              if (gMoment.active && gMoment.inOwnEnd()) {
-                  gMoment.ownEnd = gMoment.runEndsByItself;
-                  if (gMoment.ownEnd && gMoment.sentAtOwnEnd < 0)
-                      gMoment.sentAtOwnEnd = gMoment.sent;
-                  if (!gMoment.goesOn()) {
+              if (gMoment.active && gMoment.takenInAtOwnEnd()) {
+                  if (!gMoment.goesOn() && !gMoment.signalled) {
                       gMoment.noRun = true;
                       if (b && gMoment.ownEnd)
                           b->atPress = gMoment.logAtMoment();
@@ -493,8 +522,10 @@ public:
         // while it was busy, and takes it in with its next input.
         if (gMoment.active && EndsProgram() && *gProgramWay == Way::Signal)
             gMoment.onMoment = [] {
-                if (AbortBench* b = AbortBench::current(); b && b->program && AnyRunInProgress())
+                if (AbortBench* b = AbortBench::current(); b && b->program && AnyRunInProgress()) {
+                    gMoment.signalled = true;
                     b->program->raiseSignal();
+                }
             };
         gMonitorCommands = true;
         gMonitorResponses = true;

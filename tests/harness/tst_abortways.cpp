@@ -23,6 +23,9 @@
 // or after it) is no way out of the run: still only the closing steps go
 // out after the moment, no line of the run comes between the moment and
 // that end, and the record is the one the run gives when run to its end.
+// The desktop's signal is taken in where the program asks its close: a
+// run that has ended by itself by then (its last line was the moment's)
+// was not left by it, and the shut-down's own lines follow its end.
 // Every row has columns that end the program as well: its main window runs
 // beside the run and the desktop asks the program to end (SIGTERM), or the
 // operator chooses File > Exit (the relay question answered Yes, or No) or
