@@ -501,10 +501,11 @@ public:
             gMoment.logBefore = b->lan.src.log().size();
         // At a moment the desktop's signal comes as the line ends: the
         // program holds it from then on, as it holds a signal that came
-        // while it was busy, and takes it in with its next input.
+        // while it was busy, and takes it in with its next input. (A row
+        // whose reading is no run of the program's says what goes on.)
         if (gMoment.active && EndsProgram() && *gProgramWay == Way::Signal)
             gMoment.onMoment = [] {
-                if (AbortBench* b = AbortBench::current(); b && b->program && AnyRunInProgress())
+                if (AbortBench* b = AbortBench::current(); b && b->program && gMoment.goesOn())
                     b->program->raiseSignal();
             };
         gMonitorCommands = true;
