@@ -348,6 +348,25 @@ struct MomentPress {
 inline MomentPress gMoment;
 inline bool MomentMode() { return gMoment.active || gMoment.recording; }
 
+// The program ends at a moment through its own event loop: the desktop's
+// signal is raised as the moment's line ends and the close is asked where
+// the program takes it in. Taken in between two of the run's lines it stops
+// the next one; taken in during the run's last line the close waits behind
+// the run, which then ends as it does by itself. A row whose run returns to
+// it calls this once it has returned: the close not asked by then, the
+// signal met the run at its own end, whatever the bench's press saw while
+// the run still went on (the table still checks that no line of the run
+// went out after the moment).
+inline void SignalMomentRunReturned()
+{
+    if (!gMoment.active || !gMoment.reached() || gMoment.ownEnd || !EndsProgram() || *gProgramWay != Way::Signal ||
+        ProgramClosing())
+        return;
+    gMoment.ownEnd = gMoment.runEndsByItself;
+    if (gMoment.ownEnd && gMoment.sentAtOwnEnd < 0)
+        gMoment.sentAtOwnEnd = gMoment.sent;
+}
+
 // The emulated source on LAN, identified, with its replies late; the
 // program's waits pass at once while replies come in real time.
 struct AbortBench {
@@ -519,10 +538,11 @@ public:
             gMoment.logBefore = b->lan.src.log().size();
         // At a moment the desktop's signal comes as the line ends: the
         // program holds it from then on, as it holds a signal that came
-        // while it was busy, and takes it in with its next input.
+        // while it was busy, and takes it in with its next input. (A row
+        // whose reading is no run of the program's says what goes on.)
         if (gMoment.active && EndsProgram() && *gProgramWay == Way::Signal)
             gMoment.onMoment = [] {
-                if (AbortBench* b = AbortBench::current(); b && b->program && AnyRunInProgress()) {
+                if (AbortBench* b = AbortBench::current(); b && b->program && gMoment.goesOn()) {
                     gMoment.signalled = true;
                     b->program->raiseSignal();
                 }

@@ -233,6 +233,7 @@ void hfCalibration(Stage stage, Way way, AbortSeen& seen)
         }
     });
     w->cmdAutoCal->click();
+    SignalMomentRunReturned();
     b.end(seen);
     // The window's last word (the shut-down's relay question is the
     // program's, not the calibration's).
