@@ -11,6 +11,7 @@
 #include "transients/ListFixture.h"
 #include <core/CommandServices.h>
 #include <core/BusTrace.h>
+#include <core/Exchange.h>
 #include <core/Identification.h>
 #include <core/LinkHealth.h>
 #include <core/Links.h>
@@ -222,7 +223,12 @@ struct MomentPress {
     bool active = false;     // the table's case: the press comes at line `at`
     bool recording = false;  // the row's own case: the lines up to its press are counted
     int at = -1;             // the line after whose end the press comes (0 first)
+    // Or after the command that ends this many commands (no query, no
+    // probe): the same point of a run whose polls took another number of
+    // lines before it (they follow the source's time).
+    int atCommand = -1;
     int ended = 0;           // lines ended so far
+    int commandsEnded = 0;   // commands among them
     qsizetype sent = 0;      // lines sent so far
     qsizetype sentAtMoment = -1;  // lines sent when line `at` ended
     bool queryOpen = false;  // a query went out and its reply is not in yet
@@ -286,6 +292,7 @@ struct MomentPress {
     void reset()
     {
         ended = 0;
+        commandsEnded = 0;
         sent = 0;
         sentAtMoment = -1;
         queryOpen = false;
@@ -330,14 +337,18 @@ struct MomentPress {
         }
         ++sent;
         lines << line;
-        if (line.contains(QLatin1Char('?')))
+        if (line.contains(QLatin1Char('?'))) {
             queryOpen = true;
-        else
+        } else {
+            if (!exchange::IsProbeLine(line))
+                ++commandsEnded;
             lineEnded();
+        }
     }
     void lineEnded()
     {
-        if (active && ended == at && sentAtMoment < 0) {
+        const bool atMoment = atCommand >= 0 ? commandsEnded == atCommand : ended == at;
+        if (active && atMoment && sentAtMoment < 0) {
             sentAtMoment = sent;
             if (onMoment)
                 onMoment();

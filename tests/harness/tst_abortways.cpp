@@ -369,6 +369,20 @@ bool endsByItself(const AbortRow& r)
            r.run == outputCheck || r.run == macro;
 }
 
+// The commands (no query, no probe) among a case's lines up to its moment,
+// all of them where the moment was not reached: what the source had been
+// set to when the press came. Two runs whose polls took a different number
+// of lines (they follow the source's time) are at the same point of the
+// run where these are equal, whatever their line numbers.
+QStringList commandsUpTo(const QStringList& sent, qsizetype atMoment)
+{
+    QStringList out;
+    for (const QString& line : atMoment < 0 ? sent : sent.mid(0, atMoment))
+        if (!line.contains(QLatin1Char('?')) && !exchange::IsProbeLine(line))
+            out << line;
+    return out;
+}
+
 // The row's run taken once for its moments: the lines it ends (to its
 // end, or before its own press) and, run to its end, its record.
 struct MomentCount {
@@ -659,11 +673,13 @@ private slots:
             bool ownEnd = false;
             bool noRun = false;  // no run left at the press: nothing was pressed
             qsizetype runLinesAfter = 0;  // lines of the run proper sent between the moment and its own end
+            QStringList commands;  // the commands sent up to the moment
         };
-        const auto atLine = [&](Way w) {
+        const auto atLine = [&](Way w, int momentLine, int atCommand = -1) {
             gMoment = {};
             gMoment.active = true;
-            gMoment.at = line;
+            gMoment.at = momentLine;
+            gMoment.atCommand = atCommand;
             gMoment.runEndsByItself = endsByItself(r);
             AtLine a;
             if (ProgramWay(w))
@@ -678,10 +694,11 @@ private slots:
                 a.seen.noWayOut = QStringLiteral("no run to leave after this line (between its passes)");
             if (a.ownEnd)
                 a.runLinesAfter = gMoment.sentAtOwnEnd - gMoment.sentAtMoment;
+            a.commands = commandsUpTo(gMoment.lines, gMoment.sentAtMoment);
             gMoment = {};
             return a;
         };
-        const AtLine at = atLine(way);
+        const AtLine at = atLine(way, line);
         const AbortSeen& seen = at.seen;
         if (QTest::currentTestFailed())
             return;
@@ -733,17 +750,33 @@ private slots:
         QVERIFY2(seen.end.errors.isEmpty(), qPrintable("left in the error queue: " + seen.end.errors.join("; ") +
                                                        "\n" + what));
         // Each of the window's controls leaves the source as the Abort at
-        // the same line does (Off with the relay open), taken once a line.
-        static std::map<std::pair<int, int>, SourceEnd> abortEnds;
+        // the same line does (Off with the relay open), taken once a point.
+        // The same line is the same point of the run: the same commands
+        // sent before the press. Where the run's polls follow the source's
+        // time, the Abort case at this line number may have polled more or
+        // fewer times before it; it is then pressed after the same commands.
+        static std::map<std::pair<int, QStringList>, SourceEnd> abortEnds;
         if (way == Way::Abort)
-            abortEnds[{row, line}] = seen.end;
+            abortEnds[{row, at.commands}] = seen.end;
         // (A window that restores what it found leaves more at its close.)
         const bool ownClose = r.ends == AbortRow::Ends::CloseRestoresMore && (way == Way::Close || way == Way::Escape);
         if (way != Way::Abort && !ProgramWay(way) && !ownClose && r.ends != AbortRow::Ends::AbortOpensTheRelay &&
             r.ways.contains(Way::Abort)) {
-            if (!abortEnds.contains({row, line}))
-                abortEnds[{row, line}] = atLine(Way::Abort).seen.end;
-            SourceEnd expected = abortEnds.at({row, line});
+            if (!abortEnds.contains({row, at.commands})) {
+                const AtLine a = atLine(Way::Abort, line);
+                if (QTest::currentTestFailed())
+                    return;
+                abortEnds[{row, a.commands}] = a.seen.end;
+            }
+            if (!abortEnds.contains({row, at.commands}) && !at.commands.isEmpty()) {
+                const AtLine a = atLine(Way::Abort, -1, int(at.commands.size()));
+                if (QTest::currentTestFailed())
+                    return;
+                abortEnds[{row, a.commands}] = a.seen.end;
+            }
+            QVERIFY2(abortEnds.contains({row, at.commands}),
+                     qPrintable("no Abort case came after the same commands\n" + what));
+            SourceEnd expected = abortEnds.at({row, at.commands});
             if (way == Way::Off && !at.noRun)
                 expected.relayOn = false;
             QVERIFY2(seen.end == expected, qPrintable("the source was left\n" + seen.end.text() +
