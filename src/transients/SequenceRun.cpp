@@ -102,7 +102,9 @@ void SequenceRunner::run(int phase, OutputMode mode, const RunOptions& opt, cons
     m_grid.clearRunResults();
     do {
         runPass(phase, mode, opt, currentFileName);
-        programClock().processEvents();
+        // Input that came during the pass is taken in before the next one:
+        // the program's end seen here ends the run here, as at a step's head.
+        TakeInWaysOut();
     } while (opt.loop && !stop() && !m_abort && !RunMustStop());
 }
 
