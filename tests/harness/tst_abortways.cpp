@@ -750,33 +750,49 @@ private slots:
         QVERIFY2(seen.end.errors.isEmpty(), qPrintable("left in the error queue: " + seen.end.errors.join("; ") +
                                                        "\n" + what));
         // Each of the window's controls leaves the source as the Abort at
-        // the same line does (Off with the relay open), taken once a point.
-        // The same line is the same point of the run: the same commands
-        // sent before the press. Where the run's polls follow the source's
-        // time, the Abort case at this line number may have polled more or
-        // fewer times before it; it is then pressed after the same commands.
+        // the same line does (Off with the relay open), taken once a line:
+        // the Abort pressed at the same line number where it came after the
+        // same commands. Where the run's polls follow the source's time,
+        // that Abort may have polled more or fewer times before the line
+        // and come after other commands; the Abort pressed after the same
+        // commands is taken then. (Not the other way round: a query between
+        // two commands may move the run on, the phase it reads, so the same
+        // commands at another line may be another point of the run.)
+        struct AbortAt {
+            QStringList commands;
+            SourceEnd end;
+        };
+        static std::map<std::pair<int, int>, AbortAt> abortAtLine;
         static std::map<std::pair<int, QStringList>, SourceEnd> abortEnds;
-        if (way == Way::Abort)
-            abortEnds[{row, at.commands}] = seen.end;
+        if (way == Way::Abort) {
+            abortAtLine[{row, line}] = {at.commands, seen.end};
+            abortEnds.try_emplace({row, at.commands}, seen.end);
+        }
         // (A window that restores what it found leaves more at its close.)
         const bool ownClose = r.ends == AbortRow::Ends::CloseRestoresMore && (way == Way::Close || way == Way::Escape);
         if (way != Way::Abort && !ProgramWay(way) && !ownClose && r.ends != AbortRow::Ends::AbortOpensTheRelay &&
             r.ways.contains(Way::Abort)) {
-            if (!abortEnds.contains({row, at.commands})) {
+            if (!abortAtLine.contains({row, line})) {
                 const AtLine a = atLine(Way::Abort, line);
                 if (QTest::currentTestFailed())
                     return;
-                abortEnds[{row, a.commands}] = a.seen.end;
+                abortAtLine[{row, line}] = {a.commands, a.seen.end};
+                abortEnds.try_emplace({row, a.commands}, a.seen.end);
             }
-            if (!abortEnds.contains({row, at.commands}) && !at.commands.isEmpty()) {
-                const AtLine a = atLine(Way::Abort, -1, int(at.commands.size()));
-                if (QTest::currentTestFailed())
-                    return;
-                abortEnds[{row, a.commands}] = a.seen.end;
+            SourceEnd expected;
+            if (abortAtLine.at({row, line}).commands == at.commands) {
+                expected = abortAtLine.at({row, line}).end;
+            } else {
+                if (!abortEnds.contains({row, at.commands}) && !at.commands.isEmpty()) {
+                    const AtLine a = atLine(Way::Abort, -1, int(at.commands.size()));
+                    if (QTest::currentTestFailed())
+                        return;
+                    abortEnds.try_emplace({row, a.commands}, a.seen.end);
+                }
+                QVERIFY2(abortEnds.contains({row, at.commands}),
+                         qPrintable("no Abort case came after the same commands\n" + what));
+                expected = abortEnds.at({row, at.commands});
             }
-            QVERIFY2(abortEnds.contains({row, at.commands}),
-                     qPrintable("no Abort case came after the same commands\n" + what));
-            SourceEnd expected = abortEnds.at({row, at.commands});
             if (way == Way::Off && !at.noRun)
                 expected.relayOn = false;
             QVERIFY2(seen.end == expected, qPrintable("the source was left\n" + seen.end.text() +
