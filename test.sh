@@ -6,4 +6,6 @@ scripts/deps.sh
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 cd build
-ctest --output-on-failure -j"$(nproc)" "$@"
+# The entries mostly wait for their emulated sources' replies, not for the
+# processor: twice as many as there are processors run side by side.
+ctest --output-on-failure -j"$(( $(nproc) * 2 ))" "$@"

@@ -137,7 +137,7 @@ bool TrafficRefused()
 // which then goes no further. Nothing is taken in inside an exchange, in
 // the closing steps or once the run's traffic is refused already.
 static bool g_takingInWaysOut = false;
-static void takeInWaysOut()
+void TakeInWaysOut()
 {
     if (!AnyRunInProgress() || InClosingSteps() || g_queryEntry || gQueryBusy || exchange::Waiting() ||
         TrafficRefused())
@@ -153,7 +153,7 @@ bool TakingInWaysOut() { return g_takingInWaysOut; }
 // the status bar when it is what refuses.
 static bool refusedHere()
 {
-    takeInWaysOut();
+    TakeInWaysOut();
     if (!TrafficRefused())
         return false;
     if (SourceRefusesHere())
@@ -354,7 +354,7 @@ void SendCommandUntraced(int offset, const QString& cmd)
 
 QString SendCommandChecked(int offset, const QString& cmd)
 {
-    takeInWaysOut();
+    TakeInWaysOut();
     if (SourceRefusesHere()) {
         TellSourceRefusal();
         return SourceRefusalText();

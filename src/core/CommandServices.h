@@ -23,6 +23,13 @@ bool UrgentCommandPending();
 // awaited yet; and while another reader of the link waits (the terminal, a
 // data block). A query asked meanwhile answers empty at once.
 bool QueryInProgress();
+// A run between two of its lines (before its next send, or at the head of
+// its next step) takes in the input that came since its last wait: a way
+// out seen there is the run's end before anything more of it is done, the
+// program's end (File > Exit, SIGTERM) asked at once as the operator's
+// Abort is. Does nothing inside an exchange, in the closing steps, with no
+// run in progress or once the run's traffic is refused.
+void TakeInWaysOut();
 // True while a run, between two of its lines, takes in the input that came
 // since its last wait (a way out seen there stops the next line).
 bool TakingInWaysOut();

@@ -102,7 +102,9 @@ void SequenceRunner::run(int phase, OutputMode mode, const RunOptions& opt, cons
     m_grid.clearRunResults();
     do {
         runPass(phase, mode, opt, currentFileName);
-        programClock().processEvents();
+        // Input that came during the pass is taken in before the next one:
+        // the program's end seen here ends the run here, as at a step's head.
+        TakeInWaysOut();
     } while (opt.loop && !stop() && !m_abort && !RunMustStop());
 }
 
@@ -142,8 +144,9 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
         // Every way out is looked at before the step sends anything: input
         // that came since the last step's readings (Stop, a close, the
         // program's end) is taken in first, so a press a moment after the
-        // last reading sets no new level.
-        programClock().processEvents();
+        // last reading sets no new level. The program's end taken in here
+        // ends the run here, as it does before a send.
+        TakeInWaysOut();
         if (stoppedAt(qMax(1, n - 1)) || mustStop())
             break;
         if (m_view.selectRow)

@@ -3,6 +3,7 @@
 #include <core/NumberEntry.h>
 #include <platform/NumberText.h>
 #include "SequenceReport.h"
+#include <core/CommandServices.h>
 #include <core/LinkHealth.h>
 #include <core/StartGate.h>
 #include <core/Numbers.h>
@@ -597,7 +598,9 @@ void frmSequencer::StartSequenceRun()
         m_runFacts.options = opt;
         m_runFacts.mode = gOutputMode;
         runner.runPass(phase, gOutputMode, opt, CurrentFileName);
-        programClock().processEvents();
+        // Input that came during the pass is taken in before the next one:
+        // the program's end seen here ends the run here, as at a step's head.
+        TakeInWaysOut();
     } while (chkTestOption[4]->isChecked() && mnuTStop->isEnabled() && !runner.abortRequested() && !m_closePending
              && !RunMustStop());
     AbortRequested = runner.abortRequested();

@@ -11,6 +11,7 @@
 #include "transients/ListFixture.h"
 #include <core/CommandServices.h>
 #include <core/BusTrace.h>
+#include <core/Exchange.h>
 #include <core/Identification.h>
 #include <core/LinkHealth.h>
 #include <core/Links.h>
@@ -193,6 +194,10 @@ public:
     void closeBox();
     // Called once the program has taken the signal in from its event loop.
     void onReceived(std::function<void()> f);
+    // Called as the main window is first asked to close: where the program
+    // acts on its end (a signal taken in between a run's lines asks it at
+    // once, one taken in elsewhere from the event loop later).
+    void onCloseAsked(std::function<void()> f);
     bool waitForShutDown(int ms);
     bool isShutDown() const;
     QStringList windowsLeft() const;
@@ -218,7 +223,12 @@ struct MomentPress {
     bool active = false;     // the table's case: the press comes at line `at`
     bool recording = false;  // the row's own case: the lines up to its press are counted
     int at = -1;             // the line after whose end the press comes (0 first)
+    // Or after the command that ends this many commands (no query, no
+    // probe): the same point of a run whose polls took another number of
+    // lines before it (they follow the source's time).
+    int atCommand = -1;
     int ended = 0;           // lines ended so far
+    int commandsEnded = 0;   // commands among them
     qsizetype sent = 0;      // lines sent so far
     qsizetype sentAtMoment = -1;  // lines sent when line `at` ended
     bool queryOpen = false;  // a query went out and its reply is not in yet
@@ -229,10 +239,18 @@ struct MomentPress {
     // the program's (a meter read by its window's timer); a run in
     // progress when unset.
     std::function<bool()> runGoesOn;
+    // The row's own test that the run is at its last stage, where closing
+    // steps of its own come between its stages as well (the switching run
+    // stops and reads the errors after every row): a stage's end is no end
+    // of the run. At its last stage when unset.
+    std::function<bool()> atLastStage;
     // The table's case: the row's run ends by itself within its moments
     // (its own end is then no way out of it).
     bool runEndsByItself = false;
     bool noRun = false;  // no run to leave at the press: none was made
+    // The desktop's signal was raised at the moment (a run went on then):
+    // the program ends, whatever the run has done by the time it acts.
+    bool signalled = false;
     // The press came once the run had begun its own end: in the closing
     // steps it took up by itself (no way out pressed), or after it. Such a
     // press is no way out of the run.
@@ -251,14 +269,30 @@ struct MomentPress {
     // or where the run ended before the moment's line (its polls follow
     // the source's time). The row's checks of an aborted run hold then.
     bool leftByPress() const { return !recording && (!active || (reached() && !ownEnd && !noRun)); }
+    // The press is taken in now: true when the run is in its own end then
+    // (no way out of a run that ends by itself), which fixes where that
+    // end began.
+    bool takenInAtOwnEnd()
+    {
+        if (!inOwnEnd())
+            return false;
+        ownEnd = runEndsByItself;
+        if (ownEnd && sentAtOwnEnd < 0)
+            sentAtOwnEnd = sent;
+        return true;
+    }
     // Where the moment falls in the source's log.
     qsizetype logAtMoment() const { return logBefore + sentAtMoment; }
     bool goesOn() const { return runGoesOn ? runGoesOn() : AnyRunInProgress(); }
     // In the run's own end now: over, or in closing steps no way out began.
-    bool inOwnEnd() const { return !goesOn() || (InClosingSteps() && !OperatorAbortNoted()); }
+    bool inOwnEnd() const
+    {
+        return !goesOn() || (InClosingSteps() && !OperatorAbortNoted() && (!atLastStage || atLastStage()));
+    }
     void reset()
     {
         ended = 0;
+        commandsEnded = 0;
         sent = 0;
         sentAtMoment = -1;
         queryOpen = false;
@@ -266,6 +300,7 @@ struct MomentPress {
         endedAtPress = -1;
         ownEnd = false;
         noRun = false;
+        signalled = false;
         sentAtOwnEnd = -1;
     }
     void lineTraced(const QString& line)
@@ -302,14 +337,18 @@ struct MomentPress {
         }
         ++sent;
         lines << line;
-        if (line.contains(QLatin1Char('?')))
+        if (line.contains(QLatin1Char('?'))) {
             queryOpen = true;
-        else
+        } else {
+            if (!exchange::IsProbeLine(line))
+                ++commandsEnded;
             lineEnded();
+        }
     }
     void lineEnded()
     {
-        if (active && ended == at && sentAtMoment < 0) {
+        const bool atMoment = atCommand >= 0 ? commandsEnded == atCommand : ended == at;
+        if (active && atMoment && sentAtMoment < 0) {
             sentAtMoment = sent;
             if (onMoment)
                 onMoment();
@@ -319,6 +358,25 @@ struct MomentPress {
 };
 inline MomentPress gMoment;
 inline bool MomentMode() { return gMoment.active || gMoment.recording; }
+
+// The program ends at a moment through its own event loop: the desktop's
+// signal is raised as the moment's line ends and the close is asked where
+// the program takes it in. Taken in between two of the run's lines it stops
+// the next one; taken in during the run's last line the close waits behind
+// the run, which then ends as it does by itself. A row whose run returns to
+// it calls this once it has returned: the close not asked by then, the
+// signal met the run at its own end, whatever the bench's press saw while
+// the run still went on (the table still checks that no line of the run
+// went out after the moment).
+inline void SignalMomentRunReturned()
+{
+    if (!gMoment.active || !gMoment.reached() || gMoment.ownEnd || !EndsProgram() || *gProgramWay != Way::Signal ||
+        ProgramClosing())
+        return;
+    gMoment.ownEnd = gMoment.runEndsByItself;
+    if (gMoment.ownEnd && gMoment.sentAtOwnEnd < 0)
+        gMoment.sentAtOwnEnd = gMoment.sent;
+}
 
 // The emulated source on LAN, identified, with its replies late; the
 // program's waits pass at once while replies come in real time.
@@ -340,6 +398,16 @@ struct AbortBench {
             program->onReceived([this] {
                 mark();
                 sinceSignal.start();
+            });
+            // The program acts on the desktop's signal where it asks its
+            // close: a signal taken in inside a run's own pass that has no
+            // line of the run left to hold back is answered from the event
+            // loop, and reaches the run only if the run still goes on then.
+            // A run that has ended by itself meanwhile was not left by it:
+            // the press came at its own end (its last line or after it).
+            program->onCloseAsked([] {
+                if (gMoment.active && gMoment.reached() && !gMoment.ownEnd && gProgramWay == Way::Signal)
+                    gMoment.takenInAtOwnEnd();
             });
         } else {
             connected = lan.connect(false);
@@ -438,14 +506,13 @@ public:
                     [press = std::move(press)] {
               // Once the run has begun its own end the press is no way out
               // of it; after its end there is no run to leave: no press (a
-              // Start button pressed then starts another). What went out
-              // from the moment on is still the case's to check.
+              // Start button pressed then starts another), unless the
+              // desktop's signal was raised at the moment: the program
+              // ends all the same and its shut-down is checked. What went
+              // out from the moment on is still the case's to check.
               AbortBench* b = AbortBench::current();
-              if (gMoment.active && gMoment.inOwnEnd()) {
-                  gMoment.ownEnd = gMoment.runEndsByItself;
-                  if (gMoment.ownEnd && gMoment.sentAtOwnEnd < 0)
-                      gMoment.sentAtOwnEnd = gMoment.sent;
-                  if (!gMoment.goesOn()) {
+              if (gMoment.active && gMoment.takenInAtOwnEnd()) {
+                  if (!gMoment.goesOn() && !gMoment.signalled) {
                       gMoment.noRun = true;
                       if (b && gMoment.ownEnd)
                           b->atPress = gMoment.logAtMoment();
@@ -482,11 +549,14 @@ public:
             gMoment.logBefore = b->lan.src.log().size();
         // At a moment the desktop's signal comes as the line ends: the
         // program holds it from then on, as it holds a signal that came
-        // while it was busy, and takes it in with its next input.
+        // while it was busy, and takes it in with its next input. (A row
+        // whose reading is no run of the program's says what goes on.)
         if (gMoment.active && EndsProgram() && *gProgramWay == Way::Signal)
             gMoment.onMoment = [] {
-                if (AbortBench* b = AbortBench::current(); b && b->program && AnyRunInProgress())
+                if (AbortBench* b = AbortBench::current(); b && b->program && gMoment.goesOn()) {
+                    gMoment.signalled = true;
                     b->program->raiseSignal();
+                }
             };
         gMonitorCommands = true;
         gMonitorResponses = true;

@@ -87,6 +87,12 @@ void switchingRun(Stage stage, Way way, AbortSeen& seen)
     FakeSwitchingView view;
     view.snap = ThreeTable2Transients({true, false, false});
     switching::SwitchingTest test(view);
+    // Each row's transient ends with an abort and an error read: the run's
+    // own end is the last row's.
+    gMoment.atLastStage = [&view] { return view.builtRows.size() >= view.snap.values.rows.size(); };
+    struct Forget {
+        ~Forget() { gMoment.atLastStage = {}; }
+    } forget;
     b.src().clearLog();
     std::function<bool()> ready = stage == Stage::LateReply
                                       ? Received(b.src(), "trig:stat?")
@@ -102,8 +108,9 @@ void switchingRun(Stage stage, Way way, AbortSeen& seen)
         b.mark();
         // The source holds an error from the transient: the closing steps'
         // error read must take it out of its queue, or the next Start stops
-        // on it.
-        if (!gQueuedError)
+        // on it. (At the run's own end the transients have played out as
+        // the run alone's did, which left none.)
+        if (!gQueuedError && !gMoment.ownEnd)
             b.src().withState([](EmulatedSource::State& st) { st.errors.append({-222, "Data out of range"}); });
         if (way == Way::Close) {
             test.stopForClose();
@@ -226,6 +233,7 @@ void hfCalibration(Stage stage, Way way, AbortSeen& seen)
         }
     });
     w->cmdAutoCal->click();
+    SignalMomentRunReturned();
     b.end(seen);
     // The window's last word (the shut-down's relay question is the
     // program's, not the calibration's).

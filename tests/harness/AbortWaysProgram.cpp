@@ -8,8 +8,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QTest>
 #include <csignal>
+#include <utility>
 
 struct ProgramBeside::Parts {
     MemorySettingsStore store;
@@ -62,6 +64,30 @@ void ProgramBeside::onReceived(std::function<void()> f)
     // receives from then on is the program's answer to it.
     if (auto* n = d->w->findChild<ShutDownSignals*>())
         QObject::connect(n, &ShutDownSignals::received, d->w.get(), [f = std::move(f)](int) { f(); });
+}
+
+namespace {
+// Calls its function at the first close event of the watched window.
+class FirstClose : public QObject {
+public:
+    FirstClose(QObject* parent, std::function<void()> f) : QObject(parent), m_f(std::move(f)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Close && m_f)
+            std::exchange(m_f, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> m_f;
+};
+}  // namespace
+
+void ProgramBeside::onCloseAsked(std::function<void()> f)
+{
+    d->w->installEventFilter(new FirstClose(d->w.get(), std::move(f)));
 }
 
 bool ProgramBeside::waitForShutDown(int ms)

@@ -23,6 +23,9 @@
 // or after it) is no way out of the run: still only the closing steps go
 // out after the moment, no line of the run comes between the moment and
 // that end, and the record is the one the run gives when run to its end.
+// The desktop's signal is taken in where the program asks its close: a
+// run that has ended by itself by then (its last line was the moment's)
+// was not left by it, and the shut-down's own lines follow its end.
 // Every row has columns that end the program as well: its main window runs
 // beside the run and the desktop asks the program to end (SIGTERM), or the
 // operator chooses File > Exit (the relay question answered Yes, or No) or
@@ -366,6 +369,20 @@ bool endsByItself(const AbortRow& r)
            r.run == outputCheck || r.run == macro;
 }
 
+// The commands (no query, no probe) among a case's lines up to its moment,
+// all of them where the moment was not reached: what the source had been
+// set to when the press came. Two runs whose polls took a different number
+// of lines (they follow the source's time) are at the same point of the
+// run where these are equal, whatever their line numbers.
+QStringList commandsUpTo(const QStringList& sent, qsizetype atMoment)
+{
+    QStringList out;
+    for (const QString& line : atMoment < 0 ? sent : sent.mid(0, atMoment))
+        if (!line.contains(QLatin1Char('?')) && !exchange::IsProbeLine(line))
+            out << line;
+    return out;
+}
+
 // The row's run taken once for its moments: the lines it ends (to its
 // end, or before its own press) and, run to its end, its record.
 struct MomentCount {
@@ -656,11 +673,13 @@ private slots:
             bool ownEnd = false;
             bool noRun = false;  // no run left at the press: nothing was pressed
             qsizetype runLinesAfter = 0;  // lines of the run proper sent between the moment and its own end
+            QStringList commands;  // the commands sent up to the moment
         };
-        const auto atLine = [&](Way w) {
+        const auto atLine = [&](Way w, int momentLine, int atCommand = -1) {
             gMoment = {};
             gMoment.active = true;
-            gMoment.at = line;
+            gMoment.at = momentLine;
+            gMoment.atCommand = atCommand;
             gMoment.runEndsByItself = endsByItself(r);
             AtLine a;
             if (ProgramWay(w))
@@ -675,10 +694,11 @@ private slots:
                 a.seen.noWayOut = QStringLiteral("no run to leave after this line (between its passes)");
             if (a.ownEnd)
                 a.runLinesAfter = gMoment.sentAtOwnEnd - gMoment.sentAtMoment;
+            a.commands = commandsUpTo(gMoment.lines, gMoment.sentAtMoment);
             gMoment = {};
             return a;
         };
-        const AtLine at = atLine(way);
+        const AtLine at = atLine(way, line);
         const AbortSeen& seen = at.seen;
         if (QTest::currentTestFailed())
             return;
@@ -730,17 +750,49 @@ private slots:
         QVERIFY2(seen.end.errors.isEmpty(), qPrintable("left in the error queue: " + seen.end.errors.join("; ") +
                                                        "\n" + what));
         // Each of the window's controls leaves the source as the Abort at
-        // the same line does (Off with the relay open), taken once a line.
-        static std::map<std::pair<int, int>, SourceEnd> abortEnds;
-        if (way == Way::Abort)
-            abortEnds[{row, line}] = seen.end;
+        // the same line does (Off with the relay open), taken once a line:
+        // the Abort pressed at the same line number where it came after the
+        // same commands. Where the run's polls follow the source's time,
+        // that Abort may have polled more or fewer times before the line
+        // and come after other commands; the Abort pressed after the same
+        // commands is taken then. (Not the other way round: a query between
+        // two commands may move the run on, the phase it reads, so the same
+        // commands at another line may be another point of the run.)
+        struct AbortAt {
+            QStringList commands;
+            SourceEnd end;
+        };
+        static std::map<std::pair<int, int>, AbortAt> abortAtLine;
+        static std::map<std::pair<int, QStringList>, SourceEnd> abortEnds;
+        if (way == Way::Abort) {
+            abortAtLine[{row, line}] = {at.commands, seen.end};
+            abortEnds.try_emplace({row, at.commands}, seen.end);
+        }
         // (A window that restores what it found leaves more at its close.)
         const bool ownClose = r.ends == AbortRow::Ends::CloseRestoresMore && (way == Way::Close || way == Way::Escape);
         if (way != Way::Abort && !ProgramWay(way) && !ownClose && r.ends != AbortRow::Ends::AbortOpensTheRelay &&
             r.ways.contains(Way::Abort)) {
-            if (!abortEnds.contains({row, line}))
-                abortEnds[{row, line}] = atLine(Way::Abort).seen.end;
-            SourceEnd expected = abortEnds.at({row, line});
+            if (!abortAtLine.contains({row, line})) {
+                const AtLine a = atLine(Way::Abort, line);
+                if (QTest::currentTestFailed())
+                    return;
+                abortAtLine[{row, line}] = {a.commands, a.seen.end};
+                abortEnds.try_emplace({row, a.commands}, a.seen.end);
+            }
+            SourceEnd expected;
+            if (abortAtLine.at({row, line}).commands == at.commands) {
+                expected = abortAtLine.at({row, line}).end;
+            } else {
+                if (!abortEnds.contains({row, at.commands}) && !at.commands.isEmpty()) {
+                    const AtLine a = atLine(Way::Abort, -1, int(at.commands.size()));
+                    if (QTest::currentTestFailed())
+                        return;
+                    abortEnds.try_emplace({row, a.commands}, a.seen.end);
+                }
+                QVERIFY2(abortEnds.contains({row, at.commands}),
+                         qPrintable("no Abort case came after the same commands\n" + what));
+                expected = abortEnds.at({row, at.commands});
+            }
             if (way == Way::Off && !at.noRun)
                 expected.relayOn = false;
             QVERIFY2(seen.end == expected, qPrintable("the source was left\n" + seen.end.text() +

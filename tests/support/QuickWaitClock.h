@@ -2,6 +2,8 @@
 #include <platform/Clock.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <chrono>
+#include <thread>
 
 // A clock for exchanges with an emulated source in its own thread: the
 // waits with window events (Wait, which reads the time of day) pass at once,
@@ -25,6 +27,10 @@ public:
     double secondsSinceMidnight() override { return 36000.0 + (tickUs() + eventSkipUs) / 1e6; }
     QDateTime now() override { return start.addMSecs(qint64((tickUs() + eventSkipUs) / 1000)); }
     void spin() override {}
+    // A wait without window events sleeps in real time, as the system
+    // clock's does: a busy wait would take the processor from the source's
+    // thread and from the tests that run beside.
+    void pause(quint64 us) override { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
 protected:
     void runEvents() override
     {

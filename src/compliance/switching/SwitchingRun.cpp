@@ -51,7 +51,9 @@ SwitchingTest::SwitchingTest(SwitchingRunView& view) : m_view(view) {}
 void SwitchingTest::endWith(RunEnd end)
 {
     // The first cause that ends a run is the one it ended by.
-    if (m_running && m_end == RunEnd::Completed)
+    // An Abort, Off or close pressed once every row has played out ends
+    // nothing: the record says what the run did.
+    if (m_running && m_end == RunEnd::Completed && !(m_ownEnd && end == RunEnd::Aborted))
         m_end = end;
     m_abort = true;
 }
@@ -107,6 +109,7 @@ void SwitchingTest::start()
     m_ran = s;
     m_running = true;
     m_abort = false;
+    m_ownEnd = false;
     m_closingOwed = false;
     m_relayOwed = false;
     m_end = RunEnd::Completed;
@@ -197,7 +200,7 @@ void SwitchingTest::runRow(const Snapshot& s, int row)
     if (gInterfaceType == LinkKind::None)
         Wait(list.delaySeconds);
     else
-        ExecuteTransient();
+        ExecuteTransient(row == int(s.values.rows.size()));
 }
 
 TransientList SwitchingTest::previewRow(const Snapshot& s, int row)
@@ -222,7 +225,7 @@ TransientList SwitchingTest::previewRow(const Snapshot& s, int row)
     return list;
 }
 
-void SwitchingTest::ExecuteTransient()
+void SwitchingTest::ExecuteTransient(bool last)
 {
     m_view.setStartEnabled(false);
     m_abort = false;
@@ -260,8 +263,10 @@ void SwitchingTest::ExecuteTransient()
     // the read would leave the test's errors unread and the record
     // "completed"). After the operator's abort they went out already.
     std::optional<ClosingSteps> closing;
-    if (!m_abort)
+    if (!m_abort) {
         closing.emplace();
+        m_ownEnd = last;
+    }
     CheckSourceError();
 }
 

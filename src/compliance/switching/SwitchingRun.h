@@ -92,7 +92,8 @@ private:
     // Builds row `row` of the values taken at Start, sends its lists and
     // runs the transient.
     void runRow(const Snapshot& s, int row);
-    void ExecuteTransient();
+    // Plays the transient the lists hold; `last` for the run's last row.
+    void ExecuteTransient(bool last);
     void CheckSourceError();
     void endWith(RunEnd end);
     // The run's closing steps for a press that ends it (its relay opened
@@ -112,6 +113,9 @@ private:
     // Off ended the run inside such a wait: the relay opens after them.
     bool m_relayOwed = false;
     bool m_running = false;
+    // The last row's transient has played out: the run's own end is under
+    // way, and a press that comes now aborts nothing of it.
+    bool m_ownEnd = false;
     RunEnd m_end = RunEnd::None;
     QString m_errorText;
 };
