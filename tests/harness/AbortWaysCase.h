@@ -276,10 +276,16 @@ struct MomentPress {
     {
         if (!inOwnEnd())
             return false;
+        markOwnEnd();
+        return true;
+    }
+    // The press met the run at its own end (no way out of a run that ends
+    // by itself): that end began by now at the latest.
+    void markOwnEnd()
+    {
         ownEnd = runEndsByItself;
         if (ownEnd && sentAtOwnEnd < 0)
             sentAtOwnEnd = sent;
-        return true;
     }
     // Where the moment falls in the source's log.
     qsizetype logAtMoment() const { return logBefore + sentAtMoment; }
@@ -373,9 +379,7 @@ inline void SignalMomentRunReturned()
     if (!gMoment.active || !gMoment.reached() || gMoment.ownEnd || !EndsProgram() || *gProgramWay != Way::Signal ||
         ProgramClosing())
         return;
-    gMoment.ownEnd = gMoment.runEndsByItself;
-    if (gMoment.ownEnd && gMoment.sentAtOwnEnd < 0)
-        gMoment.sentAtOwnEnd = gMoment.sent;
+    gMoment.markOwnEnd();
 }
 
 // The emulated source on LAN, identified, with its replies late; the
