@@ -62,6 +62,7 @@
 #include <functional>
 
 #include "frmMain_parts.h"
+#include "StatusLine.h"
 
 using namespace mainpanel;
 
@@ -252,7 +253,7 @@ QWidget* frmMain::buildOutputFrame()
     g->addWidget(shpPhaseBox, 3, 2, 1, 7);
     shpPhaseBox->lower();
 
-    const char* captions[4] = {"&Voltage (V)", "C&urrent (A)", "P&hase (deg)", "&DC (%AC)"};
+    const char* captions[4] = {"&Voltage (V)", "C&urrent (A)", "&Phase (deg)", "&DC (%AC)"};
     hscAmp = new PanelSlider("hscAmp", fraOutput);
     hscCur = new PanelSlider("hscCur", fraOutput);
     hscPhase = new PanelSlider("hscPhase", fraOutput);
@@ -727,8 +728,12 @@ void frmMain::BuildStatusBar()
         {Qt::AlignCenter, 1000, true, "", "Output relay status"},
         {Qt::AlignCenter, 1200, true, "Simulation", "Interface Status"},
     };
+    // The spring panels share the width the fixed ones leave, the program's
+    // status most of it; each shows its whole text, on more lines where
+    // one is too short.
     for (int i = 0; i < 5; ++i) {
-        auto* l = mPanels[i + 1] ? mPanels[i + 1] : new QLabel(bar);
+        QLabel* l = mPanels[i + 1] ? mPanels[i + 1] : !rows[i].spring ? new QLabel(bar)
+                                        : new StatusLine(i == 0 ? StatusLine::Width::Minimum : StatusLine::Width::OneLine, bar);
         l->setAlignment(rows[i].align);
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
@@ -740,7 +745,7 @@ void frmMain::BuildStatusBar()
         else
             l->setFixedWidth(qMax(px, l->fontMetrics().horizontalAdvance(QDate(2026, 12, 28).toString(QLocale().dateFormat(QLocale::ShortFormat))) + 10));
         if (!mPanels[i + 1])
-            bar->addPermanentWidget(l, rows[i].spring ? 1 : 0);
+            bar->addPermanentWidget(l, !rows[i].spring ? 0 : i == 0 ? 4 : 1);
         mPanels[i + 1] = l;
     }
     // A setting refused beside another window's run is told here.

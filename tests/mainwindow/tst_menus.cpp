@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <QAction>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -104,6 +105,46 @@ private slots:
         QCOMPARE(item("mnuSInter")->text(), QString("&Interface..."));
         QCOMPARE(item("mnuAB787Tables")->text(), QString("787B3-0147"));
         QCOMPARE(item("mnuAIEC411")->text(), QString("EN/IE&C 61000-4-11"));
+    }
+
+    // The access keys of the panel's labels, buttons and frames are none
+    // of the menu titles': Alt and a title's key opens that menu (Alt+H the
+    // Help menu, not the phase-angle box).
+    void panelKeysLeaveTheMenuTitlesKeys()
+    {
+        QHash<int, QString> titles;
+        for (QAction* a : w->menuBar()->actions())
+            titles.insert(QKeySequence::mnemonic(a->text())[0].toCombined(), a->text());
+        QCOMPARE(titles.size(), 7);
+        int keyed = 0;
+        for (QWidget* c : w->centralWidget()->findChildren<QWidget*>()) {
+            QString text;
+            if (auto* l = qobject_cast<QLabel*>(c); l && l->buddy())
+                text = l->text();
+            else if (auto* b = qobject_cast<QAbstractButton*>(c))
+                text = b->text();
+            else if (auto* g = qobject_cast<QGroupBox*>(c))
+                text = g->title();
+            const QKeySequence key = QKeySequence::mnemonic(text);
+            if (key.isEmpty())
+                continue;
+            ++keyed;
+            QVERIFY2(!titles.contains(key[0].toCombined()),
+                     qPrintable(c->objectName() + " \"" + text + "\" takes the key of the menu " +
+                                titles.value(key[0].toCombined())));
+        }
+        QVERIFY(keyed >= 4);  // the output rows' captions at least
+
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QMenu* help = w->findChild<QMenu*>("mnuHelp");
+        QVERIFY(help);
+        QTest::keyClick(w, Qt::Key_H, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(help));
+        QVERIFY(!w->txtPhsc->hasFocus());
+        help->close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
     }
 
     void refusals_data()
