@@ -70,14 +70,7 @@ QString FirmwareRun::runSequence()
         }
     }
 
-    // Aborted inside a query's wait before a test's command went out: the
-    // abort's error read, which no query could make inside that wait, goes
-    // out now, or the error would stay queued for the next Start.
-    if (std::exchange(m_errorReadOwed, false)) {
-        const ClosingSteps closing;
-        if (!ReadErrorQueue().isEmpty())
-            dialogs().message(abortFailedText(), gAppTitle, MsgIcon::Information);
-    }
+    readOwedAbortErrors();
     // Aborted in the set-up, before any ticked test was in hand.
     if (aborted && m_testsStarted == 0 && m_abortedBefore.isEmpty())
         m_abortedBefore = QStringLiteral("the test started");
@@ -88,6 +81,9 @@ QString FirmwareRun::runSequence()
         info.TestResult = m_refused.isEmpty() ? kResultCompleted : kResultFailed;
     }
     finishRun(aborted);
+    // Aborted inside a query of the window's closing work (the advanced
+    // window's measurements after the tests): that abort's error read.
+    readOwedAbortErrors();
     // The tests ended, then the abort came in the window's closing work.
     const bool abortedAfterTests = !aborted && m_abortRequested;
     // A run that went to its end keeps the status its last step set.
@@ -118,6 +114,18 @@ QString FirmwareRun::runSequence()
     m_view.setLocked(false);
     m_running = false;
     return ended;
+}
+
+// Aborted inside a query's wait: the abort's error read, which no query
+// could make inside that wait, goes out once the query has ended, or the
+// error would stay queued for the next Start.
+void FirmwareRun::readOwedAbortErrors()
+{
+    if (!std::exchange(m_errorReadOwed, false))
+        return;
+    const ClosingSteps closing;
+    if (!ReadErrorQueue().isEmpty())
+        dialogs().message(abortFailedText(), gAppTitle, MsgIcon::Information);
 }
 
 void FirmwareRun::runBox(int, int, int entry)

@@ -20,6 +20,7 @@ class FirmwareRunView {
 public:
     virtual ~FirmwareRunView() = default;
     virtual void setStatus(const QString& text) = 0;
+    virtual QString statusText() const = 0;
     virtual void setProgress(int value, int maximum) = 0;
     // The box under test is marked (black on cyan) while it runs.
     virtual void markBox(int group, int index, bool running) = 0;
@@ -128,6 +129,7 @@ protected:
     // could not write; the final status it set.
     QString runSequence();
     bool PollOperationComplete(int remaining);
+    void readOwedAbortErrors();
     // True once the link to a linked source is down (the run then stops).
     bool linkDown() const;
     // Status polls after Abort before the run stops waiting for the end.

@@ -187,6 +187,10 @@ void Ms704Run::finishRun(bool aborted)
         log.close();
         return;
     }
+    // The measurements after the tests tell their progress; the run's
+    // status is what its tests left ("Completed" or an error read after
+    // the last one), as the end of a run without them shows it.
+    const QString testsEnded = m_view.statusText();
     const bool threePhase = IsThreePhaseGroup(m_ms.base.group);
     if (IsVariableFrequencyGroup(m_ms.base.group)) {
         for (double f : kMs704AutoCycle) {
@@ -203,6 +207,7 @@ void Ms704Run::finishRun(bool aborted)
     } else {
         AcquireEUTMeasurements(threePhase);
     }
+    m_view.setStatus(testsEnded);
     log.close();
     gFrequency = m_runFrequency;
     send(QStringLiteral("freq ") + FormatForInstrument(gFrequency, QStringLiteral("##0.0")));

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <core/InputHold.h>
 #include <core/ui/RunFocus.h>
+#include <core/ui/RelayButtons.h>
 
 frmDCRipple::frmDCRipple(QWidget* parent) : ClosingDialog(parent)
 {
@@ -213,8 +214,7 @@ void frmDCRipple::showRelay(bool closed)
 {
     cmdOutputOn->setEnabled(!closed);
     cmdOutputOff->setEnabled(closed);
-    cmdOutputOn->setStyleSheet(closed ? "background-color: rgb(255, 0, 0);" : QString());
-    cmdOutputOff->setStyleSheet(closed ? QString() : "background-color: rgb(0, 255, 0);");
+    ui::ColourRelayButtons(cmdOutputOn, cmdOutputOff, closed);
     ShowOutputState(this);
 }
 

@@ -57,7 +57,7 @@ public:
     void refreshFromSelection();
     // The printed report's page of the last run as the window shows it now.
     FirmwarePage printedPage() const;
-    QString statusText() const;
+    QString statusText() const override;
     QString testTimeText() const;
 
 protected:

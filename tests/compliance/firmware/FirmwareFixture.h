@@ -28,6 +28,7 @@ struct RecordingRunView : FirmwareRunView {
         if (onStatus)
             onStatus(t);
     }
+    QString statusText() const override { return status.isEmpty() ? QString() : status.last(); }
     void setProgress(int v, int m) override
     {
         progressValue = v;

@@ -2,11 +2,14 @@
 #include <compliance/firmware/Ms704Measurement.h>
 #include <compliance/firmware/Ms704Report.h>
 #include <support/DocxReader.h>
+#include <support/LanFixture.h>
+#include <support/QuickWaitClock.h>
 #include <compliance/firmware/Ms704Run.h>
 #include <compliance/firmware/Ms704Selection.h>
 #include <reports/ReportHelpers.h>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 // The advanced MIL-STD-704 window's logic: selections, set-up commands,
@@ -26,6 +29,7 @@ private slots:
     void autoCycleRunTranscript();
     void abortSkipsMeasurementsAfter();
     void runEndsBeforeTheMeasurementsAfter();
+    void abortInTheMeasurementsAfterReadsTheErrors();
     void simulatedMeasurements();
     void commaWorkstationMeasurements();
     void missingReadingsAreNotAvailable();
@@ -334,6 +338,8 @@ void TestMs704::singleStepRunTranscript()
     QCOMPARE(lines.at(0).count('\t'), 5);  // date, time, three voltages, frequency
     QVERIFY(lines.at(0).endsWith("\r"));
     QCOMPARE(view.locks, (QList<bool>{true, false}));
+    // The run ends on what its test left, not on the measurements' progress.
+    QCOMPARE(view.statusText(), QString("Completed"));
 }
 
 void TestMs704::autoCycleRunTranscript()
@@ -422,7 +428,7 @@ void TestMs704::runEndsBeforeTheMeasurementsAfter()
     fx.prepare(run);
     QDateTime testsEnded;
     view.onStatus = [&](const QString& t) {
-        if (t == "Completed")
+        if (t == "Completed" && !testsEnded.isValid())
             testsEnded = fx.clock->now();
     };
     int measurements = 0;
@@ -436,6 +442,83 @@ void TestMs704::runEndsBeforeTheMeasurementsAfter()
     QCOMPARE(run.info.TestResult, QString("COMPLETED"));
     QVERIFY2(run.info.TimeEnded == LongDateTime(testsEnded) || run.info.TimeEnded == LongDateTime(testsEnded.addSecs(1)),
              qPrintable(run.info.TimeEnded));
+}
+
+// Abort pressed while a query of the measurements after the tests waits
+// for its reply (over LAN, which lets the press in), the source holding an
+// error then: "ABORT" goes out once that query has ended, then the error
+// read; the error is told as the refused abort, and nothing is left queued
+// for the next Start.
+void TestMs704::abortInTheMeasurementsAfterReadsTheErrors()
+{
+    LanFixture lan;
+    QVERIFY(lan.tcp->port() != 0);
+    QVERIFY(lan.connect(false));
+    QuickWaitClock clock;
+    QTemporaryDir dir;
+    gAppTitle = "Torvimo";
+    gFrequency = 400;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Three;
+    gPhaseLimit = 120;
+    gVoltRange = VoltRange::High;
+    gOptions[Option::Advanced] = false;  // scalars only
+    for (auto& p : gPhaseSettings) {
+        p.ACVolt = 115;
+        p.CurrLimit = 5;
+    }
+    EmulatedSource& src = lan.src;
+    src.setThreePhase(true);
+    src.withState([&clock](EmulatedSource::State& st) {
+        st.firmware.testSeconds = 1;
+        st.firmware.clockMs = [&clock] { return quint64(clock.now().toMSecsSinceEpoch()); };
+    });
+    Ms704Selection s = selection();
+    const FirmwareSourceFacts f = facts(true, true);
+    Ms704AdaptToSource(s, f);
+    s.base.box(0, 0).value = 1;
+    RecordingRunView view;
+    Ms704Readings readings;
+    Ms704Run run(s, view, readings);
+    run.reportsFolder = dir.path();
+    run.durationsPath = resource("MS704_Durations.ini");
+    run.random = [] { return 0.5; };
+
+    // Once the test has gone out, the measurements' current readings come
+    // slowly; the press comes in the wait for the first of them.
+    const QString test = "ms704:norm:ssl:nom";
+    qsizetype atPress = -1;
+    bool slowed = false;
+    QTimer press;
+    press.setInterval(1);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        const QStringList log = src.log();
+        const qsizetype started = log.indexOf(test);
+        if (started < 0 || atPress >= 0)
+            return;
+        if (!slowed) {
+            src.setSlowReply("fetc:curr:ac?", 300, 3);
+            slowed = true;
+        }
+        if (log.indexOf("fetc:curr:ac?", started) < 0 || !QueryInProgress())
+            return;
+        atPress = log.size();
+        src.pushError(-222, QStringLiteral("Data out of range"));
+        run.AbortTest();
+    });
+    press.start();
+    src.clearLog();
+    run.RunTestSequence();
+    press.stop();
+
+    QVERIFY2(atPress >= 0, "the press did not come in a query's wait");
+    const QStringList after = src.log().mid(atPress);
+    const qsizetype abort = after.indexOf("ABORT");
+    QVERIFY2(abort >= 0, qPrintable(after.join(" | ")));
+    QVERIFY2(after.indexOf("syst:err?", abort) > abort, qPrintable(after.join(" | ")));
+    QVERIFY2(src.errors().isEmpty(), "left in the error queue");
+    QCOMPARE(lan.dlg.messages().filter("ABORT"), QStringList{"COMMAND ERROR : Failed to ABORT MS704 Test."});
+    QCOMPARE(run.info.TestResult, QString(kResultAbortedAfterTests));
 }
 
 void TestMs704::simulatedMeasurements()
