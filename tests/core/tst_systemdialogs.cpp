@@ -639,6 +639,10 @@ private slots:
         QTEST(sent, "sent");
         QCOMPARE(w->optDispState[1]->isChecked(), query == "disp:wind:stat?");
         QCOMPARE(w->optDispMode[1]->isChecked(), query != "disp:mode?");
+        // A mode not read shows the normal display, as the window opens:
+        // the user text and Update take no input until "User Text".
+        QCOMPARE(w->fraDispText->isEnabled(), query != "disp:mode?");
+        QCOMPARE(w->cmdUpdate->isEnabled(), query != "disp:mode?");
         QCOMPARE(w->txtLine1->text(), QString(query == "disp:text?" ? "" : "HELLO"));
         const EmulatedSource::State s = src->state();
         QCOMPARE(s.displayMode, QString("TEXT"));

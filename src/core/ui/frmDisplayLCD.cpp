@@ -103,9 +103,11 @@ frmDisplayLCD::frmDisplayLCD(QWidget* owner) : QDialog(owner)
         stateGroup->addButton(optDispState[size_t(i)], i);
         stateLayout->addWidget(optDispState[size_t(i)]);
     }
-    // The design's selections, made before the handlers are connected.
+    // The design's selections, made before the handlers are connected: the
+    // normal display, so the user text and Update wait for "User Text".
     optDispMode[0]->setChecked(true);
     optDispState[1]->setChecked(true);
+    showTextMode(false);
 
     cmdFlash = new QPushButton(QStringLiteral("Flash"), this);
     cmdFlash->setObjectName(QStringLiteral("cmdFlash"));
@@ -196,7 +198,7 @@ void frmDisplayLCD::Form_Activate()
     if (!mode.isEmpty()) {
         const bool text = DisplayReplyIsText(mode);
         optDispMode[text ? 1 : 0]->setChecked(true);
-        fraDispText->setEnabled(text);
+        showTextMode(text);
     }
     m_activating = false;
 }
@@ -205,6 +207,12 @@ void frmDisplayLCD::optDispMode_Click(int index)
 {
     const bool text = index == 1;
     SendCommand(0, DisplayModeCommand(text));
+    showTextMode(text);
+}
+
+// The user text and its Update take input only in the user-text mode.
+void frmDisplayLCD::showTextMode(bool text)
+{
     fraDispText->setEnabled(text);
     cmdUpdate->setEnabled(text);
 }

@@ -53,6 +53,7 @@ private:
     explicit frmDisplayLCD(QWidget* owner);
     void Form_Load();
     void stopFlashing();
+    void showTextMode(bool text);
 
     DisplayFlasher m_flasher;
     bool m_activating = false;
