@@ -23,6 +23,7 @@
 #include <core/ui/EntryKeys.h>
 #include <core/ui/RunFocus.h>
 #include <core/InputHold.h>
+#include <core/ui/RelayButtons.h>
 
 using namespace cal;
 
@@ -230,8 +231,7 @@ void frmHighFreqCal::UpdateOutputState()
         cmdOutputOn->setEnabled(true);
         SetRunControlEnabled(this, cmdOutputOff, false, m_calibrating ? nullptr : cmdOutputOn);
     }
-    cmdOutputOn->setStyleSheet(on ? QStringLiteral("background-color: rgb(255,0,0)") : QString());
-    cmdOutputOff->setStyleSheet(on ? QString() : QStringLiteral("background-color: rgb(0,255,0)"));
+    ui::ColourRelayButtons(cmdOutputOn, cmdOutputOff, on);
     ShowOutputState(this);
 }
 

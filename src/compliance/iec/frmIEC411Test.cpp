@@ -35,6 +35,7 @@
 #include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QTimer>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <cmath>
 #include <core/InputHold.h>
@@ -192,7 +193,7 @@ void frmIEC411Test::buildWindow()
         grdSequence->setItemDelegate(delegate);
         grdSequence->setSelectionBehavior(QAbstractItemView::SelectItems);
         grdSequence->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        grdSequence->setMinimumSize(grdSequence->fontMetrics().horizontalAdvance(QStringLiteral("Dip to % Unom")) * 6 + 80, 260);
+        fitSequenceHeadings();
         grdSequence->verticalHeader()->setDefaultSectionSize(grdSequence->fontMetrics().height() + 8);
         v->addWidget(grdSequence);
         v->addWidget(new QLabel(QStringLiteral("Note: Set Delay to -1 to display user prompt after each step.")));
@@ -399,6 +400,27 @@ void frmIEC411Test::Form_Load()
     ShowOutputState(this);
     m_run.UpdateMeasurements();
     tmrMeas->start();
+}
+
+// Every column at least as wide as the widest heading of either test, in
+// bold (the heading of the current cell's column is drawn bold) with the
+// header's margins, and the grid wide enough for all of them beside the row
+// numbers and the scroll bar: no heading is cut at any window size.
+void frmIEC411Test::fitSequenceHeadings()
+{
+    QHeaderView* header = grdSequence->horizontalHeader();
+    QFont bold = header->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int widest = 0;
+    for (IecMode mode : {IecMode::Dips, IecMode::Variations})
+        for (const SequenceColumn& c : SequenceColumns(mode))
+            widest = qMax(widest, fm.horizontalAdvance(c.header) + margins + fm.averageCharWidth());
+    header->setMinimumSectionSize(widest);
+    const int rowNumbers = fm.horizontalAdvance(QStringLiteral("0000")) + 2 * margins;
+    const int scrollBar = grdSequence->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdSequence);
+    grdSequence->setMinimumSize(widest * kSequenceColumns + rowNumbers + scrollBar + 2 * grdSequence->frameWidth(), 260);
 }
 
 IecMode frmIEC411Test::currentMode() const { return optLevel[1]->isChecked() ? IecMode::Variations : IecMode::Dips; }

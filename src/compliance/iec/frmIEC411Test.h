@@ -145,6 +145,7 @@ private:
     void buildWindow();
     void buildMenus(QMenuBar* bar);
     QWidget* buildSetupPage();
+    void fitSequenceHeadings();
     void setGridText(const SequenceGridText& g);
     SequenceGridText readGridText() const;
     IecRunInputs runInputs() const;

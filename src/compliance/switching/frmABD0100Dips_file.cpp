@@ -29,6 +29,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
+#include <core/ui/RelayButtons.h>
 
 using namespace switching;
 
@@ -367,8 +368,7 @@ void frmABD0100Dips::showRelay(bool closed)
 {
     cmdOutputOn->setEnabled(!closed);
     cmdOutputOff->setEnabled(closed);
-    cmdOutputOn->setStyleSheet(closed ? "background-color: rgb(255, 0, 0);" : QString());
-    cmdOutputOff->setStyleSheet(closed ? QString() : "background-color: rgb(0, 255, 0);");
+    ui::ColourRelayButtons(cmdOutputOn, cmdOutputOff, closed);
     ShowOutputState(this);
 }
 

@@ -52,6 +52,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <core/ui/RelayButtons.h>
 
 using namespace tables;
 
@@ -574,8 +575,7 @@ void frmTestTables::UpdateOutputRelayButtons()
     const bool closed = gOutputOn == RelayState::Closed;
     cmdOutputOn->setEnabled(!closed);
     cmdOutputOff->setEnabled(closed);
-    cmdOutputOn->setStyleSheet(closed ? QStringLiteral("background-color: rgb(255, 0, 0);") : QString());
-    cmdOutputOff->setStyleSheet(closed ? QString() : QStringLiteral("background-color: rgb(0, 255, 0);"));
+    ui::ColourRelayButtons(cmdOutputOn, cmdOutputOff, closed);
     ShowOutputState(this);
 }
 

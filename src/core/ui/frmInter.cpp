@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextCursor>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 namespace {
@@ -79,6 +81,20 @@ EntryRule ipPortRule()
 {
     return EntryRule{QStringLiteral("0"), EntryRange{1, 65535, QStringLiteral("1"), QStringLiteral("65535"), true},
                      QStringLiteral("IP Port")};
+}
+
+// A box never narrower than its widest value: the window may be made as
+// narrow as its layout lets it, and an address cut to ".0.1" reads as none.
+void fitToWidest(QLineEdit* e, const QString& widest)
+{
+    QStyleOptionFrame o;
+    o.initFrom(e);
+    o.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e);
+    const QMargins m = e->textMargins();
+    // The box's own horizontal margin (2 px a side) and room for the cursor.
+    const int text = e->fontMetrics().horizontalAdvance(widest) + m.left() + m.right() + 4 + 2;
+    e->setMinimumWidth(
+        e->style()->sizeFromContents(QStyle::CT_LineEdit, &o, QSize(text, e->fontMetrics().height()), e).width());
 }
 
 QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
@@ -193,6 +209,8 @@ void frmInter::buildControls()
     m_txtIPPort = new QLineEdit(iface::DefaultIpPort, m_fraLanIO);
     m_txtIPPort->setObjectName(QStringLiteral("txtIPPort"));
     RoundEntryBox(m_txtIPPort, ipPortRule());
+    fitToWidest(m_txtIPaddress, QStringLiteral("255.255.255.255"));
+    fitToWidest(m_txtIPPort, QStringLiteral("65535"));
     lanLayout->addWidget(lblIPAddress, 0, 0);
     lanLayout->addWidget(m_txtIPaddress, 0, 1);
     lanLayout->addWidget(lblIPPort, 1, 0);
