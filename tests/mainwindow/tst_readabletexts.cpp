@@ -50,11 +50,11 @@ void settleLayouts()
     }
 }
 
-// With TORVIMO_TEST_PICTURES naming a folder, a picture of each window as
+// With TORVIMO_SCREENSHOTS naming a folder, a picture of each window as
 // measured is kept there to look at.
 void keepPicture(QWidget* w, const QString& name)
 {
-    const QString dir = qEnvironmentVariable("TORVIMO_TEST_PICTURES");
+    const QString dir = qEnvironmentVariable("TORVIMO_SCREENSHOTS");
     if (!dir.isEmpty())
         w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
