@@ -449,23 +449,26 @@ TableReportResult buildReport(ReportInfoRec& info, const TableReportRequest& req
     bool blank = false;
     if (!doc.openTemplate(TableTemplatePath(profile, req.group), &error)) {
         // A window that asks at each error asks here too. No ends the
-        // report with nothing written: an empty document saved under the
-        // report's name would pass for a report. Yes goes on without the
-        // template: the report's texts, one paragraph each, in an empty
-        // document saved under the report's name.
+        // report where it stands: the template never opened, so what it
+        // holds is the blank document it was begun in, which is saved under
+        // the report's name (empty, it passes for no report). Yes goes on
+        // without the template: the report's texts, one paragraph each, in
+        // that blank document saved under the report's name.
         if (!interactive || !profile.report.askOnError || profile.report.errorFunctionLine.isEmpty())
             return fail(error);
-        if (!BoxesOf(req.boxes).askYesNo(profile.report.errorFunctionLine + CrLf + error + CrLf +
-                                             QStringLiteral("Do you wish to continue?"),
-                                         MsgIcon::Critical, false)) {
+        const bool goOn = BoxesOf(req.boxes).askYesNo(profile.report.errorFunctionLine + CrLf + error + CrLf +
+                                                          QStringLiteral("Do you wish to continue?"),
+                                                      MsgIcon::Critical, false);
+        QString why;
+        if (!doc.openBlank(&why))
+            return fail(error + CrLf + why);
+        if (!goOn) {
             out.abandoned = true;
+            out.blankKept = true;
             if (req.status)
                 req.status(QStringLiteral("Print processing: Aborted."));
             return out;
         }
-        QString why;
-        if (!doc.openBlank(&why))
-            return fail(error + CrLf + why);
         blank = true;
     }
     doc.addHeaderLines(info.Header0, info.Header1);
@@ -542,6 +545,19 @@ TableReportResult WriteTableReport(ReportInfoRec& info, const TableReportRequest
     TableBoxes& boxes = BoxesOf(req.boxes);
     WordDocument doc;
     out = buildReport(info, req, doc, true);
+    if (out.blankKept) {
+        // The blank document goes through the whole-file writer too; the
+        // report stays "Aborted." unless it cannot be written, which is told.
+        QString error;
+        if (doc.saveAs(*name, &error)) {
+            out.fileName = *name;
+        } else {
+            out.abandoned = false;
+            out.report.outcome = ReportOutcome::Failed;
+            out.report.error = error;
+        }
+        return out;
+    }
     if (out.abandoned)
         return out;
     // The print request that asked for the report tells its failure.

@@ -97,6 +97,9 @@ struct TableReportResult {
     QString fileName;           // the report written, empty when none
     QStringList notMeasured;    // blocks typed "not measured" (their data file is missing or damaged)
     bool askedAtEachError = false;  // each place the template lacks was asked about as it was met
+    // No answered at a missing template: the report ends there and its
+    // file is the blank document it was begun in.
+    bool blankKept = false;
 };
 
 // The template of a power group (in the shipped Reports folder) and the

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <cmath>
+#include <utility>
 
 namespace tables {
 
@@ -356,6 +357,7 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
     m_abort = false;
     m_stuck.clear();
     m_restorePending = false;
+    m_relayOffPending = false;
     m_src = source;
     m_opt = options;
     m_errors.clear();
@@ -479,6 +481,10 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
     } else if (outcome == RunOutcome::Stuck) {
         status(QStringLiteral("Test stopped: ") + m_stuck);
     }
+    // A relay Off answered after the run's last look at it still gets its
+    // closing steps: the relay is never left closed.
+    if (m_relayOffPending)
+        finishAbort();
     if (m_view) {
         m_view->setTestProgress(FormatElapsedOfTotal(QStringLiteral("Complete test: "), 0, m_totalSeconds), 0,
                                 int(std::max<qint64>(1, m_totalSeconds)));
@@ -622,9 +628,10 @@ bool TableRun::linkDown()
     return true;
 }
 
-void TableRun::abortAndRestore(bool sendAbort)
+void TableRun::abortAndRestore(bool sendAbort, bool openRelay)
 {
-    // The abort, its error read and the steady state are the closing steps.
+    // The abort, its error read, the steady state and, where the relay
+    // Off ended the run, the relay's opening are the closing steps.
     const ClosingSteps closing;
     if (sendAbort)
         send(QStringLiteral("abort"));
@@ -643,12 +650,20 @@ void TableRun::abortAndRestore(bool sendAbort)
     if (m_opt.returnSteady)
         for (const QString& c : RestoreSteadyCommands(m_src, profile().steps))
             send(c);
+    // The relay opens once the source's errors are read and its steady
+    // state is back: the error read and the restore never follow it.
+    if (openRelay) {
+        send(QStringLiteral("outp 0"));
+        gOutputOn = RelayState::Open;
+        if (m_view)
+            m_view->showOutputState(false);
+    }
 }
 
 void TableRun::finishAbort()
 {
     m_restorePending = false;
-    abortAndRestore(false);
+    abortAndRestore(false, std::exchange(m_relayOffPending, false));
 }
 
 void TableRun::abort()
@@ -707,14 +722,15 @@ void TableRun::openRelay()
         NoteOperatorAbort();
         // The report must not claim a completed test that lost its power.
         m_result = kResultRelayOpened;
-        if (m_src.linked) {
+        // The list stops at once; the relay opens after the errors are
+        // read and the steady state restored, as the run unwinds.
+        if (m_src.linked)
             SendUrgentCommand(0, QStringLiteral("abort"));
-            SendUrgentCommand(0, QStringLiteral("outp 0"));
-        }
         m_restorePending = true;
-    } else {
-        send(QStringLiteral("outp 0"));
+        m_relayOffPending = true;
+        return;
     }
+    send(QStringLiteral("outp 0"));
     gOutputOn = RelayState::Open;
     if (m_view)
         m_view->showOutputState(false);

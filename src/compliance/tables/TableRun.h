@@ -193,7 +193,7 @@ private:
     // The restore of an abort asked while the run still unwinds.
     void finishAbort();
     void updateStepProgress(double seconds);
-    void abortAndRestore(bool sendAbort = true);
+    void abortAndRestore(bool sendAbort = true, bool openRelay = false);
     void send(const QString& cmd);
     void status(const QString& text);
     void recordError(const QString& text);
@@ -207,6 +207,7 @@ private:
     bool m_running = false;
     bool m_abort = false;
     bool m_restorePending = false;
+    bool m_relayOffPending = false;  // the relay Off ended the run: it opens after the restore
     QString m_stuck;  // why a busy wait ended the run (empty: it did not)
     QString m_result = kResultNotRun;
     QStringList m_errors;

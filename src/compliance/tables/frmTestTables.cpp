@@ -14,6 +14,7 @@
 #include <core/CommandServices.h>
 #include <core/Discovery.h>
 #include <core/HfCalFactors.h>
+#include <core/InputHold.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <core/WaveformCatalog.h>
@@ -327,7 +328,13 @@ bool frmTestTables::event(QEvent* e)
         });
     } else if (e->type() == QEvent::WindowActivate && m_awayToOtherWindow && !m_inActivate) {
         m_awayToOtherWindow = false;
-        QTimer::singleShot(0, this, [this] { Form_Activate(); });
+        QTimer::singleShot(0, this, [this] {
+            // The return's read-back is the window's own work on the source,
+            // as at its opening: its close in one of the waits stops it at
+            // its next line, and the window closes once it has unwound.
+            const WindowTask task(this);
+            Form_Activate();
+        });
     }
     return QMainWindow::event(e);
 }
@@ -343,6 +350,12 @@ void frmTestTables::Form_Activate()
     const bool talk = linked && !AnyRunInProgress() && !ExchangeWaiting();
     if (talk && profile().rereadSourceAtActivation) {
         QuerySourceSettings(gModelIndex);
+        // Closed meanwhile: the rest of the activation is for a window
+        // that goes.
+        if (OpeningMustStop()) {
+            m_inActivate = false;
+            return;
+        }
     } else if (linked) {
         // The settings on hand are shown: let what is pending run, and give
         // a serial source time to settle first.
@@ -600,8 +613,8 @@ void frmTestTables::cmbAirFrame_Click(int index)
                 cmbAirFrame->setCurrentIndex(m_revision.listIndex());
                 return;
             }
+            // The last run's record stays: its report names what ran.
             m_revision = folder;
-            dropRunRecord();
             applyGroupRules();
             SelectPowerGroupTable(GetSelectedGroupIndex());
             loadTestRow(1);
@@ -618,8 +631,6 @@ void frmTestTables::cmbAirFrame_Click(int index)
         if (profile().sameRevisionChangesNothing)
             return;
         m_revision = folder;  // the list position may differ for the same folder
-        if (m_ran && m_ran->libraryName != cmbAirFrame->currentText())
-            dropRunRecord();
         applyGroupRules();
         // The table stays; where the profile says so, its first test is loaded again.
         if (profile().sameRevisionReloadsFirstTest && !m_loading)
@@ -688,8 +699,10 @@ void frmTestTables::optTestTable_Click(int index)
             setGroupButton(m_groupIndex);
             return;
         }
+        // The last run's record stays until the next run starts: its
+        // report names the group, test and file that ran, with the blocks
+        // measured since it began.
         m_groupIndex = index;
-        dropRunRecord();
         auto rest = [this, index](bool load) {
             if (load)
                 loadTestRow(1);

@@ -88,9 +88,14 @@ void frmTestTables::cmdStart_Click()
     // waveforms, which the window sends at activation.
     RunSource source = RunSource::fromSourceState(profile().steps);
     source.waveforms << WaveformListNames(m_revision.waveformList(), m_revision.folder());
-    m_run->run(m_seq->sequence(), std::max(1, activeSequenceRow()), runOptions(), source,
-               [this] { acquireAfterRun(); });
+    const RunOutcome outcome = m_run->run(m_seq->sequence(), std::max(1, activeSequenceRow()), runOptions(), source,
+                                          [this] { acquireAfterRun(); });
     m_run->started = nullptr;
+    // Refused before its checks (another run holds the source, or a reply
+    // is awaited): nothing began, so the record of the last run, its end
+    // time too, and what the window shows of it stay as they are.
+    if (outcome == RunOutcome::AlreadyRunning)
+        return;
     if (ranSteps) {
         m_info.TestResult = m_run->testResult();
         m_totalTestSeconds = m_run->totalTestSeconds();

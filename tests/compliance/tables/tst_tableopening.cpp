@@ -19,6 +19,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QtTest/qtestspontaneevent.h>
+#include <QCloseEvent>
+#include <QTimer>
+#include <platform/Clock.h>
+#include <compliance/tables/TableRun.h>
 #include <memory>
 #include <optional>
 
@@ -214,6 +219,55 @@ private slots:
         const double passed = *asked - start;
         QVERIFY2((passed >= 0.5) == settles, qPrintable(QString::number(passed)));
         QVERIFY2(passed < 1.0, qPrintable(QString::number(passed)));
+    }
+
+    // Closed in the read-back of a later activation (its return from
+    // another window) over a late link, the window stops the read-back at
+    // its next line, as a close in its opening does: past the close the
+    // source receives only the window's closing steps (the list defaults
+    // and the error read), and the window goes.
+    void closeInALaterActivationStopsItsReadBack()
+    {
+        const ProfileBinding b = bindingOf("frmDO160Tables");
+        QVERIFY(b.data && b.data->rereadSourceAtActivation);
+        LanFixture fx(LanFixture::Start::Lan);
+        QVERIFY(linkTo(fx, LinkKind::Lan));
+        QuickWaitClock clock;
+        ScriptedDialogs dlg;
+        QTemporaryDir lib;
+        frmTestTables w(b, lib.path(), nullptr, 0);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTest::qWait(50);
+        fx.src.setReplyDelay(30);
+        fx.src.clearLog();
+        // The close box, as the window system brings it, in the wait after
+        // the read-back's first line.
+        qsizetype atClose = -1;
+        QTimer press;
+        press.setInterval(0);
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            if (Clock::eventPassDepth() == 0 || fx.src.log().isEmpty())
+                return;
+            press.stop();
+            atClose = fx.src.log().size();
+            QCloseEvent e;
+            QSpontaneKeyEvent::setSpontaneous(&e);
+            QCoreApplication::instance()->notify(w.windowHandle(), &e);
+        });
+        press.start();
+        w.activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(atClose >= 0 && !w.isVisible(), 15000);
+        QStringList closing = ListDefaultCommands(RunSource::fromSourceState(b.data->steps), b.data->steps);
+        closing << "syst:err?";
+        QTRY_COMPARE(fx.src.log().mid(atClose), closing);
+        QTest::qWait(100);
+        QCOMPARE(fx.src.log().mid(atClose), closing);
     }
 
     // Activated again beside a run in progress, a window sends nothing: no

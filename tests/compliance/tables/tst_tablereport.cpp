@@ -330,9 +330,10 @@ private slots:
     }
 
     // Printed from the window, a missing template is asked about as every
-    // other report error: No ends the report with nothing written; Yes
-    // saves the report without the template's content: its texts, one
-    // paragraph each, in an empty document, with no question for each.
+    // other report error: No ends the report there ("Aborted.") and saves
+    // the blank document it was begun in, empty, under the report's name;
+    // Yes saves the report without the template's content: its texts, one
+    // paragraph each, in that document, with no question for each.
     void missingTemplateAsks()
     {
         const QString folder = tmp.filePath("asked");
@@ -361,19 +362,26 @@ private slots:
             QCOMPARE(lines.last(), QString("Do you wish to continue?"));
             QCOMPARE(r.abandoned, !yes);
             QVERIFY(r.report.outcome != ReportOutcome::Failed);
-            if (!yes) {
-                QVERIFY(r.fileName.isEmpty());
-                QCOMPARE(statuses.last(), QString("Print processing: Aborted."));
-                QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
-                continue;
-            }
-            QCOMPARE(statuses.last(), QString("Print processing: Completed."));
-            QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(r.fileName).fileName()});
+            QVERIFY(!r.fileName.isEmpty());
+            QVERIFY2(QDir(folder).entryList(QDir::Files).contains(QFileInfo(r.fileName).fileName()),
+                     qPrintable(QDir(folder).entryList(QDir::Files).join(", ")));
             DocxReader doc;
             QVERIFY(doc.open(r.fileName));
             const auto body = doc.part("word/document.xml");
             QVERIFY(body);
             const QStringList texts = DocxReader::paragraphs(body->root());
+            if (!yes) {
+                QCOMPARE(statuses.last(), QString("Print processing: Aborted."));
+                QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+                // Blank: none of the report's texts, no header or footer.
+                for (const QString& t : texts)
+                    QVERIFY2(t.trimmed().isEmpty(), qPrintable(texts.join(" | ")));
+                QVERIFY(!doc.part("word/header1.xml"));
+                QVERIFY(QFile::remove(r.fileName));
+                continue;
+            }
+            QCOMPARE(statuses.last(), QString("Print processing: Completed."));
+            QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(r.fileName).fileName()});
             QVERIFY2(texts.contains("RTCA/DO160 Test Report"), qPrintable(texts.join(" | ")));
             QVERIFY2(texts.contains("All fine"), qPrintable(texts.join(" | ")));  // the observations, last
             QCOMPARE(texts.last(), QString("All fine"));

@@ -2,6 +2,7 @@
 #include <QtTest>
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <optional>
 #include <compliance/tables/TableRun.h>
 #include <compliance/tables/StepCells.h>
 #include <compliance/tables/profiles/A350Profile.h>
@@ -408,6 +409,44 @@ private slots:
         QCOMPARE(gOutputOn, RelayState::Open);
         QCOMPARE(view.statuses.last(), QString("User aborted."));
     }
+    // Yes to the relay Off question during a run: the list stops at once,
+    // then the source's errors are read and (where asked) the steady state
+    // restored, and only then does the relay open; nothing follows it. The
+    // relay shows closed until its line has gone out.
+    void relayOffOpensAfterTheErrorReadAndRestore_data()
+    {
+        QTest::addColumn<bool>("returnSteady");
+        QTest::addColumn<QStringList>("closing");
+        QTest::newRow("steady state kept") << false << QStringList{"abort", "syst:err? ", "outp 0"};
+        QTest::newRow("steady state restored")
+            << true
+            << QStringList{"abort", "syst:err? ",
+                           "inst:coup none;:inst:nsel 1;:volt:mode fix;:volt:ac 115.0;:func sine",
+                           "inst:nsel 2;:volt:mode fix;:volt:ac 116.0;:func sin",
+                           "inst:nsel 3;:volt:mode fix;:volt:ac 117.0;:func sin", "freq:mode fix;:freq 400.00",
+                           "outp 0"};
+    }
+    void relayOffOpensAfterTheErrorReadAndRestore()
+    {
+        QFETCH(bool, returnSteady);
+        QFETCH(QStringList, closing);
+        const SequenceGrid seq = steps({row("400", "115", "5"), row("400", "100", "5")});
+        TableRun run(Do160(), &view);
+        RunOptions opt;
+        opt.returnSteady = returnSteady;
+        fx->dlg->answers = {true};
+        fx->src->withState([](EmulatedSource::State& st) { st.out.outputOn = true; });
+        std::optional<RelayState> shownAfterYes;
+        whenRunFor(1500, 1, [&] { run.outputOff([&] { shownAfterYes = gOutputOn; }); });
+        QCOMPARE(run.run(seq, 1, opt, sourceOf(true)), RunOutcome::Aborted);
+        const QStringList log = fx->log();
+        QCOMPARE(log.mid(log.lastIndexOf("abort")), closing);
+        QCOMPARE(shownAfterYes, std::optional<RelayState>(RelayState::Closed));
+        QCOMPARE(run.testResult(), kResultRelayOpened);
+        QCOMPARE(gOutputOn, RelayState::Open);
+        QVERIFY(!fx->src->state().out.outputOn);
+    }
+
     // The relay Off question of the run's own window, left open over a step
     // as the operator would leave Qt's box: the run's timing goes on (the
     // same transcript, ending at the same time as the run alone); No then

@@ -7,6 +7,7 @@
 #include <compliance/tables/profiles/Do160Profile.h>
 #include <compliance/tables/TableSettings.h>
 #include <core/SourceState.h>
+#include <core/LinkHealth.h>
 #include <platform/IniFile.h>
 #include <core/ui/WindowRegistry.h>
 #include <support/QuickWaitClock.h>
@@ -647,6 +648,99 @@ private slots:
         QCOMPARE(m.value("Bk513").text, QString("DO160F_ACF115_Normal.ini"));
         QVERIFY2(m.value("Ts0104").text.contains("ACF115"), qPrintable(m.value("Ts0104").text));
         w.sequence().setModified(false);
+    }
+
+    // After a run, another group and another test row chosen leave the
+    // run's record as it was until the next run starts: the report printed
+    // then is the one printed right after the run (result, times, group,
+    // test, file and the blocks measured), but for the time of printing.
+    void runRecordStandsUntilTheNextRun()
+    {
+        QuickWaitClock clock;
+        ScriptedDialogs dlg;
+        gInterfaceType = LinkKind::None;
+        prepareSource();
+        LibraryFolder lib({"DO160_Structure_ACF230.ini", "DO160F_ACF230_Normal.ini"});
+        gReportFolder = lib.dir.filePath("out");
+        QDir().mkpath(gReportFolder);
+        gFileNamePrompt = ReportNaming::Automatic;
+        frmTestTables w(Do160(), lib.path());
+        w.show();
+        w.findChild<QCheckBox*>("chkAutoAcquire")->setChecked(true);
+        auto printed = [&] {
+            dlg.shown.clear();
+            w.mnuFPrint_Click();
+            auto m = BookmarkContents(w.lastReport());
+            m.remove("Bk300");  // the time of printing
+            return m;
+        };
+        w.cmdStart_Click();
+        QCOMPARE(w.statusBar()->currentMessage(), QString("Test Completed."));
+        const ReportInfoRec ran = w.reportRecord();
+        QCOMPARE(ran.TestResult, QString("Test completed"));
+        const auto afterRun = printed();
+        QCOMPARE(afterRun.value("Bk107").text, QString("Test completed"));
+
+        w.findChild<QRadioButton*>("optTestTable(1)")->click();
+        w.grdTestNumbers_Click(1);
+        QCOMPARE(w.sequence().rowSequencePath(), lib.file("DO160F_ACF230_Normal.ini"));
+        QCOMPARE(w.reportRecord().TestResult, ran.TestResult);
+        QCOMPARE(w.reportRecord().TimeStarted, ran.TimeStarted);
+        QCOMPARE(w.reportRecord().TimeEnded, ran.TimeEnded);
+        QCOMPARE(w.reportRecord().TestFileName, ran.TestFileName);
+        const auto later = printed();
+        QCOMPARE(later.keys(), afterRun.keys());
+        for (auto it = afterRun.cbegin(); it != afterRun.cend(); ++it)
+            QVERIFY2(later.value(it.key()).text == it->text,
+                     qPrintable(it.key() + ": " + later.value(it.key()).text + " / " + it->text));
+
+        // The next run starts a record of its own (230 V goes on past the
+        // range question).
+        dlg.answers.push_back(true);
+        w.cmdStart_Click();
+        QVERIFY2(w.reportRecord().TestFileName.contains("ACF230"),
+                 qPrintable(w.reportRecord().TestFileName + " | " + w.statusBar()->currentMessage() + " | " +
+                            dlg.messages().join(" | ")));
+        w.sequence().setModified(false);
+    }
+
+    // Run > Run pressed beside another window's run is refused, and the
+    // record of the window's own last run stays whole: its end time too,
+    // in the record and in the report printed afterwards.
+    void refusedBesideARunKeepsTheRecord()
+    {
+        QuickWaitClock clock;
+        ScriptedDialogs dlg;
+        gInterfaceType = LinkKind::None;
+        prepareSource();
+        LibraryFolder lib;
+        gReportFolder = lib.dir.filePath("out");
+        QDir().mkpath(gReportFolder);
+        gFileNamePrompt = ReportNaming::Automatic;
+        frmTestTables w(Do160(), lib.path());
+        w.show();
+        w.cmdStart_Click();
+        QCOMPARE(w.statusBar()->currentMessage(), QString("Test Completed."));
+        // The run ended a while ago.
+        const QString ended = "Monday, December 14, 2026 2:15:10 AM";
+        w.reportRecord().TimeEnded = ended;
+        const ReportInfoRec before = w.reportRecord();
+        const QString progress = w.findChild<QLabel*>("lblProgressTest")->text();
+        {
+            const RunScope other(QStringLiteral("another window's run"));
+            w.findChild<QAction*>("mnuRStart")->trigger();
+        }
+        QVERIFY2(w.statusBar()->currentMessage().startsWith("Not started"),
+                 qPrintable(w.statusBar()->currentMessage()));
+        QCOMPARE(w.reportRecord().TimeEnded, ended);
+        QCOMPARE(w.reportRecord().TimeStarted, before.TimeStarted);
+        QCOMPARE(w.reportRecord().TestResult, before.TestResult);
+        QCOMPARE(w.reportRecord().TestFileName, before.TestFileName);
+        QCOMPARE(w.findChild<QLabel*>("lblProgressTest")->text(), progress);
+        w.mnuFPrint_Click();
+        const auto m = BookmarkContents(w.lastReport());
+        QCOMPARE(m.value("Bk113").text, ended);
+        QCOMPARE(m.value("Bk107").text, QString("Test completed"));
     }
 
     // A cell that enters editing and leaves it unchanged marks the steps as
