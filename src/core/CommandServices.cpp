@@ -116,7 +116,15 @@ void Wait(double s)
     }
 }
 
-void SetProgramEnd(ProgramEnd end) { g_end = end; }
+void SetProgramEnd(ProgramEnd end)
+{
+    g_end = end;
+    // The program's end is the way out of the run in progress: the run's
+    // own questions open now go with it, unanswered (no power applied, no
+    // verdict given), and the run asks no more.
+    if (end != ProgramEnd::Running && AnyRunInProgress())
+        CloseRunQuestions();
+}
 
 bool ProgramClosing() { return g_end != ProgramEnd::Running; }
 

@@ -174,12 +174,14 @@ bool ConfirmMil704Nominal()
 
 void AskToOpenRelayDuringRun(std::function<void()> open)
 {
-    dialogs().askYesNo(QStringLiteral("WARNING: Test is in progress. Opening output relay\r\n"
-                                      "will cause test to be aborted.\r\nDo you wish to proceed anyway?"),
-                       gAppTitle, MsgIcon::Question, false, [open = std::move(open)](bool yes) {
-                           if (yes)
-                               open();
-                       });
+    // The run's own question: its way out closes it, and a Yes can then
+    // no longer act.
+    AskYesNoForRun(QStringLiteral("WARNING: Test is in progress. Opening output relay\r\n"
+                                  "will cause test to be aborted.\r\nDo you wish to proceed anyway?"),
+                   gAppTitle, MsgIcon::Question, false, [open = std::move(open)](bool yes) {
+                       if (yes)
+                           open();
+                   });
 }
 
 void ConfirmCalibrationAccess(std::function<void()> granted)

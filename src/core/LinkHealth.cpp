@@ -117,6 +117,8 @@ void runEnded()
         return;
     g_dropped.clear();
     g_operatorAbort = false;
+    // The next run asks its questions again.
+    RunQuestionsOver();
     std::vector<Deferred> waiting;
     waiting.swap(deferred());
     for (Deferred& d : waiting)
@@ -131,8 +133,10 @@ void runEnded()
 StoppableRun::StoppableRun(std::function<void()> stop) : m_id(++g_nextStopper)
 {
     // A new run starts with a new abort state.
-    if (!AnyRunInProgress())
+    if (!AnyRunInProgress()) {
         g_operatorAbort = false;
+        NewRunQuestions();
+    }
     stoppers().push_back({m_id, std::move(stop)});
 }
 
@@ -185,6 +189,8 @@ void NoteOperatorAbort()
         return;
     g_operatorAbort = true;
     NoteAbortPlace();
+    // The run's own questions open now go with it, unanswered.
+    CloseRunQuestions();
 }
 
 bool AbortRefusesTraffic() { return g_operatorAbort && g_closingSteps == 0; }
@@ -213,6 +219,8 @@ void StopRunsForShutDown()
     // The runs' stops talk to the source past their own hold.
     const ShutDownTurn shutDown;
     g_stoppingForShutDown = true;
+    if (AnyRunInProgress())
+        CloseRunQuestions();
     // A run unregisters itself as it stops: each is looked up afresh.
     while (!stoppers().empty()) {
         const Stopper next = stoppers().front();
@@ -226,8 +234,10 @@ void StopRunsForShutDown()
 RunScope::RunScope(const QString& run, RunStop stop) : m_hold(run), m_stop(stop)
 {
     // A new run starts with a new abort state.
-    if (!AnyRunInProgress())
+    if (!AnyRunInProgress()) {
         g_operatorAbort = false;
+        NewRunQuestions();
+    }
     ++g_runs;
     if (m_stop == RunStop::Abort)
         ++g_abortRuns;

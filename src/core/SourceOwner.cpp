@@ -2,6 +2,7 @@
 #include "LinkHealth.h"
 #include "UiHooks.h"
 #include <platform/Clock.h>
+#include <platform/Dialogs.h>
 #include <QPointer>
 #include <QThread>
 #include <optional>
@@ -90,6 +91,8 @@ void popTurn(bool pushed)
 
 SourceHold::SourceHold(const QString& run)
 {
+    // A question asked from the run's own turn is the run's (Dialogs.h).
+    SetRunTurnTest(&holdersTurn);
     if (g_holds == 0) {
         ++g_taking;
         g_run = run.isEmpty() ? QStringLiteral("test in progress") : run;

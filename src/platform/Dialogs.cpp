@@ -6,11 +6,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <utility>
 #include <memory>
+#include <vector>
 
 namespace {
 QMessageBox::Icon toQt(MsgIcon i)
@@ -28,6 +30,84 @@ QMessageBox::Icon toQt(MsgIcon i)
 QWidget* parentWindow() { return QApplication::activeWindow(); }
 DialogService* g_dialogs = nullptr;
 bool g_defaults = false;
+
+// The run's own questions still open, the one whose box is being shown
+// now, and whether the run's way out has closed them.
+struct RunQuestion {
+    bool closed = false;  // answered, or closed with its run
+    std::vector<std::function<void()>> takeDowns;
+};
+bool (*g_runTurn)() = nullptr;
+bool g_runQuestionsClosed = false;
+std::shared_ptr<RunQuestion> g_asking;
+std::vector<std::shared_ptr<RunQuestion>>& openRunQuestions()
+{
+    static std::vector<std::shared_ptr<RunQuestion>> open;
+    return open;
+}
+bool runAsksHere() { return g_runTurn && g_runTurn(); }
+// The run asks nothing more: its way out was taken, or nobody answers.
+bool runAsksNoMore() { return g_runQuestionsClosed || g_defaults; }
+
+// The box shown meanwhile is `q`'s.
+class Asking {
+public:
+    explicit Asking(std::shared_ptr<RunQuestion> q) : m_previous(std::exchange(g_asking, std::move(q))) {}
+    ~Asking() { g_asking = std::move(m_previous); }
+    Asking(const Asking&) = delete;
+    Asking& operator=(const Asking&) = delete;
+
+private:
+    std::shared_ptr<RunQuestion> m_previous;
+};
+
+std::shared_ptr<RunQuestion> newRunQuestion()
+{
+    auto q = std::make_shared<RunQuestion>();
+    openRunQuestions().push_back(q);
+    return q;
+}
+
+// True the first time: the question's answer acts then, and never again,
+// nor once it was closed with its run.
+bool settle(const std::shared_ptr<RunQuestion>& q)
+{
+    if (q->closed)
+        return false;
+    q->closed = true;
+    std::erase(openRunQuestions(), q);
+    return true;
+}
+
+void closeOpenRunQuestions()
+{
+    const auto open = std::exchange(openRunQuestions(), {});
+    for (const auto& q : open) {
+        q->closed = true;
+        for (const auto& takeDown : std::exchange(q->takeDowns, {}))
+            if (takeDown)
+                takeDown();
+    }
+}
+
+// A box answered only by its buttons: Escape and the window's close box
+// leave it open.
+class AnswerOnlyBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->matches(QKeySequence::Cancel)) {
+            e->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override { e->ignore(); }
+};
+enum class Dismissal { Answers, NoAnswer };
 
 // The answers a box gives when its default button is taken.
 class DefaultAnswers : public DialogService {
@@ -60,9 +140,16 @@ public:
 // A box of the service: shown modal, answered through `answer` with the
 // button that closed it.
 void showBox(MsgIcon icon, const QString& caption, const QString& text, QMessageBox::StandardButtons buttons,
-             QMessageBox::StandardButton defaultButton, std::function<void(QMessageBox::StandardButton)> answer)
+             QMessageBox::StandardButton defaultButton, std::function<void(QMessageBox::StandardButton)> answer,
+             Dismissal dismissal = Dismissal::Answers)
 {
-    auto* box = new QMessageBox(toQt(icon), caption, text, buttons, parentWindow());
+    auto* box = dismissal == Dismissal::NoAnswer ? new AnswerOnlyBox(toQt(icon), caption, text, buttons, parentWindow())
+                                                 : new QMessageBox(toQt(icon), caption, text, buttons, parentWindow());
+    // A run's question closed with its run goes unanswered.
+    OnClosedWithRun([b = QPointer<QMessageBox>(box)] {
+        if (b)
+            b->hide();
+    });
     if (defaultButton != QMessageBox::NoButton)
         box->setDefaultButton(defaultButton);
     QObject::connect(box, &QMessageBox::finished, box, [box, answer = std::move(answer)] {
@@ -100,17 +187,21 @@ void QtDialogService::askYesNo(const QString& text, const QString& caption, MsgI
 void QtDialogService::askYesNoHelp(const QString& text, const QString& caption, MsgIcon icon,
                                    const std::function<void()>& help, Answered done)
 {
-    // Help shows the help page and puts the same question up again.
+    // Help shows the help page and puts the same question up again (the
+    // same run's question, where it is one). Escape and the close box are
+    // no answer: the question stays until Yes or No.
     showBox(icon, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Help, QMessageBox::Yes,
-            [text, caption, icon, help, done = std::move(done)](QMessageBox::StandardButton b) {
+            [text, caption, icon, help, done = std::move(done), q = g_asking](QMessageBox::StandardButton b) {
                 if (b != QMessageBox::Help) {
                     done(b == QMessageBox::Yes);
                     return;
                 }
                 if (help)
                     help();
+                const Asking again(q);
                 dialogs().askYesNoHelp(text, caption, icon, help, done);
-            });
+            },
+            Dismissal::NoAnswer);
 }
 
 void QtDialogService::askOkCancel(const QString& text, const QString& caption, MsgIcon icon, bool defaultCancel,
@@ -344,24 +435,41 @@ void WaitUntilAnswered(const std::function<bool()>& answered)
 }
 
 namespace {
-// Waits on the program's clock until `open`'s box has answered.
-template <class T> T awaitAnswer(const std::function<void(std::function<void(T)>)>& open)
+// Waits on the program's clock until `open`'s box has answered; nothing
+// when it was a question of the run that the run's way out closed (or
+// that the run, its way out taken, never asked).
+template <class T> std::optional<T> awaitAnswer(const std::function<void(std::function<void(T)>)>& open)
 {
     auto answer = std::make_shared<std::optional<T>>();
-    open([answer](T a) { *answer = std::move(a); });
-    WaitUntilAnswered([answer] { return answer->has_value(); });
-    return std::move(**answer);
+    if (!runAsksHere()) {
+        open([answer](T a) { *answer = std::move(a); });
+        WaitUntilAnswered([answer] { return answer->has_value(); });
+        return std::move(*answer);
+    }
+    if (runAsksNoMore())
+        return std::nullopt;
+    const std::shared_ptr<RunQuestion> q = newRunQuestion();
+    {
+        const Asking asking(q);
+        open([q, answer](T a) {
+            if (settle(q))
+                *answer = std::move(a);
+        });
+    }
+    WaitUntilAnswered([q, answer] { return answer->has_value() || q->closed; });
+    return std::move(*answer);
 }
 }  // namespace
 
 bool AskYesNoStep(const QString& text, const QString& caption, MsgIcon icon, bool defaultNo)
 {
-    return awaitAnswer<bool>(
-        [&](std::function<void(bool)> done) { dialogs().askYesNo(text, caption, icon, defaultNo, done); });
+    return awaitAnswer<bool>([&](std::function<void(bool)> done) {
+               dialogs().askYesNo(text, caption, icon, defaultNo, done);
+           }).value_or(false);
 }
 
-bool AskYesNoHelpStep(const QString& text, const QString& caption, MsgIcon icon,
-                      const std::function<void()>& help)
+std::optional<bool> AskYesNoHelpStep(const QString& text, const QString& caption, MsgIcon icon,
+                                     const std::function<void()>& help)
 {
     return awaitAnswer<bool>(
         [&](std::function<void(bool)> done) { dialogs().askYesNoHelp(text, caption, icon, help, done); });
@@ -369,15 +477,16 @@ bool AskYesNoHelpStep(const QString& text, const QString& caption, MsgIcon icon,
 
 bool AskOkCancelStep(const QString& text, const QString& caption, MsgIcon icon, bool defaultCancel)
 {
-    return awaitAnswer<bool>(
-        [&](std::function<void(bool)> done) { dialogs().askOkCancel(text, caption, icon, defaultCancel, done); });
+    return awaitAnswer<bool>([&](std::function<void(bool)> done) {
+               dialogs().askOkCancel(text, caption, icon, defaultCancel, done);
+           }).value_or(false);
 }
 
 std::optional<QString> InputBoxStep(const QString& prompt, const QString& title, const QString& defaultText)
 {
     return awaitAnswer<std::optional<QString>>([&](std::function<void(std::optional<QString>)> done) {
-        dialogs().inputBox(prompt, title, defaultText, false, done);
-    });
+               dialogs().inputBox(prompt, title, defaultText, false, done);
+           }).value_or(std::nullopt);
 }
 
 void MessageStep(const QString& text, const QString& caption, MsgIcon icon)
@@ -401,8 +510,48 @@ void setDialogs(DialogService* d)
     g_defaults = false;
 }
 
+void SetRunTurnTest(bool (*runsHere)()) { g_runTurn = runsHere; }
+
+void AskYesNoForRun(const QString& text, const QString& caption, MsgIcon icon, bool defaultNo, Answered done)
+{
+    if (runAsksNoMore())
+        return;
+    const std::shared_ptr<RunQuestion> q = newRunQuestion();
+    const Asking asking(q);
+    dialogs().askYesNo(text, caption, icon, defaultNo, [q, done = std::move(done)](bool yes) {
+        if (settle(q) && done)
+            done(yes);
+    });
+}
+
+void CloseRunQuestions()
+{
+    g_runQuestionsClosed = true;
+    closeOpenRunQuestions();
+}
+
+void RunQuestionsOver() { g_runQuestionsClosed = false; }
+
+void NewRunQuestions()
+{
+    closeOpenRunQuestions();
+    g_runQuestionsClosed = false;
+}
+
+bool RunQuestionOpen() { return !openRunQuestions().empty(); }
+
+void OnClosedWithRun(std::function<void()> takeDown)
+{
+    if (g_asking && !g_asking->closed)
+        g_asking->takeDowns.push_back(std::move(takeDown));
+}
+
 void AnswerWithDefaults()
 {
+    // A run's own question takes no default answer (its start question's
+    // would apply power, its verdict's would pass the test): the program's
+    // end is the run's way out, and closes it unanswered.
+    closeOpenRunQuestions();
     g_defaults = true;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible())

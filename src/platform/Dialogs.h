@@ -118,12 +118,49 @@ bool CloseAskingToSave(QWidget* window, bool* answered, const QString& question,
 // other windows go on meanwhile. Only a run's own steps ask this way.
 // The wait such a step waits in, until `answered` is true.
 void WaitUntilAnswered(const std::function<bool()>& answered);
+// A step's question closed with its run (see below) answers as the way out
+// does: No, Cancel, no text.
 bool AskYesNoStep(const QString& text, const QString& caption, MsgIcon icon, bool defaultNo);
-bool AskYesNoHelpStep(const QString& text, const QString& caption, MsgIcon icon,
-                      const std::function<void()>& help);
+// Yes, No and Help only: Escape and the window's close box are no answer,
+// the question stays until Yes or No. Nothing when it was closed with its
+// run: a verdict the operator never gave.
+std::optional<bool> AskYesNoHelpStep(const QString& text, const QString& caption, MsgIcon icon,
+                                     const std::function<void()>& help);
 bool AskOkCancelStep(const QString& text, const QString& caption, MsgIcon icon, bool defaultCancel);
 std::optional<QString> InputBoxStep(const QString& prompt, const QString& title, const QString& defaultText);
 void MessageStep(const QString& text, const QString& caption, MsgIcon icon);
+
+// A run's own questions. A question a run asks of its own belongs to the
+// run in progress: a step above asked from the run's own code (its start
+// question, its verdict, an operator prompt of its steps) and a question
+// asked for it with AskYesNoForRun (its relay question, asked from its
+// Off). The run's way out (its Abort, Stop, Off, close, Escape, the
+// program's end) closes every one still open with the run
+// (CloseRunQuestions): the box goes unanswered, its answer can no longer act
+// (its callback never runs), and a step waiting for it returns at once as
+// unanswered. From then until the run has unwound (RunQuestionsOver), and
+// once nobody is there to answer (AnswerWithDefaults), the run asks no more:
+// a step of it returns unanswered at once, with no box and no default answer.
+//
+// The run owner tells which code is a run's own (its own turn).
+void SetRunTurnTest(bool (*runsHere)());
+// A Yes/No question of the run in progress; `done` gets its answer unless
+// the run's way out closed it first.
+void AskYesNoForRun(const QString& text, const QString& caption, MsgIcon icon, bool defaultNo, Answered done);
+void CloseRunQuestions();
+// The run has unwound: the next run asks again. A question asked beside
+// it that is still open (its Off question, the run having ended by itself)
+// stays: its answer acts on no run.
+void RunQuestionsOver();
+// A run starts: a question an earlier run left open is closed, so that its
+// answer cannot act on this one.
+void NewRunQuestions();
+// A question of a run is open now.
+bool RunQuestionOpen();
+// A service that shows a box calls this as it shows it, inside the call
+// that asks: where the box is a run's question, `takeDown` takes it down
+// (without answering) should the run's way out close it.
+void OnClosedWithRun(std::function<void()> takeDown);
 
 // Turns a "Name (*.a)|*.A|All (*.*)|*.*" filter into Qt's ";;" form.
 QStringList qtFiltersFrom(const QString& pipeFilter);

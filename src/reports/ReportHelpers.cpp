@@ -115,13 +115,16 @@ bool SaveUserData(QWidget* frm, const QString& iniFile)
     return true;
 }
 
-QString AskEUTFunctional(const QString& standard)
+std::optional<QString> AskEUTFunctional(const QString& standard)
 {
     const int context = standard.contains(QLatin1String("4-11")) ? 650 : 0;
     // A step of the run: its verdict waits for the answer.
-    const bool yes = AskYesNoHelpStep(QStringLiteral("Is the equipment under test still functional?"), standard,
-                                      MsgIcon::Question, [context] { ShowHelpTopic(context); });
-    return yes ? QStringLiteral("PASS") : QStringLiteral("FAIL");
+    const std::optional<bool> yes =
+        AskYesNoHelpStep(QStringLiteral("Is the equipment under test still functional?"), standard,
+                         MsgIcon::Question, [context] { ShowHelpTopic(context); });
+    if (!yes)
+        return std::nullopt;
+    return *yes ? QStringLiteral("PASS") : QStringLiteral("FAIL");
 }
 
 QString ReportDateTime(const QDateTime& t) { return t.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")); }

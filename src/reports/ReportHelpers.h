@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -40,8 +41,9 @@ bool SaveUserData(QWidget* frm, const QString& iniFile);
 
 // The end-of-test question "Is the equipment under test still functional?"
 // with a Help button (help context 650 for a standard naming "4-11"); the
-// box's title is the standard. "PASS" for Yes, "FAIL" for No.
-QString AskEUTFunctional(const QString& standard);
+// box's title is the standard. "PASS" for Yes, "FAIL" for No; nothing
+// when the question was closed with its run (no verdict was given).
+std::optional<QString> AskEUTFunctional(const QString& standard);
 
 // Dates as the reports write them.
 QString ReportDateTime(const QDateTime& t);     // mm-dd-yyyy hh:mm:ss

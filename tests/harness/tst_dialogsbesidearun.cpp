@@ -12,6 +12,8 @@
 #include <mainwindow/AllWindows.h>
 #include <platform/GridPrint.h>
 #include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
 #include <QDirIterator>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -172,7 +174,11 @@ private slots:
                 return;
             closer.stop();
             closedAt = b.src->elapsedMs();
+            const QPointer<QWidget> box = open;
             QTest::keyClick(open, Qt::Key_Escape);
+            // A question with Yes, No and Help only takes no Escape: its No.
+            if (auto* m = qobject_cast<QMessageBox*>(box.data()); m && m->isVisible() && m->button(QMessageBox::No))
+                m->button(QMessageBox::No)->click();
         });
         // The replies as late as in the run alone, so that its pace compares.
         RunOn(b, run, AloneLateMs,

@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPointer>
+#include <QTimer>
 #include <QRegularExpression>
 #include <platform/Dialogs.h>
 #include <platform/GridPrint.h>
@@ -247,6 +249,108 @@ private slots:
         dialogs().saveFileName({}, [&](const std::optional<QString>& t) { answers << (t ? *t : "none"); });
         setDialogs(nullptr);
         QCOMPARE(answers, (QStringList{"No", "OK", "none"}));
+    }
+
+    // The Yes/No/Help question is answered by Yes or No only: Escape and
+    // the window's close box leave it open and unanswered.
+    void yesNoHelpTakesNoDismissal_data()
+    {
+        QTest::addColumn<QString>("dismissal");
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("close box") << "close box";
+    }
+    void yesNoHelpTakesNoDismissal()
+    {
+        QFETCH(QString, dismissal);
+        QStringList answers;
+        dialogs().askYesNoHelp("Asked", "Caption", MsgIcon::Question, [] {},
+                               [&](bool b) { answers << (b ? "Yes" : "No"); });
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY(box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        if (dismissal == "Escape")
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->close();
+        QTest::qWait(50);
+        QVERIFY(answers.isEmpty());
+        QVERIFY(box->isVisible());
+        box->button(QMessageBox::Yes)->click();
+        QTRY_COMPARE(answers, QStringList{"Yes"});
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+
+    // A run's own questions: asked from the run's own code (a step) or for
+    // the run (its relay question), each is closed by the run's way out:
+    // its box goes, a step waiting for it returns unanswered (Cancel, No, no
+    // verdict), a callback never runs, and until a new run starts the run
+    // asks nothing more. Nobody there to answer (the desktop ends the
+    // program) is a way out too: no default answer for a run's question.
+    void runQuestionsGoWithTheWayOut_data()
+    {
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("way");
+        for (const char* q : {"ok/cancel step", "yes/no/help step", "for the run"})
+            for (const char* way : {"way out", "nobody answers"})
+                QTest::newRow(qPrintable(QString(q) + ", " + way)) << QString(q) << QString(way);
+    }
+    void runQuestionsGoWithTheWayOut()
+    {
+        QFETCH(QString, question);
+        QFETCH(QString, way);
+        static bool runsHere = false;
+        SetRunTurnTest(+[] { return runsHere; });
+        runsHere = true;
+        NewRunQuestions();
+        QStringList answers;
+        QPointer<QMessageBox> shown;
+        QTimer wayOut;
+        wayOut.setInterval(20);
+        QObject::connect(&wayOut, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            wayOut.stop();
+            shown = box;
+            QVERIFY(RunQuestionOpen());
+            if (way == "way out")
+                CloseRunQuestions();
+            else
+                AnswerWithDefaults();
+        });
+        wayOut.start();
+        if (question == "ok/cancel step") {
+            answers << (AskOkCancelStep("Power?", "Caption", MsgIcon::Warning, false) ? "OK" : "Cancel");
+        } else if (question == "yes/no/help step") {
+            const std::optional<bool> a = AskYesNoHelpStep("Works?", "Caption", MsgIcon::Question, [] {});
+            answers << (a ? (*a ? "Yes" : "No") : "none");
+        } else {
+            AskYesNoForRun("Open?", "Caption", MsgIcon::Question, false,
+                           [&](bool b) { answers << (b ? "Yes" : "No"); });
+            QTRY_VERIFY(shown);
+            answers << "none";
+        }
+        QVERIFY(shown);
+        QTRY_VERIFY(!shown || !shown->isVisible());
+        QVERIFY(!RunQuestionOpen());
+        QTest::qWait(50);
+        QCOMPARE(answers, QStringList{question == "ok/cancel step" ? "Cancel" : "none"});
+        // The run asks no more: a step returns at once, with no box.
+        QVERIFY(!AskYesNoStep("More?", "Caption", MsgIcon::Question, false));
+        QVERIFY(!QApplication::activeModalWidget());
+        // Not the run's code: a question of the program's own shut-down is
+        // still asked and answered.
+        runsHere = false;
+        QStringList own;
+        dialogs().askYesNo("Relay?", "Caption", MsgIcon::Warning, false, [&](bool b) { own << (b ? "Yes" : "No"); });
+        if (way == "way out") {
+            QMessageBox* box = nullptr;
+            QTRY_VERIFY(box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            box->button(QMessageBox::Yes)->click();
+        }
+        QTRY_COMPARE(own, QStringList{"Yes"});
+        setDialogs(nullptr);
+        NewRunQuestions();
+        SetRunTurnTest(nullptr);
     }
 };
 

@@ -91,7 +91,7 @@ private slots:
         QFETCH(QString, verdict);
         ScriptedDialogs dlg;
         dlg.answers.push_back(yes);
-        QCOMPARE(AskEUTFunctional("EN61000-4-11"), verdict);
+        QCOMPARE(AskEUTFunctional("EN61000-4-11"), std::optional<QString>(verdict));
         QCOMPARE(dlg.shown.size(), 1);
         QCOMPARE(dlg.shown.first().text, QString("Is the equipment under test still functional?"));
         QCOMPARE(dlg.shown.first().caption, QString("EN61000-4-11"));

@@ -434,7 +434,13 @@ void IecRun::RunNextSequence()
         }
         if (m_seqNo == count) {
             m_view.setStatus(QStringLiteral("Test Sequence Completed"));
-            info.TestResult = AskEUTFunctional(QStringLiteral("EN61000-4-11"));
+            const std::optional<QString> verdict = AskEUTFunctional(QStringLiteral("EN61000-4-11"));
+            // Closed with the run's way out (Stop, the window's close, the
+            // program's end): that way out has ended the run and written
+            // its record; no verdict comes after it.
+            if (!verdict)
+                return;
+            info.TestResult = *verdict;
             const bool pass = info.TestResult == QLatin1String("PASS");
             m_view.setResult(pass ? QStringLiteral("PASS") : QStringLiteral("FAIL"), pass ? kGreen : kRed);
             info.TimeEnded = nowText();

@@ -81,10 +81,14 @@ void SwitchingTest::start()
                           gAppTitle, MsgIcon::Information);
         go = false;
     } else if (gOutputOn != RelayState::Closed) {
+        // A way out taken while the question is open (Abort, the window's
+        // close, the program's end) closes it unanswered: no power applied.
+        m_asking = true;
         go = AskOkCancelStep("WARNING: Output relay is not closed. Running this test \r\n"
                                    "will cause the output relay to close and power will\r\n"
                                    "be applied to the EUT. Do you wish to continue?",
                                    gAppTitle, MsgIcon::Exclamation, false);
+        m_asking = false;
         if (go)
             outputOn();
     }
@@ -291,6 +295,11 @@ void SwitchingTest::CheckSourceError()
 void SwitchingTest::abort()
 {
     const bool mine = m_running;
+    // Start's question open: the run ends there, nothing was sent.
+    if (m_asking) {
+        NoteOperatorAbort();
+        return;
+    }
     // Idle while another window's run goes on: its abort would end that run.
     if (!mine && AnyRunInProgress())
         return;
@@ -325,8 +334,9 @@ void SwitchingTest::endRun(bool openTheRelay)
 
 void SwitchingTest::stopForClose()
 {
-    // A close during the run is its Abort.
-    if (m_running) {
+    // A close during the run, or while Start's question is open, is its
+    // Abort.
+    if (m_running || m_asking) {
         abort();
         return;
     }

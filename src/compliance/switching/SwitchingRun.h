@@ -54,6 +54,10 @@ public:
     explicit SwitchingTest(SwitchingRunView& view);
 
     bool running() const { return m_running; }
+    // Start's question whether to close the relay is open: the run is on
+    // the call stack, and its Abort or the window's close closes the
+    // question with it.
+    bool asking() const { return m_asking; }
     RunEnd lastEnd() const { return m_end; }
     const SwitchingRecord& record() const { return m_record; }
     SwitchingRecord& record() { return m_record; }
@@ -113,6 +117,7 @@ private:
     // Off ended the run inside such a wait: the relay opens after them.
     bool m_relayOwed = false;
     bool m_running = false;
+    bool m_asking = false;
     // The last row's transient has played out: the run's own end is under
     // way, and a press that comes now aborts nothing of it.
     bool m_ownEnd = false;

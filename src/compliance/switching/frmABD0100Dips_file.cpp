@@ -290,7 +290,7 @@ void frmABD0100Dips::cmdAbort_Click() { test.abort(); }
 
 void frmABD0100Dips::closeEvent(QCloseEvent* e)
 {
-    if (test.running()) {
+    if (test.running() || test.asking()) {
         // The run is still on the call stack: stop it, and close once it has
         // unwound.
         test.stopForClose();

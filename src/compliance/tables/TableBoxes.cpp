@@ -17,7 +17,8 @@ bool TableBoxes::askOkCancel(const QString& text, MsgIcon icon, bool defaultCanc
 
 void TableBoxes::askYesNoThen(const QString& text, MsgIcon icon, bool defaultNo, Answered done)
 {
-    dialogs().askYesNo(text, gAppTitle, icon, defaultNo, std::move(done));
+    // The run's own question: its way out closes it unanswered.
+    AskYesNoForRun(text, gAppTitle, icon, defaultNo, std::move(done));
 }
 
 TableBoxes& BoxesOf(TableBoxes* view)

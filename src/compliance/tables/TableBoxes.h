@@ -18,7 +18,8 @@ public:
     // OK/Cancel as a step of the run; true for OK.
     virtual bool askOkCancel(const QString& text, MsgIcon icon, bool defaultCancel);
     // Yes/No beside the run, which goes on while it is open: `done` gets
-    // true for Yes once it has closed.
+    // true for Yes once it has closed, never once the run's way out has
+    // closed it.
     virtual void askYesNoThen(const QString& text, MsgIcon icon, bool defaultNo, Answered done);
 };
 
