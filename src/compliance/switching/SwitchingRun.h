@@ -57,10 +57,8 @@ public:
     RunEnd lastEnd() const { return m_end; }
     const SwitchingRecord& record() const { return m_record; }
     SwitchingRecord& record() { return m_record; }
-    // The window's values the last run started with; nothing before a run
-    // or once the record is the selection's again (forgetRun).
+    // The window's values the last run started with; nothing before a run.
     const std::optional<Snapshot>& ran() const { return m_ran; }
-    void forgetRun() { m_ran.reset(); }
 
     // The window's events.
     void start();
@@ -94,6 +92,9 @@ private:
     void runRow(const Snapshot& s, int row);
     // Plays the transient the lists hold; `last` for the run's last row.
     void ExecuteTransient(bool last);
+    // True once a way out ended the run (or a source error did): nothing
+    // more of it is sent but its closing steps.
+    bool stopping();
     void CheckSourceError();
     void endWith(RunEnd end);
     // The run's closing steps for a press that ends it (its relay opened

@@ -675,7 +675,7 @@ void TableRun::outputOn()
     send(QStringLiteral("outp 1"));
     gOutputOn = RelayState::Closed;
     if (m_view)
-        m_view->showOutputState(true);
+        m_view->showOutputState(gOutputOn == RelayState::Closed);
 }
 
 void TableRun::outputOff(std::function<void()> after)
@@ -717,7 +717,7 @@ void TableRun::openRelay()
     }
     gOutputOn = RelayState::Open;
     if (m_view)
-        m_view->showOutputState(false);
+        m_view->showOutputState(gOutputOn == RelayState::Closed);
 }
 
 int TableRun::selectTestFrequency(int index, bool program)
