@@ -741,11 +741,16 @@ private slots:
             if (r.needsAbort) {
                 static const QRegularExpression abort(QStringLiteral("^abort$"),
                                                       QRegularExpression::CaseInsensitiveOption);
-                QVERIFY2(!seen.after.filter(abort).isEmpty(), qPrintable("no abort reached the source\n" + what));
+                // (Where the run's own abort was its last command before the
+                // moment, its closing steps were under way at the press.)
+                const bool abortUnderWay =
+                    r.abortOnce && !at.commands.isEmpty() && abort.match(at.commands.last()).hasMatch();
+                QVERIFY2(abortUnderWay || !seen.after.filter(abort).isEmpty(),
+                         qPrintable("no abort reached the source\n" + what));
                 // Only the run's closing steps, once: no row or list of the
                 // run goes on after the press with closing steps of its own.
                 if (r.abortOnce && !ProgramWay(way))
-                    QVERIFY2(seen.after.filter(abort).size() == 1,
+                    QVERIFY2(seen.after.filter(abort).size() == (abortUnderWay ? 0 : 1),
                              qPrintable(QString::number(seen.after.filter(abort).size()) +
                                         " aborts after the press\n" + what));
             }

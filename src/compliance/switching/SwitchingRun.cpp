@@ -10,6 +10,7 @@
 #include <core/Gates.h>
 #include <platform/Dialogs.h>
 #include <reports/ReportHelpers.h>
+#include <QScopedValueRollback>
 #include <utility>
 
 namespace switching {
@@ -157,6 +158,9 @@ void SwitchingTest::start()
         CheckSourceError();
         if (std::exchange(m_relayOwed, false))
             sendRelayOpen();
+    } else if (std::exchange(m_relayOwed, false)) {
+        const ClosingSteps closing;
+        sendRelayOpen();
     }
     m_record.info.TestResult = ResultText(m_end, m_errorText);
     m_view.setStatus(EndStatusText(m_end));
@@ -292,6 +296,9 @@ void SwitchingTest::ExecuteTransient(bool last)
 
 void SwitchingTest::CheckSourceError()
 {
+    // A press that comes while these lines go out finds the closing steps
+    // under way: they are not sent twice.
+    const QScopedValueRollback checking(m_checking, true);
     m_view.setAbortEnabled(false);
     m_view.setStartEnabled(true);
     SendCommand(0, "abort");
@@ -327,6 +334,13 @@ void SwitchingTest::endRun(bool openTheRelay)
     // From the press on only the closing steps reach the source: the
     // poll's next query and the rows left are refused, its wait ends.
     NoteOperatorAbort();
+    // Pressed while the abort and the error read go out (a row's own, or an
+    // earlier press's): those are the closing steps; the relay, for Off,
+    // opens after them.
+    if (m_checking) {
+        m_relayOwed = m_relayOwed || openTheRelay;
+        return;
+    }
     // Pressed while the run's status poll waits for its reply (a source on
     // a network answers late): no query can go out inside that wait, so the
     // abort, the error read after it and the relay go out from the run once

@@ -113,6 +113,8 @@ private:
     bool m_closingOwed = false;
     // Off ended the run inside such a wait: the relay opens after them.
     bool m_relayOwed = false;
+    // The abort and the error read are going out now.
+    bool m_checking = false;
     bool m_running = false;
     // The last row's transient has played out: the run's own end is under
     // way, and a press that comes now aborts nothing of it.
