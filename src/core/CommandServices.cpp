@@ -157,6 +157,12 @@ void TakeInWaysOut()
 
 bool TakingInWaysOut() { return g_takingInWaysOut; }
 
+// Whether the last line given to the services went out (or was queued to
+// go out as soon as the query in progress has ended): what a caller sets
+// beside it is stored only then (see StoredChangeRefused).
+static bool g_lastLineOut = true;
+bool LastLineWentOut() { return g_lastLineOut; }
+
 // True when traffic is refused now; a run that holds the source says so on
 // the status bar when it is what refuses.
 static bool refusedHere()
@@ -164,6 +170,7 @@ static bool refusedHere()
     TakeInWaysOut();
     if (!TrafficRefused())
         return false;
+    g_lastLineOut = false;
     if (SourceRefusesHere())
         TellSourceRefusal();
     return true;
@@ -243,7 +250,15 @@ static void probeSource();
 // (a serial line that did not leave, a GPIB send with ERR set, a LAN
 // connection that is gone). On GPIB the checked command goes out with a
 // trailing blank.
+static bool sendByLinkNow(int offset, const QString& cmd, bool lockFrontPanel, bool gpibBlank);
 static bool sendByLink(int offset, const QString& cmd, bool lockFrontPanel, bool gpibBlank)
+{
+    const bool failed = sendByLinkNow(offset, cmd, lockFrontPanel, gpibBlank);
+    g_lastLineOut = !failed;
+    return failed;
+}
+
+static bool sendByLinkNow(int offset, const QString& cmd, bool lockFrontPanel, bool gpibBlank)
 {
     const ExchangeInputHold held;
     switch (gInterfaceType) {
@@ -285,6 +300,7 @@ static bool commandHeld()
     if (!gQueryBusy)
         return false;
     NoteCommandDropped();
+    g_lastLineOut = false;
     return true;
 }
 
@@ -296,6 +312,7 @@ static bool queuedAsClosingStep(int offset, const QString& cmd, bool traced)
     if (!gQueryBusy || !InClosingSteps() || g_end == ProgramEnd::Closed || LinkIsDown() || SourceRefusesHere())
         return false;
     g_urgent.append({offset, cmd, traced});
+    g_lastLineOut = true;
     return true;
 }
 
@@ -314,8 +331,10 @@ void SendCommand(int offset, const QString& cmd)
 // nothing.
 static void sendUrgentNow(int offset, const QString& cmd, bool traced = true)
 {
-    if (LinkIsDown())
+    if (LinkIsDown()) {
+        g_lastLineOut = false;
         return;
+    }
     const ProgramEnd end = g_end;
     g_end = ProgramEnd::Running;
     const ClosingSteps abortGoesOut;
@@ -330,14 +349,18 @@ void SendUrgentCommand(int offset, const QString& cmd)
     // The abort itself is a closing step: the operator's abort never holds it.
     // Beside a run that holds the source it is refused, unless the run
     // noted the operator's abort (its own Abort or Stop).
-    if (ProgramEndRefuses() || LinkIsDown())
+    if (ProgramEndRefuses() || LinkIsDown()) {
+        g_lastLineOut = false;
         return;
+    }
     if (SourceRefusesUrgent()) {
+        g_lastLineOut = false;
         TellSourceRefusal();
         return;
     }
     if (gQueryBusy) {
         g_urgent.append({offset, cmd, true});
+        g_lastLineOut = true;
         return;
     }
     sendUrgentNow(offset, cmd);
@@ -363,6 +386,7 @@ void SendCommandUntraced(int offset, const QString& cmd)
 QString SendCommandChecked(int offset, const QString& cmd)
 {
     TakeInWaysOut();
+    g_lastLineOut = false;
     if (SourceRefusesHere()) {
         TellSourceRefusal();
         return SourceRefusalText();
@@ -444,8 +468,10 @@ static QString ask(int offset, const QString& cmd, int tmo, ReplyForm form)
     // Nor does one asked while another reader waits for the link.
     g_lastUnanswered = false;
     g_lastCutShort = false;
-    if (refusedHere() || g_queryEntry || exchange::Waiting())
+    if (refusedHere() || g_queryEntry || exchange::Waiting()) {
+        g_lastLineOut = false;
         return QString();
+    }
     // Input that comes meanwhile waits for the exchange to end.
     const ExchangeInputHold held;
     g_queryEntry = true;
@@ -457,6 +483,7 @@ static QString ask(int offset, const QString& cmd, int tmo, ReplyForm form)
         gQueryBusy = false;
         if (TrafficRefused()) {
             g_queryEntry = false;
+            g_lastLineOut = false;
             return QString();
         }
     }
@@ -476,6 +503,7 @@ static QString ask(int offset, const QString& cmd, int tmo, ReplyForm form)
                           gAppTitle, MsgIcon::Information);
         r.text.clear();
     }
+    g_lastLineOut = !r.sendFailed;
     const QString reply = WithoutLineEnd(r.text);
     if (gMonitorResponses)
         TraceLine("<-- " + reply);

@@ -7,6 +7,12 @@
 // Sends a command; no reply, no check. Dropped while a query waits (during
 // a run that fails the run: see NoteCommandDropped in LinkHealth.h).
 void SendCommand(int offset, const QString& cmd);
+// Whether the last line given to these services (a command, query or
+// urgent command) went out on the link, or was queued to go out once the
+// query in progress has ended; false when it was refused, dropped or its
+// send failed. A source value stored beside a line is stored only then
+// while the run's traffic is refused (StoredChangeRefused in SourceState.h).
+bool LastLineWentOut();
 // Abort, Stop and the like: never dropped. While a query waits, the command
 // is queued, the wait ends at once (the query answers empty) and the command
 // goes out as soon as the query has unwound; otherwise it goes out at once.

@@ -1,4 +1,7 @@
 #include "SourceState.h"
+#include "CommandServices.h"
+#include "InputHold.h"
+#include "LinkHealth.h"
 #include "SourceOwner.h"
 
 LinkKind gInterfaceType{};
@@ -53,8 +56,8 @@ Stored<float> gFrequency{};
 bool gLineSync{};
 bool gAuxSync{};
 Stored<VoltRange> gVoltRange{};
-OutputMode gOutputMode{};
-PhaseMode gThreePhase{};
+Stored<OutputMode> gOutputMode{};
+Stored<PhaseMode> gThreePhase{};
 AlcMode gAlcMode{};
 ProtectionMode gCurrProtOn{};
 float gCurrProtDelay{};
@@ -159,21 +162,33 @@ void ResetSourceStateForTests()
     gWaveformLast = {};
     gUserLimits = {};
     gAllowedModes = {};
-    gFrequency = {};
+    gFrequency.resetForTests();
     gLineSync = {};
     gAuxSync = {};
-    gVoltRange = {};
-    gOutputMode = {};
-    gThreePhase = {};
+    gVoltRange.resetForTests();
+    gOutputMode.resetForTests();
+    gThreePhase.resetForTests();
     gAlcMode = {};
     gCurrProtOn = {};
     gCurrProtDelay = {};
-    gOutputOn = {};
+    gOutputOn.resetForTests();
     gExtSense = {};
     gSenseCoupDC = {};
     gRiMode = {};
     gVivuMode = {};
-    gPhaseSettings = {};
+    for (PhaseSettingRec& p : gPhaseSettings) {
+        p.ACVolt.resetForTests();
+        p.DCVolt.resetForTests();
+        const PhaseSettingRec fresh;
+        p.CurrLimit = fresh.CurrLimit;
+        p.PhaseAngle = fresh.PhaseAngle;
+        p.WaveIndex = fresh.WaveIndex;
+        p.ClipThd = fresh.ClipThd;
+        p.DCOffset = fresh.DCOffset;
+        p.ImpReal = fresh.ImpReal;
+        p.ImpAux = fresh.ImpAux;
+        p.ImpOn = fresh.ImpOn;
+    }
     gCmdDelay = {};
     gArbDownloadDelay = {};
     gMonitorCommands = {};
@@ -217,5 +232,15 @@ void ResetSourceStateForTests()
 }
 
 // The run's own Abort sends its urgent lines (the relay opened as it aborts)
-// from where it was pressed: what went out there is stored too.
-bool StoredChangeRefused() { return SourceRefusesHere() && SourceRefusesUrgent(); }
+// from where it was pressed, and its closing steps go out after the abort:
+// what went out there is stored too. Once the run's traffic is refused (its
+// operator's abort noted, the program's end asked, its window's opening
+// stopped) a value set beside a line that was refused is not stored; one
+// set beside the line that went out before the press came is.
+bool StoredChangeRefused()
+{
+    if (SourceRefusesHere() && SourceRefusesUrgent())
+        return true;
+    const bool runRefused = AbortRefusesTraffic() || ProgramEndRefuses() || (OpeningMustStop() && !InClosingSteps());
+    return runRefused && !LastLineWentOut();
+}

@@ -7,17 +7,24 @@
 // The one shared state of the connected (or simulated) power source and of
 // the program's preferences. Every window reads and writes these instances.
 
-// True while the run that holds the source refuses the code running now
-// (see SourceOwner.h): what it would store is not stored. The run's own
-// Abort, where its urgent lines go out, is not refused.
+// True when a value set now would not be the source's: the run that holds
+// the source refuses the code running now (see SourceOwner.h), or the run's
+// own traffic is refused (the operator's abort noted outside its closing
+// steps, the program's end asked, a way out stopped the window's opening)
+// and the last line the exchange was given did not go out
+// (LastLineWentOut in CommandServices.h). The run's own Abort, where its
+// urgent lines go out, and its closing steps are not refused.
 bool StoredChangeRefused();
 
 // A setting of the output as this program last set it at the source (the
-// relay, the frequency, the range, each phase's voltages). A sender the run
-// that holds the source refuses changes nothing here: what was not sent is
-// not stored, so the panel shows and a later run sends what the source has
-// (the run sends no "outp 1" for an "outp 0" that never went out, and the
-// frequency a calibration set point asked for in vain is not the panel's).
+// relay, the output mode, the phase mode, the frequency, the range, each
+// phase's voltages). Assignment is the one way to change one, and it is
+// taken only where the exchange lets the line that sets it go out: what was
+// not sent is not stored, so the panel shows and a later run sends what the
+// source has (the run sends no "outp 1" for an "outp 0" that never went out,
+// its refused "outp 1" after Off leaves the relay open, and the frequency a
+// calibration set point asked for in vain is not the panel's). Every source
+// value is kept in one of these (a test scans the sources for any other).
 template <class T>
 class Stored {
 public:
@@ -37,6 +44,8 @@ public:
     {
         return static_cast<U>(m_value);
     }
+    // The program-start value, whatever refuses now (tests).
+    void resetForTests() { m_value = T{}; }
 
 private:
     T m_value;
@@ -129,8 +138,8 @@ extern Stored<float> gFrequency;  // hertz
 extern bool gLineSync;
 extern bool gAuxSync;
 extern Stored<VoltRange> gVoltRange;
-extern OutputMode gOutputMode;
-extern PhaseMode gThreePhase;
+extern Stored<OutputMode> gOutputMode;
+extern Stored<PhaseMode> gThreePhase;
 extern AlcMode gAlcMode;
 extern ProtectionMode gCurrProtOn;
 extern float gCurrProtDelay;    // seconds

@@ -238,7 +238,7 @@ void frmMain::ShowPhaseMode()
     mPhaseModeBusy = true;
     fraPhase->setVisible(gOptions[Option::PhaseMode]);
     // The buttons show the phase mode in force.
-    selectOption(optPhase, gThreePhase);
+    selectOption(optPhase, PhaseMode(gThreePhase));
     EnablePhaseSelectors();
     mPhaseModeBusy = false;
 }
@@ -357,7 +357,7 @@ void frmMain::showRelayState()
     ui::SetStatusText(4, gOutputOn == RelayState::Closed ? QStringLiteral("Output ON") : QStringLiteral("Output OFF"));
 }
 
-void frmMain::ShowOutputMode() { selectOption(optMode, gOutputMode); }
+void frmMain::ShowOutputMode() { selectOption(optMode, OutputMode(gOutputMode)); }
 
 void frmMain::ShowModeLayout(OutputMode mode)
 {

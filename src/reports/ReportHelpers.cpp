@@ -7,6 +7,7 @@
 #include <platform/Dialogs.h>
 #include <platform/IniFile.h>
 #include <platform/WholeFile.h>
+#include <reports/TestReport.h>
 #include <QLineEdit>
 #include <QLabel>
 #include <QPalette>
@@ -148,4 +149,10 @@ QString LongDateTime(const QDateTime& t)
 QString GeneralDateTime(const QDateTime& t)
 {
     return QLocale().toString(t.date(), QLocale::ShortFormat) + QLatin1Char(' ') + longTime(t.time());
+}
+
+void MarkPrintedDuringRun(ReportInfoRec& info)
+{
+    info.TestResult = QString::fromLatin1(kResultInProgress);
+    info.TimeEnded.clear();
 }

@@ -45,6 +45,13 @@ bool SaveUserData(QWidget* frm, const QString& iniFile);
 // when the question was closed with its run (no verdict was given).
 std::optional<QString> AskEUTFunctional(const QString& standard);
 
+// A report printed while its run goes on says the run was in progress at
+// that time, with no end time: never the "completed" a run's record holds
+// from its Start until it ends, nor a result of an earlier stage.
+inline constexpr const char* kResultInProgress = "Test in progress";
+struct ReportInfoRec;
+void MarkPrintedDuringRun(ReportInfoRec& info);
+
 // Dates as the reports write them.
 QString ReportDateTime(const QDateTime& t);     // mm-dd-yyyy hh:mm:ss
 QString LongDateTime(const QDateTime& t);       // the workstation's long date and time

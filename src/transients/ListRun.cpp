@@ -178,8 +178,8 @@ void ListRunner::runList(const ListTable& data, const ListSource& src)
         m_stopRequested = true;
 
     SendCommand(0, QStringLiteral("outp 1"));
-    DelayMs(src.relayHoldoffMs);
     gOutputOn = RelayState::Closed;
+    DelayMs(src.relayHoldoffMs);
     if (m_view)
         m_view->showOutputState();
     if (data.count(idx(ListId::AcqTrig)) > 0) {

@@ -26,6 +26,8 @@ gridprint::Job SequenceReportJob(const ReportInfo& info)
     line(dash);
     line(QStringLiteral("Information about this test run:"));
     line(dash);
+    if (info.inProgress)
+        line(QStringLiteral("Test in progress"));
     line("Tested by: " + info.user.testedBy);
     line("EUT info  : " + info.user.eut);
     line("Comment  : " + info.user.comment);

@@ -20,6 +20,9 @@ struct ReportInfo {
     UserData user;
     RunOptions options;
     QDate printedOn;
+    // Printed while its run goes on: the page says the run was in progress
+    // then, its readings those taken so far.
+    bool inProgress = false;
 };
 
 gridprint::Job SequenceReportJob(const ReportInfo& info);

@@ -112,8 +112,8 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
 {
     QString statusText = QStringLiteral("Ready...");
     SendCommand(0, ":INST:COUP ALL;NSEL " + QString::number(phase + 1));
-    gOutputOn = RelayState::Closed;
     SendCommand(0, QStringLiteral("outp 1"));
+    gOutputOn = RelayState::Closed;
     if (m_view.showOutputState)
         m_view.showOutputState();
     const bool dc = mode == OutputMode::Dc;
@@ -275,8 +275,8 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
     // step, it goes out after Stop too.
     if (opt.outputOff) {
         const ClosingSteps closing;
-        gOutputOn = RelayState::Open;
         SendCommand(0, QStringLiteral("outp 0"));
+        gOutputOn = RelayState::Open;
         if (m_view.showOutputState)
             m_view.showOutputState();
     }

@@ -157,8 +157,10 @@ void TransientRunner::start(const RunSettings& settings)
         }
         if (gInterfaceType != LinkKind::None)
             SendCommand(0, QStringLiteral("outp 1"));
-        Wait(0.6);
+        // Stored beside its line: a press in the wait after it leaves the
+        // relay the line closed.
         gOutputOn = RelayState::Closed;
+        Wait(0.6);
     }
     // Stopped in the relay's wait: nothing is programmed.
     if (m_stop)

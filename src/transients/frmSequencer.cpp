@@ -646,10 +646,19 @@ QString frmSequencer::reportError(QPrinter& printer, ReportInfo facts, const Seq
 
 QString frmSequencer::PrintSequenceReport(QPrinter& printer, int phase)
 {
-    // The last run's record while it stands: the readings with the phase,
-    // output and options they were taken with, whichever tab is chosen now.
-    const QString error = m_ran ? reportError(printer, m_ran->facts, m_ran->grid)
-                                : reportError(printer, shownFacts(phase), m_grid);
+    // The run going on, as it stands (in progress, its readings so far);
+    // else the last run's record while it stands: the readings with the
+    // phase, output and options they were taken with, whichever tab is
+    // chosen now.
+    QString error;
+    if (m_running) {
+        ReportInfo during = m_runFacts;
+        during.inProgress = true;
+        error = reportError(printer, during, m_grid);
+    } else {
+        error = m_ran ? reportError(printer, m_ran->facts, m_ran->grid)
+                      : reportError(printer, shownFacts(phase), m_grid);
+    }
     if (!error.isEmpty())
         dialogs().message(error, gAppTitle, MsgIcon::Information);
     return error;

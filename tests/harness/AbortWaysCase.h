@@ -142,6 +142,42 @@ struct SourceEnd {
     }
 };
 
+// What the program keeps of the source once all has settled: the relay,
+// the output and phase modes, the range, the frequency and each phase's
+// voltages (a way out leaves them as the run's Abort does).
+struct KeptEnd {
+    bool relayClosed = false;
+    int outputMode = 0, phaseMode = 0, range = 0;
+    double frequency = 0;
+    std::array<double, 3> acVolt{}, dcVolt{};
+    bool operator==(const KeptEnd&) const = default;
+    static KeptEnd now()
+    {
+        KeptEnd k;
+        k.relayClosed = gOutputOn == RelayState::Closed;
+        k.outputMode = int(OutputMode(gOutputMode));
+        k.phaseMode = int(PhaseMode(gThreePhase));
+        k.range = int(VoltRange(gVoltRange));
+        k.frequency = float(gFrequency);
+        for (size_t p = 0; p < 3; ++p) {
+            k.acVolt[p] = float(gPhaseSettings[p].ACVolt);
+            k.dcVolt[p] = float(gPhaseSettings[p].DCVolt);
+        }
+        return k;
+    }
+    QString text() const
+    {
+        return QStringLiteral("kept: relay %1, mode %2, phases %3, range %4, %5 Hz, ac %6/%7/%8 V, dc %9/%10/%11 V")
+            .arg(relayClosed ? "closed" : "open")
+            .arg(outputMode)
+            .arg(phaseMode)
+            .arg(range)
+            .arg(frequency)
+            .arg(acVolt[0]).arg(acVolt[1]).arg(acVolt[2])
+            .arg(dcVolt[0]).arg(dcVolt[1]).arg(dcVolt[2]);
+    }
+};
+
 // What one case left behind.
 struct AbortSeen {
     bool pressed = false;    // the press came during the run
@@ -159,6 +195,7 @@ struct AbortSeen {
     bool relayOn = false;
     bool remote = false;
     SourceEnd end;  // the source's state once all has settled
+    KeptEnd kept;   // what the program keeps of it then
     // The queued-error column: the press came while a query of the run
     // waited for its reply; the next Start, in the same window, its Abort
     // pressed in its status polls: its record and the boxes it showed
@@ -489,6 +526,7 @@ struct AbortBench {
         seen.relayOn = src().state().out.outputOn;
         seen.remote = src().state().remote;
         seen.end = SourceEnd::of(src().state());
+        seen.kept = KeptEnd::now();
         seen.pressed = atPress >= 0;
         seen.queryAtPress = queryAtPress;
         seen.after = atPress >= 0 ? log.mid(atPress) : QStringList();
@@ -641,6 +679,9 @@ struct AbortRow {
         CloseRestoresMore,   // the window's close puts the source back as it found it
         AbortOpensTheRelay,  // the row's Abort is the window's relay switch
     } ends = Ends::AsAbort;
+    // The run's abort goes out once after a press at any line: no row,
+    // step or list of the run comes after it with closing steps of its own.
+    bool abortOnce = false;
 };
 
 // The rows (AbortWaysRuns*.cpp).

@@ -105,7 +105,8 @@ QList<AbortRow> rows()
          "^Transient execution aborted by operator\\.$", transientList},
         {"command macro", all, {Way::Abort, Way::Close}, {}, false, "^Execution aborted by user\\.$", macro},
         {"switching transients", {Stage::LateReply, Stage::BetweenSteps}, {Way::Abort, Way::Close, Way::Off},
-         {"abort", "syst:err\\?", "outp 0"}, true, "^Test aborted by the operator$", switchingRun},
+         {"abort", "syst:err\\?", "outp 0"}, true, "^Test aborted by the operator$", switchingRun,
+         AbortRow::Ends::AsAbort, true},
         {"measurement calibration", {Stage::LateReply, Stage::Measurement, Stage::BetweenSteps}, dialogWays,
          {"abort", "inst:nsel 1", "cal:meas:volt\\?", "meas:volt:ac\\?"}, true,
          "^Calibration sequence aborted\\.\\.\\.", measurementCalibration},
@@ -740,7 +741,18 @@ private slots:
             if (r.needsAbort) {
                 static const QRegularExpression abort(QStringLiteral("^abort$"),
                                                       QRegularExpression::CaseInsensitiveOption);
-                QVERIFY2(!seen.after.filter(abort).isEmpty(), qPrintable("no abort reached the source\n" + what));
+                // (Where the run's own abort was its last command before the
+                // moment, its closing steps were under way at the press.)
+                const bool abortUnderWay =
+                    r.abortOnce && !at.commands.isEmpty() && abort.match(at.commands.last()).hasMatch();
+                QVERIFY2(abortUnderWay || !seen.after.filter(abort).isEmpty(),
+                         qPrintable("no abort reached the source\n" + what));
+                // Only the run's closing steps, once: no row or list of the
+                // run goes on after the press with closing steps of its own.
+                if (r.abortOnce && !ProgramWay(way))
+                    QVERIFY2(seen.after.filter(abort).size() <= 1,
+                             qPrintable(QString::number(seen.after.filter(abort).size()) +
+                                        " aborts after the press\n" + what));
             }
             // Ended by the program's close, a run may name the close instead.
             const bool closingWords = ProgramWay(way) && (seen.record.contains("The program is closing") ||
@@ -758,15 +770,20 @@ private slots:
         // commands is taken then. (Not the other way round: a query between
         // two commands may move the run on, the phase it reads, so the same
         // commands at another line may be another point of the run.)
+        // What the program keeps of the source (the relay, the modes, the
+        // range, the voltages) is compared the same way: a line the press
+        // kept from going out changes none of it.
         struct AbortAt {
             QStringList commands;
             SourceEnd end;
+            KeptEnd kept;
         };
+        using Ends = std::pair<SourceEnd, KeptEnd>;
         static std::map<std::pair<int, int>, AbortAt> abortAtLine;
-        static std::map<std::pair<int, QStringList>, SourceEnd> abortEnds;
+        static std::map<std::pair<int, QStringList>, Ends> abortEnds;
         if (way == Way::Abort) {
-            abortAtLine[{row, line}] = {at.commands, seen.end};
-            abortEnds.try_emplace({row, at.commands}, seen.end);
+            abortAtLine[{row, line}] = {at.commands, seen.end, seen.kept};
+            abortEnds.try_emplace({row, at.commands}, Ends{seen.end, seen.kept});
         }
         // (A window that restores what it found leaves more at its close.)
         const bool ownClose = r.ends == AbortRow::Ends::CloseRestoresMore && (way == Way::Close || way == Way::Escape);
@@ -776,28 +793,36 @@ private slots:
                 const AtLine a = atLine(Way::Abort, line);
                 if (QTest::currentTestFailed())
                     return;
-                abortAtLine[{row, line}] = {a.commands, a.seen.end};
-                abortEnds.try_emplace({row, a.commands}, a.seen.end);
+                abortAtLine[{row, line}] = {a.commands, a.seen.end, a.seen.kept};
+                abortEnds.try_emplace({row, a.commands}, Ends{a.seen.end, a.seen.kept});
             }
             SourceEnd expected;
+            KeptEnd expectedKept;
             if (abortAtLine.at({row, line}).commands == at.commands) {
                 expected = abortAtLine.at({row, line}).end;
+                expectedKept = abortAtLine.at({row, line}).kept;
             } else {
                 if (!abortEnds.contains({row, at.commands}) && !at.commands.isEmpty()) {
                     const AtLine a = atLine(Way::Abort, -1, int(at.commands.size()));
                     if (QTest::currentTestFailed())
                         return;
-                    abortEnds.try_emplace({row, a.commands}, a.seen.end);
+                    abortEnds.try_emplace({row, a.commands}, Ends{a.seen.end, a.seen.kept});
                 }
                 QVERIFY2(abortEnds.contains({row, at.commands}),
                          qPrintable("no Abort case came after the same commands\n" + what));
-                expected = abortEnds.at({row, at.commands});
+                expected = abortEnds.at({row, at.commands}).first;
+                expectedKept = abortEnds.at({row, at.commands}).second;
             }
-            if (way == Way::Off && !at.noRun)
+            if (way == Way::Off && !at.noRun) {
                 expected.relayOn = false;
+                expectedKept.relayClosed = false;
+            }
             QVERIFY2(seen.end == expected, qPrintable("the source was left\n" + seen.end.text() +
                                                       "\nwhere the Abort at that line leaves it\n" + expected.text() +
                                                       "\n" + what));
+            QVERIFY2(seen.kept == expectedKept, qPrintable("the program kept\n" + seen.kept.text() +
+                                                           "\nwhere the Abort at that line leaves\n" +
+                                                           expectedKept.text() + "\n" + what));
         }
     }
 

@@ -43,6 +43,7 @@
 #include <QSet>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <algorithm>
 
@@ -242,6 +243,8 @@ private slots:
     void iecReport();
     void sequencerReport_data();
     void sequencerReport();
+    void sequencerPrintDuringTheRun_data();
+    void sequencerPrintDuringTheRun();
     void harmonicRecord_data();
     void harmonicRecord();
     void listReport_data();
@@ -758,6 +761,47 @@ void TestReportRecords::sequencerReport()
     QVERIFY2(!page.text.isEmpty(), qPrintable(x.fx.dlg->messages().join(" | ")));
     QVERIFY2(page.phase == phase, qPrintable(page.text));
     QVERIFY2(page.step == step, qPrintable(page.step + " where " + step));
+}
+
+void TestReportRecords::sequencerPrintDuringTheRun_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("then Stop") << "Stop";
+    QTest::newRow("then the run's own end") << "end";
+}
+
+// File > Print while the run dwells on its step, then Stop or the run's own
+// end: the page printed then says the run was in progress; a page printed
+// once the run has ended does not.
+void TestReportRecords::sequencerPrintDuringTheRun()
+{
+    QFETCH(QString, end);
+    records::SequencerWindow x;
+    x.setStep();
+    x.w->grdSequence->item(sequence::StepRow(1) - 1, 4)->setText("1");  // a dwell of 1 s
+    x.choosePhase(0);
+    records::SequencerWindow::Page during;
+    bool pressed = false;
+    QTimer press;
+    press.setInterval(5);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (pressed || !x.w->mnuTStop->isEnabled())
+            return;
+        pressed = true;
+        press.stop();
+        during = x.print();
+        if (end == "Stop")
+            x.w->mnuTStop->trigger();
+    });
+    press.start();
+    x.w->mnuTRun_Click();
+    press.stop();
+    QVERIFY(pressed);
+    QVERIFY(!x.w->mnuTStop->isEnabled());
+    QVERIFY2(during.text.contains("Test in progress"), qPrintable(during.text));
+    const records::SequencerWindow::Page after = x.print();
+    QVERIFY2(!after.text.isEmpty(), qPrintable(x.fx.dlg->messages().join(" | ")));
+    QVERIFY2(!after.text.contains("Test in progress"), qPrintable(after.text));
 }
 
 // ------------------------------------------------------------- harmonic

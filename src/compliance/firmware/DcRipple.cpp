@@ -293,7 +293,7 @@ void DcRippleTest::outputOn()
 {
     SendCommand(0, "outp 1");
     gOutputOn = RelayState::Closed;
-    m_view.showRelay(true);
+    m_view.showRelay(gOutputOn == RelayState::Closed);
 }
 
 void DcRippleTest::outputOff()
@@ -317,7 +317,7 @@ void DcRippleTest::openRelay()
     const ClosingSteps closing;
     SendCommand(0, "outp 0");
     gOutputOn = RelayState::Open;
-    m_view.showRelay(false);
+    m_view.showRelay(gOutputOn == RelayState::Closed);
 }
 
 void DcRippleTest::RefreshOutputState() { m_view.showRelay(gOutputOn == RelayState::Closed); }

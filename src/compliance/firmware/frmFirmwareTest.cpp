@@ -389,7 +389,7 @@ FirmwareSelection frmFirmwareTest::reportedSelection() const
 
 OutputMode frmFirmwareTest::reportedOutputMode() const
 {
-    return run && run->ranSelection ? run->ranOutputMode() : gOutputMode;
+    return run && run->ranSelection ? run->ranOutputMode() : OutputMode(gOutputMode);
 }
 
 ReportResult frmFirmwareTest::writeWordReport(const QString& path)

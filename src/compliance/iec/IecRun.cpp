@@ -200,8 +200,8 @@ bool IecRun::InitSource(bool threePhase, QString& failure)
                            QString::number(tables.SeqRepeat) + QStringLiteral(";:freq:mode fix;:freq:slew:mode fix;") +
                            (m_facts.advanced ? QStringLiteral(":func:mode fix;") : QString()) +
                            QStringLiteral(":volt:mode list;:volt:slew:mode list"));
-        MarkOutputOn();
         SendCommand(0, QStringLiteral("outp 1"));
+        MarkOutputOn();
     } else {
         SimulateNominalOutput(unom, fnom, threePhase);
     }

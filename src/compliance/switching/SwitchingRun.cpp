@@ -10,6 +10,7 @@
 #include <core/Gates.h>
 #include <platform/Dialogs.h>
 #include <reports/ReportHelpers.h>
+#include <QScopedValueRollback>
 #include <utility>
 
 namespace switching {
@@ -141,10 +142,13 @@ void SwitchingTest::start()
     SetListModes(s);
     SetupTrigger(s);
 
+    // A way out noted meanwhile (Abort, Stop, Off, the close, the program's
+    // end) ends the run before its next row: after the press only its
+    // closing steps reach the source.
     const int rows = int(s.values.rows.size());
     for (int r = 1; r <= rows; ++r) {
-        if (m_abort)
-            continue;
+        if (stopping())
+            break;
         m_view.setStatus(QStringLiteral("Executing row %1").arg(r));
         // The rows run as the boxes and grid held them at Start: what is
         // typed meanwhile changes neither the lists nor the record.
@@ -158,6 +162,9 @@ void SwitchingTest::start()
         CheckSourceError();
         if (std::exchange(m_relayOwed, false))
             sendRelayOpen();
+    } else if (std::exchange(m_relayOwed, false)) {
+        const ClosingSteps closing;
+        sendRelayOpen();
     }
     m_record.info.TestResult = ResultText(m_end, m_errorText);
     m_view.setStatus(EndStatusText(m_end));
@@ -196,11 +203,23 @@ void SwitchingTest::SetupTrigger(const Snapshot& s)
     SendCommand(0, ":init:cont 0;:trig:sync:sour imm");
 }
 
+bool SwitchingTest::stopping()
+{
+    // A press that came since the last wait is taken in first.
+    TakeInWaysOut();
+    return m_abort || OperatorAbortNoted();
+}
+
 void SwitchingTest::runRow(const Snapshot& s, int row)
 {
     const TransientList list = previewRow(s, row);
-    for (const QString& c : ListCommands(list, s.selection == TestSelection::Table2))
+    for (const QString& c : ListCommands(list, s.selection == TestSelection::Table2)) {
+        if (stopping())
+            return;
         SendCommand(0, c);
+    }
+    if (stopping())
+        return;
     if (gInterfaceType == LinkKind::None)
         Wait(list.delaySeconds);
     else
@@ -232,13 +251,17 @@ TransientList SwitchingTest::previewRow(const Snapshot& s, int row)
 void SwitchingTest::ExecuteTransient(bool last)
 {
     m_view.setStartEnabled(false);
-    m_abort = false;
     if (gOutputOn != RelayState::Closed) {
+        // Stored only once the line went out; the buttons show what is stored.
         SendCommand(0, "outp 1");
         gOutputOn = RelayState::Closed;
-        m_view.showRelay(true);
+        m_view.showRelay(gOutputOn == RelayState::Closed);
+        if (stopping())
+            return;
         DelayMs(500);
     }
+    if (stopping())
+        return;
     SendCommand(0, ":init");
     m_view.setStatus("Transient in progress, polling status...");
     QString reply;
@@ -261,21 +284,25 @@ void SwitchingTest::ExecuteTransient(bool last)
         CheckSourceError();
         return;
     }
+    // After the operator's abort its closing steps went out already (or go
+    // out once the poll has ended): nothing more of this transient is sent.
+    if (m_abort)
+        return;
     m_view.setStatus("Transient execution completed.");
     // The run's own end: its abort and error read are its closing steps,
     // which the program's close taken in meanwhile lets through (refused,
     // the read would leave the test's errors unread and the record
-    // "completed"). After the operator's abort they went out already.
-    std::optional<ClosingSteps> closing;
-    if (!m_abort) {
-        closing.emplace();
-        m_ownEnd = last;
-    }
+    // "completed").
+    const ClosingSteps closing;
+    m_ownEnd = last;
     CheckSourceError();
 }
 
 void SwitchingTest::CheckSourceError()
 {
+    // A press that comes while these lines go out finds the closing steps
+    // under way: they are not sent twice.
+    const QScopedValueRollback checking(m_checking, true);
     m_view.setAbortEnabled(false);
     m_view.setStartEnabled(true);
     SendCommand(0, "abort");
@@ -316,6 +343,13 @@ void SwitchingTest::endRun(bool openTheRelay)
     // From the press on only the closing steps reach the source: the
     // poll's next query and the rows left are refused, its wait ends.
     NoteOperatorAbort();
+    // Pressed while the abort and the error read go out (a row's own, or an
+    // earlier press's): those are the closing steps; the relay, for Off,
+    // opens after them.
+    if (m_checking) {
+        m_relayOwed = m_relayOwed || openTheRelay;
+        return;
+    }
     // Pressed while the run's status poll waits for its reply (a source on
     // a network answers late): no query can go out inside that wait, so the
     // abort, the error read after it and the relay go out from the run once
@@ -355,7 +389,7 @@ void SwitchingTest::outputOn()
 {
     SendCommand(0, "outp 1");
     gOutputOn = RelayState::Closed;
-    m_view.showRelay(true);
+    m_view.showRelay(gOutputOn == RelayState::Closed);
 }
 
 void SwitchingTest::outputOff()
@@ -381,7 +415,7 @@ void SwitchingTest::sendRelayOpen()
 {
     SendCommand(0, "outp 0");
     gOutputOn = RelayState::Open;
-    m_view.showRelay(false);
+    m_view.showRelay(gOutputOn == RelayState::Closed);
 }
 
 QString SwitchingTest::ResetListCommand(int k)

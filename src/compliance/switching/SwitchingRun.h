@@ -61,10 +61,8 @@ public:
     RunEnd lastEnd() const { return m_end; }
     const SwitchingRecord& record() const { return m_record; }
     SwitchingRecord& record() { return m_record; }
-    // The window's values the last run started with; nothing before a run
-    // or once the record is the selection's again (forgetRun).
+    // The window's values the last run started with; nothing before a run.
     const std::optional<Snapshot>& ran() const { return m_ran; }
-    void forgetRun() { m_ran.reset(); }
 
     // The window's events.
     void start();
@@ -98,6 +96,9 @@ private:
     void runRow(const Snapshot& s, int row);
     // Plays the transient the lists hold; `last` for the run's last row.
     void ExecuteTransient(bool last);
+    // True once a way out ended the run (or a source error did): nothing
+    // more of it is sent but its closing steps.
+    bool stopping();
     void CheckSourceError();
     void endWith(RunEnd end);
     // The run's closing steps for a press that ends it (its relay opened
@@ -116,6 +117,8 @@ private:
     bool m_closingOwed = false;
     // Off ended the run inside such a wait: the relay opens after them.
     bool m_relayOwed = false;
+    // The abort and the error read are going out now.
+    bool m_checking = false;
     bool m_running = false;
     bool m_asking = false;
     // The last row's transient has played out: the run's own end is under

@@ -112,7 +112,8 @@ private:
     switching::Snapshot snapshot() override;
     static bool SameTest(const switching::Snapshot& a, const switching::Snapshot& b);
     // The record of a report with no run: the selection as the window shows it.
-    void fillSelectionRecord(const switching::Snapshot& s);
+    // The record of the selection shown, with no run's result or times.
+    switching::SwitchingRecord selectionRecord(const switching::Snapshot& s) const;
     void showBuild(const switching::TransientList& list, int row) override;
 
     switching::TransientTable m_table;

@@ -235,15 +235,19 @@ void frmABD0100Dips::mnuFPrint_Click()
     setStatus("Printing Report, please wait...");
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Snapshot now = snapshot();
-    // The report is the last run's record (its rows, file and values) while
-    // its table and type are still selected; otherwise it is the
-    // selection's, with no run's result or times.
+    // The report is the run's record (its rows, file and values) while the
+    // run goes on or its table and type are selected; otherwise it is the
+    // selection's, with no run's result or times. The run's own record is
+    // kept either way: its selection picked again prints it again.
     const std::optional<Snapshot>& ran = test.ran();
-    const bool runStands = ran && SameTest(*ran, now);
-    if (!runStands && !test.running())
-        fillSelectionRecord(now);
+    const bool runStands = ran && (test.running() || SameTest(*ran, now));
+    SwitchingRecord printed = runStands ? test.record() : selectionRecord(now);
+    // Printed while the run goes on: the report says it was in progress
+    // then, never the "completed" its record holds until it ends.
+    if (test.running())
+        MarkPrintedDuringRun(printed.info);
     const Snapshot s = runStands ? *ran : now;
-    CopyUserData(test.record().info, now.user);
+    CopyUserData(printed.info, now.user);
     if (gReportFormat != ReportFormat::WordProcessor) {
         dialogs().message("Selected print format not supported.\r\nSelect MS Word from Options menu.", gAppTitle,
                           MsgIcon::Exclamation);
@@ -257,7 +261,7 @@ void frmABD0100Dips::mnuFPrint_Click()
         // Each place the template lacks is told as it is met, and the report
         // goes on; the preview keeps the last row the report drew.
         const ReportResult r = WriteSwitchingReport(
-            test.record(), s.values.rows, s.selection, s.values.freqF1, s.values.freqF2,
+            printed, s.values.rows, s.selection, s.values.freqF1, s.values.freqF2,
             ReportTemplatePath(SwitchingTemplateName(s.selection)), *name, programClock().now(),
             [this, &s](int row) {
                 test.previewRow(s, row);
@@ -377,7 +381,7 @@ bool frmABD0100Dips::SameTest(const Snapshot& a, const Snapshot& b)
     return a.selection == b.selection && a.typeText == b.typeText;
 }
 
-void frmABD0100Dips::fillSelectionRecord(const Snapshot& s)
+SwitchingRecord frmABD0100Dips::selectionRecord(const Snapshot& s) const
 {
     RecordInputs in;
     in.selection = s.selection;
@@ -391,12 +395,13 @@ void frmABD0100Dips::fillSelectionRecord(const Snapshot& s)
         in.nominalVolts = ParseSingle(*v);
     if (const auto f = CheckedFnom(s.values.fnom, gFreqMin, gFreqMax))
         in.nominalFrequency = ParseSingle(*f);
-    FillReportInfo(test.record(), gOutputMode, in, programClock().now());
-    ReportInfoRec& info = test.record().info;
+    SwitchingRecord record;
+    FillReportInfo(record, gOutputMode, in, programClock().now());
+    ReportInfoRec& info = record.info;
     info.TestResult.clear();
     info.TimeStarted.clear();
     info.TimeEnded.clear();
-    test.forgetRun();
+    return record;
 }
 
 Snapshot frmABD0100Dips::snapshot()

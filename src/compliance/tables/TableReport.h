@@ -62,9 +62,6 @@ struct RanTest {
     bool threePhase = false;
 };
 
-// The texts of a report printed while its run goes on.
-inline const QString kResultInProgress = QStringLiteral("Test in progress");
-
 // The window's state the report is written from.
 struct TableReportRequest {
     ProfileBinding profile;

@@ -690,7 +690,7 @@ void TableRun::outputOn()
     send(QStringLiteral("outp 1"));
     gOutputOn = RelayState::Closed;
     if (m_view)
-        m_view->showOutputState(true);
+        m_view->showOutputState(gOutputOn == RelayState::Closed);
 }
 
 void TableRun::outputOff(std::function<void()> after)
@@ -733,7 +733,7 @@ void TableRun::openRelay()
     send(QStringLiteral("outp 0"));
     gOutputOn = RelayState::Open;
     if (m_view)
-        m_view->showOutputState(false);
+        m_view->showOutputState(gOutputOn == RelayState::Closed);
 }
 
 int TableRun::selectTestFrequency(int index, bool program)

@@ -7,6 +7,7 @@
 #include "TableHelpers.h"
 #include "TableReport.h"
 #include "frmTestTables.h"
+#include <reports/ReportHelpers.h>
 #include "StepEntry.h"
 #include <core/Numbers.h>
 #include <core/SourceState.h>
@@ -758,8 +759,7 @@ void frmTestTables::mnuFPrint_Click()
             // A run still going on is reported as such: not completed, no
             // end time; its record stays for the run's own end.
             ReportInfoRec during = m_info;
-            during.TestResult = kResultInProgress;
-            during.TimeEnded.clear();
+            MarkPrintedDuringRun(during);
             request.status = nullptr;
             res = WriteTableReport(during, request);
         } else {

@@ -8,6 +8,7 @@
 #include <compliance/switching/SwitchingRun.h>
 #include <core/CommandServices.h>
 #include <support/TraceLinkFixture.h>
+#include <QCoreApplication>
 #include <QTimer>
 #include <QtTest>
 
@@ -86,6 +87,77 @@ private slots:
         again.start();
         QCOMPARE(again.record().info.TestResult, QString("Test completed"));
         QCOMPARE(next.builtRows, QList<int>({1, 2, 3}));
+        stopLink();
+    }
+
+    // The same ways out pressed while the first row's lists go out (a
+    // command pause of 50 ms lets the press in between two of them): after
+    // the press only the closing steps reach the source (one abort, one
+    // error read, the relay opened after them for Off), no row runs after
+    // it, and the relay the program keeps and shows is the source's. After
+    // Off the next Start closes the relay again before its rows.
+    void wayOutWhileTheListsGoOut_data() { abortInThePollsWait_data(); }
+    void wayOutWhileTheListsGoOut()
+    {
+        QFETCH(Link, link);
+        QFETCH(QString, way);
+        QVERIFY(startLink(link));
+        gCmdDelay = 50;
+        gOutputOn = RelayState::Closed;
+        dlg->answers = {true, true};  // Off's question; the next Start's relay question
+        gThreePhase = PhaseMode::Single;
+        gFrequency = 400;
+        FakeSwitchingView view;
+        view.relayClosed = true;
+        view.snap = ThreeTable2Transients({true, false, false});
+        switching::SwitchingTest test(view);
+
+        qsizetype atPress = -1;
+        src->onLine("freq:mode list", [&] {
+            QMetaObject::invokeMethod(qApp, [&] {
+                atPress = src->log().size();
+                if (way == "Off")
+                    test.outputOff();
+                else if (way == "close")
+                    test.stopForClose();
+                else
+                    test.abort();
+            }, Qt::QueuedConnection);
+        });
+        test.start();
+        QVERIFY2(atPress >= 0, "the press did not come while the lists went out");
+        const QStringList log = settled();
+        const QStringList after = log.mid(atPress);
+        QStringList closing{"abort", checked("syst:err?")};
+        if (way == "Off")
+            closing << "outp 0";
+        QCOMPARE(after, closing);
+        QCOMPARE(log.count(":init"), 0);
+        QCOMPARE(view.builtRows, QList<int>({1}));
+        QCOMPARE(test.record().info.TestResult, QString("Test aborted by the operator"));
+        const bool closed = way != "Off";
+        QCOMPARE(src->state().out.outputOn, closed);
+        QCOMPARE(gOutputOn, closed ? RelayState::Closed : RelayState::Open);
+        QCOMPARE(view.relayClosed, closed);
+
+        // The next Start: after Off it asks to close the relay and closes
+        // it first; every row plays.
+        gCmdDelay = 0;
+        src->clearLog();
+        FakeSwitchingView next;
+        next.relayClosed = view.relayClosed;
+        next.snap = ThreeTable2Transients({true, false, false});
+        switching::SwitchingTest again(next);
+        again.start();
+        const QStringList run = settled();
+        QCOMPARE(run.count("outp 1"), closed ? 0 : 1);
+        if (!closed)
+            QCOMPARE(run.first(), QString("outp 1"));
+        QCOMPARE(run.count(":init"), 3);
+        QCOMPARE(again.record().info.TestResult, QString("Test completed"));
+        QVERIFY(src->state().out.outputOn);
+        QCOMPARE(gOutputOn, RelayState::Closed);
+        QVERIFY(next.relayClosed);
         stopLink();
     }
 };

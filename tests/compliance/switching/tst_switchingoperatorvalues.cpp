@@ -10,7 +10,10 @@
 #include <platform/PlotView.h>
 #include <support/DocxReader.h>
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -36,6 +39,16 @@ struct ReportFixture : WindowFixture {
     {
         const QStringList docs = QDir(reports.path()).entryList({"*.docx"}, QDir::Files, QDir::Time);
         return docs.isEmpty() ? QString() : QDir(reports.path()).filePath(docs.first());
+    }
+    // The report `print` writes: the one new in the folder after it.
+    template <class F> QString printed(F print) const
+    {
+        const QStringList before = QDir(reports.path()).entryList({"*.docx"}, QDir::Files);
+        print();
+        QStringList after = QDir(reports.path()).entryList({"*.docx"}, QDir::Files);
+        for (const QString& b : before)
+            after.removeAll(b);
+        return after.size() == 1 ? QDir(reports.path()).filePath(after.first()) : QString();
     }
 };
 
@@ -73,6 +86,9 @@ private slots:
     void reportGraphsArePrintable();
     void fileDialogsStartInTheUserFolder();
     void fileAndValuesKeptDuringTheRun();
+    void printDuringTheRun_data();
+    void printDuringTheRun();
+    void runRecordKeptWhileItsSelectionIsShown();
 
 private:
     QTemporaryDir m_dir;
@@ -299,6 +315,93 @@ void TestSwitchingOperatorValues::fileAndValuesKeptDuringTheRun()
     QVERIFY(!vnom->isReadOnly());
     w.mnuFOpen_Click();
     QCOMPARE(vnom->text(), QString("50.0"));
+}
+
+void TestSwitchingOperatorValues::printDuringTheRun_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("then Abort") << "Abort" << "Test aborted by the operator";
+    QTest::newRow("then Run > Stop") << "Stop" << "Test aborted by the operator";
+    QTest::newRow("then the run's own end") << "end" << "Test completed";
+}
+
+// Print pressed at the run's first status poll, then the run ends (Abort,
+// Run > Stop or its own end): the report on disk says the run was in
+// progress when it was printed, with its start and no end time; the run's
+// record then says how it ended, and a print after the run says so.
+void TestSwitchingOperatorValues::printDuringTheRun()
+{
+    QFETCH(QString, end);
+    QFETCH(QString, result);
+    ReportFixture fx;
+    frmABD0100Dips w;
+    w.show();
+    w.Form_Activate();
+    QString during;
+    bool pressed = false;
+    fx.src->onLine("trig:stat? ", [&] {
+        if (std::exchange(pressed, true))
+            return;
+        QMetaObject::invokeMethod(&w, [&] {
+            QVERIFY(w.test.running());
+            during = fx.printed([&] { w.findChild<QAction*>("mnuFPrint")->trigger(); });
+            if (end == "Abort")
+                child<QPushButton>(&w, "cmdAbort")->click();
+            else if (end == "Stop")
+                w.findChild<QAction*>("mnuRAbort")->trigger();
+        }, Qt::QueuedConnection);
+    });
+    w.cmdStart_Click();
+    QVERIFY(pressed);
+    QVERIFY(!w.test.running());
+    QVERIFY(!during.isEmpty());
+    const auto m = BookmarkContents(during);
+    QCOMPARE(m.value("Bk107").text, QString("Test in progress"));
+    QVERIFY(!m.value("Bk112").text.trimmed().isEmpty());
+    QVERIFY2(m.value("Bk113").text.trimmed().isEmpty(), qPrintable(m.value("Bk113").text));
+    QCOMPARE(w.test.record().info.TestResult, result);
+    QVERIFY(!w.test.record().info.TimeEnded.isEmpty());
+
+    // Printed once the run has ended: how it ended, with its end time.
+    const QString afterRun = fx.printed([&] { w.mnuFPrint_Click(); });
+    QVERIFY(!afterRun.isEmpty());
+    const auto a = BookmarkContents(afterRun);
+    QCOMPARE(a.value("Bk107").text, result);
+    QCOMPARE(a.value("Bk113").text, w.test.record().info.TimeEnded);
+    // The printed copy changed nothing of the run's record on disk.
+    QCOMPARE(BookmarkContents(during).value("Bk107").text, QString("Test in progress"));
+}
+
+// After a run, a print of another type is the selection's; the run's type
+// picked again prints the run's record again, with its result and times.
+void TestSwitchingOperatorValues::runRecordKeptWhileItsSelectionIsShown()
+{
+    ReportFixture fx;
+    frmABD0100Dips w;
+    w.show();
+    w.Form_Activate();
+    auto* type = child<QComboBox>(&w, "cmbTestNumber");
+    QVERIFY(type->count() > 1);
+    QCOMPARE(type->currentIndex(), 0);
+    w.cmdStart_Click();
+    QCOMPARE(w.test.lastEnd(), RunEnd::Completed);
+    const ReportInfoRec ran = w.test.record().info;
+
+    type->setCurrentIndex(1);
+    w.cmbTestNumber_Click();
+    const auto other = BookmarkContents(fx.printed([&] { w.mnuFPrint_Click(); }));
+    QVERIFY(!other.isEmpty());
+    QVERIFY(other.value("Bk107").text != "Test completed");
+    QVERIFY(other.value("Bk112").text.trimmed().isEmpty());
+
+    type->setCurrentIndex(0);
+    w.cmbTestNumber_Click();
+    const auto again = BookmarkContents(fx.printed([&] { w.mnuFPrint_Click(); }));
+    QCOMPARE(again.value("Bk107").text, QString("Test completed"));
+    QCOMPARE(again.value("Bk112").text, ran.TimeStarted);
+    QCOMPARE(again.value("Bk113").text, ran.TimeEnded);
+    QCOMPARE(w.test.record().info.TestResult, QString("Test completed"));
 }
 
 QTEST_MAIN(TestSwitchingOperatorValues)

@@ -5,6 +5,7 @@
 #include <core/ui/WindowRegistry.h>
 #include <platform/IniFile.h>
 #include <platform/PlotView.h>
+#include <support/DocxReader.h>
 #include <QAction>
 #include <QApplication>
 #include <qcustomplot.h>
@@ -412,7 +413,12 @@ void TestSwitchingWindow::printsTheReport()
     const int rows = child<QTableWidget>(&w, "grdSettings")->rowCount();
     QVERIFY(rows > 2);
     QCOMPARE(child<QLabel>(&w, "lblPreViewNo")->text(), QString("Graph preview = Row %1").arg(rows));
-    QCOMPARE(w.test.record().info.TestResult, QString("User Abort"));  // printed before any run
+    // Printed before any run: the report names none, and no run's record
+    // is made of the selection.
+    QCOMPARE(BookmarkContents(QDir(reports.path()).filePath(written.first())).value("Bk107").text,
+             QString("User Abort"));
+    QVERIFY(w.test.record().info.TestResult.isEmpty());
+    QVERIFY(!w.test.ran());
 }
 
 // A template that lacks places of the report (Figure A's, with one graph
