@@ -230,7 +230,7 @@ QMap<QString, AnswerUse> answerUses()
                                                "advanced MIL-STD-704 group file", "switching user test file"};
     for (int i = 0; i < FileRows(); ++i) {
         const filewindows::Row& r = FileRow(i);
-        if (r.hasNew && !newAsksNothing.contains(QLatin1String(r.name)))
+        if (r.newFile != filewindows::NewFile::None && !newAsksNothing.contains(QLatin1String(r.name)))
             out.insert(QString::fromLatin1(r.name) + ", new",
                        {r.make, [](filewindows::Window& w) { w.fileNew(); }, std::nullopt, {}});
     }
