@@ -380,7 +380,7 @@ private slots:
         setRow(1, {"V Step", "0.2", "100", "", "0", "sine", ""});
         w->cmdStart_Click();
         QStringList log = fx->log();
-        const auto sent = log.filter(":list:shap ");
+        const auto sent = log.filter(":list:dwel ");
         QCOMPARE(sent.size(), 1);
         QVERIFY2(sent.first().contains(";:list:shap sine;"), qPrintable(sent.first()));
         QVERIFY2(fx->dlg->messages().join('\n').contains("-224"), qPrintable(fx->dlg->messages().join('\n')));
@@ -391,7 +391,14 @@ private slots:
         setRow(1, {"V Step", "0.2", "100", "", "0", "SQUARE;:OUTP 0", ""});
         w->cmdStart_Click();
         log = fx->log();
-        QVERIFY2(log.filter(":list:").isEmpty() && log.filter("OUTP").isEmpty(), qPrintable(log.join('\n')));
+        // No list goes out, nor anything of the name; the run's own set-up
+        // is undone as after any refused segment.
+        QVERIFY2(log.filter(":list:dwel").isEmpty() && log.filter("SQUARE").isEmpty() &&
+                     log.filter("OUTP", Qt::CaseSensitive).isEmpty(),
+                 qPrintable(log.join('\n')));
+        QVERIFY2(log.last().startsWith("syst:err?") && log.contains("freq:mode fix;:freq:slew:mode fix;:inst:nsel 1;"
+                                                                    ":volt:mode fix;:volt:slew:mode fix;:func:mode fix"),
+                 qPrintable(log.join('\n')));
         QVERIFY2(fx->dlg->messages().join('\n').contains("Step 1 names the waveform \"SQUARE;:OUTP 0\", which "
                                                             "cannot be sent"),
                  qPrintable(fx->dlg->messages().join('\n')));
