@@ -371,7 +371,7 @@ inline const Row& calibrationRow()
                              };
                              return win;
                          },
-                         {}, {}, false};
+                         {}, {}, NewFile::None};
     return row;
 }
 

@@ -135,7 +135,7 @@ const std::vector<filewindows::Row>& moreFileRows()
              };
              return win;
          },
-         {}, {}, false},
+         {}, {}, filewindows::NewFile::None},
         {"harmonic table", "good.hwv",
          [] {
              gAcVoltLimitHigh = 300;
@@ -151,7 +151,7 @@ const std::vector<filewindows::Row>& moreFileRows()
              };
              return win;
          },
-         {}, {}, false},
+         {}, {}, filewindows::NewFile::None},
         {"harmonic data", "good.hmd",
          [] {
              auto w = std::make_shared<frmHMeas>();
@@ -165,7 +165,7 @@ const std::vector<filewindows::Row>& moreFileRows()
              };
              return win;
          },
-         {}, {}, false},
+         {}, {}, filewindows::NewFile::None},
         {"waveform data", "good.wfd",
          [] {
              // The file holds the traces of three phases.
@@ -183,7 +183,7 @@ const std::vector<filewindows::Row>& moreFileRows()
              };
              return win;
          },
-         {}, {}, false},
+         {}, {}, filewindows::NewFile::None},
     };
     return list;
 }
