@@ -35,7 +35,7 @@ EntryRule ShuntBoxRule()
 {
     EntryRule r = ShuntFactorRule();
     r.name = QStringLiteral("Shunt R Value");
-    r.asTyped = true;
+    r.text = EntryText::AsTyped;
     return r;
 }
 }  // namespace

@@ -19,13 +19,21 @@ int g_owingBoard = 0;
 gpib::Addr4882_t g_owingAddress = 0;
 int g_owingConnection = 0;
 int g_waiting = 0;
+// GPIB: nothing of the owed reply came (a query's wait ran out), so the
+// reply may still come whole; a block cut short owes only its rest.
+bool g_owedWhole = false;
+// How long the last query that gave up on its reply had waited for it (0:
+// none since the link was opened).
+qint64 g_owedTimeoutMs = 0;
 
-void owedBy(int board, gpib::Addr4882_t address)
+void owedBy(int board, gpib::Addr4882_t address, qint64 waitedMs, bool whole = false)
 {
     g_outOfStep = true;
     g_owingBoard = board;
     g_owingAddress = address;
     g_owingConnection = ports().lanSocket.connection();
+    g_owedWhole = whole;
+    g_owedTimeoutMs = waitedMs;
 }
 
 // Nothing is owed any more on a LAN connection made since.
@@ -55,6 +63,18 @@ int gpibTimeoutCode(int tmo)
     if (tmo <= 300)
         return 16;  // T300s
     return 17;      // T1000s
+}
+
+// The wait in ms a board's time-out code stands for (T1ms to T1000s, each
+// three or ten-thirds of the one before); 0 for none or a shorter one.
+qint64 gpibTimeoutMs(int code)
+{
+    if (code < 5 || code > 17)
+        return 0;
+    qint64 ms = 1;
+    for (int c = 5; c < code; ++c)
+        ms = (c % 2 == 1) ? ms * 3 : ms * 10 / 3;
+    return ms;
 }
 
 // The line went out: sends are held from now on when the request says so,
@@ -94,7 +114,7 @@ Reply askSerial(const Request& r)
     }
     if (p.serialPort.inBufferCount() == 0) {
         p.replyTimer.stop();
-        owedBy(0, 0);
+        owedBy(0, 0, first);
         return out;
     }
     p.replyTimer.stop();
@@ -114,7 +134,7 @@ Reply askSerial(const Request& r)
     int i = reply.indexOf('\n');
     out.ended = i >= 0;
     if (!out.ended)
-        owedBy(0, 0);
+        owedBy(0, 0, rest);
     if (i >= 0)
         reply.truncate(i);
     i = reply.indexOf('\r');
@@ -153,6 +173,7 @@ Reply askGpib(const Request& r)
     wentOut(out, r);
     if (r.tmo > 1)
         gpib::ibtmo(board, gpibTimeoutCode(r.tmo));
+    const qint64 waitMs = gpibTimeoutMs(gpib::timeoutCode(board));
     QByteArray buffer(qMax(1, r.gpibBuffer), ' ');
     if (r.commandPause && gCmdDelay > 0)
         DelayMs(gCmdDelay);
@@ -160,7 +181,7 @@ Reply askGpib(const Request& r)
     QByteArray reply;
     if (gpib::ibsta & gpib::ERR) {
         // Nothing came in time: the reply may still be on its way.
-        owedBy(board, address);
+        owedBy(board, address, waitMs, true);
     } else {
         // Only the bytes that arrived count; the rest of the buffer is filler.
         reply = buffer.left(int(qBound(0L, gpib::ibcntl, long(buffer.size()))));
@@ -206,7 +227,7 @@ Reply askLan(const Request& r)
     // The receive owes a reply when it took none or one without its end.
     out.ended = socket.repliesOwed() == 0;
     if (!out.ended)
-        owedBy(0, 0);
+        owedBy(0, 0, gLanTimeout > 0 ? gLanTimeout : 10000);
     return out;
 }
 }  // namespace
@@ -255,15 +276,37 @@ bool OutOfStep() { return g_outOfStep && !owedOnAnotherConnection(); }
 
 void NoteOutOfStep()
 {
+    // A reader that is no query (a data block) names no reply time-out.
     if (gInterfaceType != LinkKind::None)
-        owedBy(gGpibBoard, gpib::Addr4882_t(gGpibAddress));
+        owedBy(gGpibBoard, gpib::Addr4882_t(gGpibAddress), 0);
 }
 
-// GPIB: the device that owes the reply drops it (the device clear).
-static void clearDevice()
+qint64 OwedReplyTimeoutMs() { return g_owedTimeoutMs; }
+
+// GPIB: a query whose wait ran out may yet be answered, a little late. Its
+// reply is waited for once more, as long as the board waits between
+// queries (an urgent command does not wait): one that comes is a late
+// reply, told as on the other links. Then the device clear drops whatever
+// the source still has on hand, and the link is in step.
+static std::optional<ProbeOutcome> settleGpib()
 {
+    bool late = false;
+    if (g_owedWhole && !UrgentCommandPending()) {
+        QByteArray buffer(2048, '\0');
+        gpib::Receive(g_owingBoard, g_owingAddress, buffer, gpib::STOPend);
+        late = !(gpib::ibsta & gpib::ERR);
+        if (late && !(gpib::ibsta & gpib::END))
+            readToTheEnd(g_owingBoard, g_owingAddress);
+    }
     gpib::DevClear(g_owingBoard, g_owingAddress);
     g_outOfStep = false;
+    g_owedWhole = false;
+    if (!late)
+        return std::nullopt;
+    NoteLateReplies(1);
+    ProbeOutcome o;
+    o.late = 1;
+    return o;
 }
 
 // The link back in step by the probe (see Probe); the verdict on the
@@ -290,7 +333,12 @@ void NoteInStep()
         ports().lanSocket.resynchronised();
 }
 
-void ForgetOutOfStep() { g_outOfStep = false; }
+void ForgetOutOfStep()
+{
+    g_outOfStep = false;
+    g_owedWhole = false;
+    g_owedTimeoutMs = 0;
+}
 
 std::optional<ProbeOutcome> Settle()
 {
@@ -298,10 +346,8 @@ std::optional<ProbeOutcome> Settle()
         g_outOfStep = false;
     if (!g_outOfStep || LinkIsDown())
         return std::nullopt;
-    if (gInterfaceType == LinkKind::Gpib) {
-        clearDevice();
-        return std::nullopt;
-    }
+    if (gInterfaceType == LinkKind::Gpib)
+        return settleGpib();
     // An urgent command waits (or the operator's abort holds the run's
     // traffic): it goes out first, the probe before the next line is read.
     if (gInterfaceType != LinkKind::Lan && gInterfaceType != LinkKind::Rs232)
@@ -320,7 +366,7 @@ bool PutInStep(bool opening)
     if (TrafficRefused() || UrgentCommandPending() || Waiting())
         return false;
     if (gInterfaceType == LinkKind::Gpib) {
-        clearDevice();
+        settleGpib();
         return true;
     }
     if (gInterfaceType != LinkKind::Lan && gInterfaceType != LinkKind::Rs232) {
@@ -387,7 +433,7 @@ void DropTrailingInput(int spanMs)
 
 void ResetForTests()
 {
-    g_outOfStep = false;
+    ForgetOutOfStep();
     g_waiting = 0;
     ResetProbeNumbers();
 }

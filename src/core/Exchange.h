@@ -17,8 +17,10 @@
 // read as the next query's. Before anything more is read it is put back in
 // step. On LAN and RS-232 the probe goes out: a line whose reply carries a
 // number the probe itself has just set, so that no earlier query can have
-// given it; every line up to that reply is dropped. On GPIB a device clear
-// makes the source drop the reply it still owes.
+// given it; every line up to that reply is dropped. On GPIB the reply a
+// query gave up on is waited for once more (one that comes is a late reply,
+// dropped and told as on the other links), then a device clear makes the
+// source drop whatever it still owes.
 namespace exchange {
 
 // One line that asks for a reply, and how long the reply may take.
@@ -74,9 +76,10 @@ qint64 ReplyTimeoutMs(int tmo);
 Reply Ask(const Request& r);
 
 // After a reply's wait: a link left out of step is put back in step now
-// (GPIB: the device clear; LAN and RS-232: the probe), unless an urgent
-// command waits for the wait to end: then before the next line is read.
-// What the probe found when one went out.
+// (GPIB: the device clear, after one more wait for a reply the query gave
+// up on; LAN and RS-232: the probe), unless an urgent command waits for the
+// wait to end: then before the next line is read. What the probe found when
+// one went out; on GPIB, a late reply read before the clear.
 struct ProbeOutcome {
     bool sent = false;
     bool answered = false;  // the probe's own reply came: the link is in step
@@ -90,6 +93,11 @@ std::optional<ProbeOutcome> Settle();
 bool PutInStep(bool opening = false);
 // A read that was not an Ask (a data block) ended without all of its reply.
 void NoteOutOfStep();
+// How long the last query whose wait ran out before its whole reply came
+// had waited (the reply time-out in force for it on its link: the caller's
+// own, or the link's standing one); 0 when none did since the link was
+// opened, or the last wait cut short was a data block's.
+qint64 OwedReplyTimeoutMs();
 // The probe's own reply came: nothing earlier is still on its way.
 void NoteInStep();
 // The link is opened again: it starts in step (its opening drops what an

@@ -18,6 +18,8 @@ namespace {
 LinkHealth g_health = LinkHealth::Up;
 int g_unanswered = 0;
 int g_late = 0;
+// The reply time-out the late replies' queries had (0: none told yet).
+qint64 g_lateTimeoutMs = 0;
 int g_runs = 0;
 int g_abortRuns = 0;  // of them, those the source's abort stops
 bool g_operatorAbort = false;
@@ -300,16 +302,20 @@ void ResetLinkHealth()
     g_health = LinkHealth::Up;
     g_unanswered = 0;
     g_late = 0;
+    g_lateTimeoutMs = 0;
 }
 
 int LateReplies() { return g_late; }
 
 QString LateRepliesText()
 {
-    // The time-out and the advice are the link's own: the LAN's setting, or
-    // the standing second of the serial port and the GPIB board.
+    // The time-out the late queries had (their own, or the link's standing
+    // one); before any, the link's own: the LAN's setting, or the standing
+    // second of the serial port and the GPIB board. The advice is the link's.
     const bool lan = gInterfaceType == LinkKind::Lan;
-    const qint64 timeoutMs = lan ? qint64(gLanTimeout) : exchange::SerialLinkTimeoutMs;
+    const qint64 timeoutMs = g_lateTimeoutMs > 0 ? g_lateTimeoutMs
+                             : lan               ? qint64(gLanTimeout)
+                                                 : exchange::SerialLinkTimeoutMs;
     const QString path = lan                                      ? QStringLiteral("the network path")
                          : gInterfaceType == LinkKind::Rs232     ? QStringLiteral("the serial cable")
                                                                  : QStringLiteral("the GPIB cable");
@@ -323,6 +329,10 @@ void NoteLateReplies(int count)
     if (count <= 0)
         return;
     g_unanswered = 0;
+    // The late replies are those of the queries that gave up waiting: the
+    // last of them names the time-out.
+    if (const qint64 ms = exchange::OwedReplyTimeoutMs(); ms > 0)
+        g_lateTimeoutMs = ms;
     const bool tell = g_late < LateRepliesToReport && g_late + count >= LateRepliesToReport;
     g_late += count;
     if (tell && gInterfaceType != LinkKind::None) {

@@ -169,7 +169,10 @@ void ResetLinkHealth();
 // the source is there: it counts as an answer for the silent-source check.
 // Once LateRepliesToReport of them have come since the link was opened,
 // the operator is told once that the source answers later than the reply
-// time-out (the box names the link and the time-out).
+// time-out (the box names the link and the time-out the late queries had,
+// see exchange::OwedReplyTimeoutMs). Every link tells them alike: LAN and
+// RS-232 as the probe or the next reply finds them, GPIB as the wait after
+// a time-out reads the reply before the device clear.
 void NoteLateReplies(int count);
 // Late replies dropped since the link was opened.
 int LateReplies();

@@ -110,11 +110,14 @@ int maskDecimals(const QString& mask)
     return n;
 }
 
-// True when the text is a plain decimal (no exponent) that rounding to
-// decimals places leaves as it is.
-bool heldWhole(const QString& text, QChar decimalChar, int decimals)
+// True when the rule keeps the text as typed: a number (a plain decimal,
+// or with AsTyped one with an exponent too) that rounding to decimals
+// places leaves as it is.
+bool heldWhole(const QString& text, QChar decimalChar, int decimals, EntryText form)
 {
-    if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+    if (form == EntryText::Rounded)
+        return false;
+    if (form == EntryText::PlainAsTyped && text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
         return false;
     const std::optional<Digits> d = readDigits(text, decimalChar);
     if (!d)
@@ -184,7 +187,7 @@ std::variant<AcceptedEntry, QString> TakeEntry(const QString& text, const EntryR
     auto r = AcceptEntryInRange(text, rule.mask, decimalChar, rule.range);
     const QString* why = std::get_if<QString>(&r);
     if (!why) {
-        if (rule.asTyped && heldWhole(text, decimalChar, maskDecimals(rule.mask)))
+        if (heldWhole(text, decimalChar, maskDecimals(rule.mask), rule.text))
             std::get<AcceptedEntry>(r).text = text.trimmed();
         return r;
     }
@@ -200,7 +203,7 @@ std::variant<AcceptedEntry, QString> TakeStoredEntry(const QString& fileText, co
     const QChar point = !t.contains('.') && t.count(',') == 1 ? QChar(',') : QChar('.');
     auto r = AcceptEntryInRange(t, rule.mask, point, rule.range);
     if (AcceptedEntry* e = std::get_if<AcceptedEntry>(&r)) {
-        if (rule.asTyped && heldWhole(t, point, maskDecimals(rule.mask)))
+        if (heldWhole(t, point, maskDecimals(rule.mask), rule.text))
             e->text = QString(t).replace(point, shownDecimal);
         else
             e->text = numtext::formatMask(e->value, rule.mask, shownDecimal);

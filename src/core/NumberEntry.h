@@ -45,6 +45,14 @@ struct EntryRange {
 std::variant<AcceptedEntry, QString> AcceptEntryInRange(const QString& text, const QString& mask, QChar decimalChar,
                                                         const EntryRange& range);
 
+// The text an accepted entry keeps. Rounded: the rounded value in the
+// box's mask. PlainAsTyped: a plain decimal as typed ("0.100" stays
+// "0.100") when the mask's decimals hold it whole; else (an exponent, more
+// decimals) the rounded value. AsTyped: as typed, an exponent too ("5e-2"
+// stays "5e-2"), when the mask's decimals hold the value whole; else the
+// rounded value. The value is the rounded number in every case.
+enum class EntryText { Rounded, PlainAsTyped, AsTyped };
+
 // The whole rule of one box: its mask (the decimals it rounds to and the
 // way it shows the value), the range it takes and the name a refusal gives.
 // The same rule reads the box's value from a file, so a typed and a loaded
@@ -54,10 +62,8 @@ struct EntryRule {
     EntryRange range;  // any number when left as it is
     QString name;      // the box's caption in a refusal ("Unom")
     QString hint = {}; // a sentence added to a refusal; may be empty
-    // The accepted text is a plain decimal as typed ("0.100" stays
-    // "0.100") when the mask's decimals hold it whole; else (an exponent,
-    // more decimals) the rounded value in the mask.
-    bool asTyped = false;
+    // The text an accepted entry keeps (see EntryText).
+    EntryText text = EntryText::Rounded;
 };
 
 // A typed entry through the rule: rounded and in range; else the refusal,

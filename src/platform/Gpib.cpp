@@ -1,6 +1,7 @@
 #include "Gpib.h"
 #include <dlfcn.h>
 #include <QCoreApplication>
+#include <QMap>
 #include "Dialogs.h"
 
 namespace gpib {
@@ -32,6 +33,9 @@ struct Driver {
     // leave ours unchanged, and a failed call would read as a good one).
     bool ownGlobals = false;
     QString error;
+    // The time-out code each board was last given (the driver's own
+    // default, T10s, until then).
+    QMap<int, int> timeouts;
     FnSend send = nullptr;
     FnReceive receive = nullptr;
     FnBoard sendIfc = nullptr;
@@ -249,7 +253,11 @@ void ibtmo(int ud, int code)
         return;
     drv().tmo(ud, code);
     copyStatus();
+    if (!(ibsta & ERR))
+        drv().timeouts[ud] = code;
 }
+
+int timeoutCode(int board) { return drv().timeouts.value(board, T10s); }
 
 void resetDriver()
 {

@@ -42,6 +42,9 @@ void DevClear(int board, Addr4882_t address);
 void EnableRemote(int board, const Addr4882_t* addressList);
 void EnableLocal(int board, const Addr4882_t* addressList);
 void ibtmo(int ud, int code);
+// The time-out code the board was last set to (T10s, the driver's default,
+// before any).
+int timeoutCode(int board);
 
 // Test hook: forget the loaded library so the next call loads it again.
 void resetDriver();

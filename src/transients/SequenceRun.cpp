@@ -1,4 +1,5 @@
 #include "SequenceRun.h"
+#include <optional>
 #include <core/CommandServices.h>
 #include <core/LinkHealth.h>
 #include <core/Numbers.h>
@@ -281,14 +282,10 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
             m_view.showOutputState();
     }
     const bool report = !opt.failOnly || anyFail;
-    // The report is printed before the result file is written, so that a
-    // report that could not be printed is told in the result file too.
-    QString unprinted;
-    if (opt.printReport && report && m_view.printReport) {
-        const QString why = m_view.printReport();
-        if (!why.isEmpty())
-            unprinted = "Report not printed: " + why;
-    }
+    // The result file is written first, then the report printed: the data
+    // is on disk whatever the printing does. A report that could not be
+    // printed is told in the result file too (written again whole).
+    std::optional<QString> saved;
     if (opt.saveData && report) {
         if (currentFileName.isEmpty()) {
             statusText = QStringLiteral("No file name specific for saving test data. Data not saved.");
@@ -297,11 +294,23 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
             const auto name = ResultFileName(currentFileName, programClock().now());
             if (!name) {
                 statusText = failed;
-            } else if (const QString why = SaveSequenceFile(*name, m_grid, unprinted); !why.isEmpty()) {
+            } else if (const QString why = SaveSequenceFile(*name, m_grid); !why.isEmpty()) {
                 // The file and the system's reason, as every other writer tells them.
                 statusText = failed + QLatin1Char(' ') + FileNotWrittenMessage(*name, why);
+            } else {
+                saved = *name;
             }
         }
+    }
+    QString unprinted;
+    if (opt.printReport && report && m_view.printReport) {
+        const QString why = m_view.printReport();
+        if (!why.isEmpty())
+            unprinted = "Report not printed: " + why;
+    }
+    if (saved && !unprinted.isEmpty()) {
+        if (const QString why = SaveSequenceFile(*saved, m_grid, unprinted); !why.isEmpty())
+            unprinted += " The result file holds no note of it: " + FileNotWrittenMessage(*saved, why);
     }
     if (!unprinted.isEmpty())
         statusText = statusText == QLatin1String("Ready...") ? unprinted : statusText + " " + unprinted;

@@ -37,10 +37,21 @@ QString dcSlew(float delta, float seconds)
     return FormatForInstrument(round3(std::fabs(delta) / seconds), QStringLiteral("###0.000"));
 }
 
-bool shapeInCatalog(const QString& shape, const QStringList& catalog)
+// The shape goes into the command as it stands: the source answers a name
+// it does not know with an error of its own. Nothing in it may end the
+// command, split the list or open a string or block: separators (";",
+// ","), quotes, blanks, line ends, control characters and characters the
+// link carries as something else.
+bool shapeSendable(const QString& shape)
 {
-    static const QStringList builtIn = {"SINUSOID", "SQUARE", "CSIN", "CSINUSOID"};
-    return builtIn.contains(shape, Qt::CaseInsensitive) || catalog.contains(shape, Qt::CaseInsensitive);
+    if (shape.isEmpty())
+        return false;
+    for (const QChar c : shape) {
+        const ushort u = c.unicode();
+        if (u <= 0x20 || u >= 0x7f || u == ';' || u == ',' || u == '"' || u == '\'' || u == '#')
+            return false;
+    }
+    return true;
 }
 
 QString typeText(int type) { return StepTypeTexts(false).value(type); }
@@ -179,9 +190,9 @@ public:
         QString shapeText;
         if (ac && entry.advanced) {
             shapeText = ShapeEntry(grid.text(r, col::Wave));
-            if (!shapeInCatalog(shapeText, entry.catalog))
-                return refuse(QStringLiteral("Step %1 names the waveform \"%2\", which is not in the source's "
-                                             "waveform catalog.")
+            if (!shapeSendable(shapeText))
+                return refuse(QStringLiteral("Step %1 names the waveform \"%2\", which cannot be sent: a waveform "
+                                             "name holds no \";\", \",\", quotes, \"#\", blanks or line ends.")
                                   .arg(r)
                                   .arg(shapeText));
         }
@@ -306,9 +317,6 @@ StepEntry StepEntry::fromSourceState()
     StepEntry e;
     e.advanced = gOptions[Option::Advanced];
     e.waveAcqMode = gWaveAcqMode;
-    for (const QString& n : gWaveformNames)
-        if (!n.isEmpty())
-            e.catalog << n;
     return e;
 }
 

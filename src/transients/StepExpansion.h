@@ -18,9 +18,8 @@ struct StepEntry {
     QString triggerText;           // "Trigger Waveform Acquisition at step number :"
     bool advanced = false;         // advanced-features option installed
     bool waveAcqMode = false;      // waveform capture triggered by a transient step
-    QStringList catalog;           // the source's waveform names
 
-    // The option, the capture mode and the catalog from the shared state.
+    // The option and the capture mode from the shared state.
     static StepEntry fromSourceState();
 };
 
@@ -44,7 +43,8 @@ Expansion BuildAcListCommands(const StepGrid& grid, const StepEntry& entry, int 
 Expansion BuildDcListCommands(const StepGrid& grid, const StepEntry& entry, int phases, int firstRow, int lastRow,
                               RememberedLevels& levels);
 
-// The shape entry of a waveform cell (before the catalog check).
+// The shape entry of a waveform cell, sent as it stands (a name with a
+// character that would change the command is refused).
 QString ShapeEntry(const QString& cell);
 
 }  // namespace steps

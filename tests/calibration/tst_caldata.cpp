@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <calibration/CalData.h>
 #include <calibration/CalEquipment.h>
 #include <calibration/CalReport.h>
@@ -321,23 +322,40 @@ private slots:
         QCOMPARE(dlg->shown.size(), 1);  // the offer to save to a file
     }
 
-    // The shunt factor keeps the form it was typed in: shown, stored,
-    // filed and printed so; a factor with more decimals than the box
-    // takes is rounded as any entry is.
+    // The shunt factor keeps the form it was typed in: shown and printed
+    // so, in the workstation's notation; stored in the settings and filed
+    // with "." (read the same on a workstation of the other notation). A
+    // factor with more decimals than the box takes is rounded as any entry
+    // is.
     void shuntFactorAsTyped_data()
     {
+        QTest::addColumn<QString>("decimal");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("kept");
-        QTest::newRow("trailing zeros") << "0.0100" << "0.0100";
-        QTest::newRow("whole") << "1.000000" << "1.000000";
-        QTest::newRow("beyond the decimals") << "0.123456789" << "0.1234568";
-        QTest::newRow("exponent") << "5e-2" << "0.05";
+        QTest::addColumn<QString>("shown");   // the box and the printed report
+        QTest::addColumn<QString>("stored");  // the settings and the data file
+        QTest::newRow("trailing zeros") << "." << "0.0100" << "0.0100" << "0.0100";
+        QTest::newRow("whole") << "." << "1.000000" << "1.000000" << "1.000000";
+        QTest::newRow("beyond the decimals") << "." << "0.123456789" << "0.1234568" << "0.1234568";
+        QTest::newRow("exponent") << "." << "5e-2" << "5e-2" << "5e-2";
+        QTest::newRow("comma workstation") << "," << "0,100" << "0,100" << "0.100";
+        QTest::newRow("comma workstation, exponent") << "," << "1,5E-2" << "1,5E-2" << "1.5E-2";
+        QTest::newRow("comma workstation, beyond the decimals") << "," << "0,123456789" << "0,1234568" << "0.1234568";
     }
     void shuntFactorAsTyped()
     {
+        QFETCH(QString, decimal);
         QFETCH(QString, typed);
-        QFETCH(QString, kept);
-        const QString name = "shunt-" + QString(QTest::currentDataTag()).replace(' ', '-');
+        QFETCH(QString, shown);
+        QFETCH(QString, stored);
+        const QLocale locale;
+        const auto restore = qScopeGuard([locale] {
+            QLocale::setDefault(locale);
+            gDecimalChar = '.';
+        });
+        if (decimal == ",")
+            QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        gDecimalChar = decimal.at(0);
+        const QString name = "shunt-" + QString(QTest::currentDataTag()).replace(' ', '-').remove(',');
         {
             frmRJrs w;
             w.Form_Activate();
@@ -345,21 +363,24 @@ private slots:
             dlg->files = {files.filePath(name)};
             w.cmdSaveCalData_Click();
             QVERIFY(w.dataSaved());
-            QCOMPARE(w.txtShuntFactor->text(), kept);
-            QCOMPARE(w.equipment().ShuntFactor, kept);
+            QCOMPARE(w.txtShuntFactor->text(), shown);
+            QCOMPARE(w.equipment().ShuntFactor, stored);
             QFile f(files.filePath(name + ".cal"));
             QVERIFY(f.open(QIODevice::ReadOnly));
-            QVERIFY2(f.readAll().contains("Shunt Factor: = " + kept.toLatin1() + "\r\n"), qPrintable(kept));
+            const QByteArray file = f.readAll();
+            QVERIFY2(file.contains("\r\nShunt Factor: = " + stored.toLatin1() + "\r\n"), file.constData());
             CalReportContext ctx;
             ctx.equipment = w.equipment();
-            QVERIFY(CalReportLines(w.coefficients(), ctx).filter("Shunt Factor: = " + kept).size() == 1);
+            const QStringList printed = CalReportLines(w.coefficients(), ctx).filter("Shunt Factor: = ");
+            QCOMPARE(printed.size(), 1);
+            QCOMPARE(printed.first().trimmed(), "Shunt Factor: = " + shown);
             dlg->answers = {false};
             w.reject();
         }
-        QCOMPARE(store->values.value("Torvimo/Calibration Equipment/Shunt Factor"), kept);
+        QCOMPARE(store->values.value("Torvimo/Calibration Equipment/Shunt Factor"), stored);
         frmRJrs again;
         again.Form_Activate();
-        QCOMPARE(again.txtShuntFactor->text(), kept);
+        QCOMPARE(again.txtShuntFactor->text(), shown);
         dlg->answers = {false};
         again.reject();
     }

@@ -70,13 +70,18 @@ inline void SaveAndReopen(Window& w, ScriptedDialogs& dlg, const QString& good)
     w.open();
 }
 
+// What File > New does with the file Save writes to: no New at all; the
+// file dropped, so Save asks for a name; the file kept, so Save writes the
+// cleared program to the file last opened or saved.
+enum class NewFile { None, AsksForAName, KeepsTheFile };
+
 struct Row {
     const char* name;
     QString good;                                      // the good file's name
     std::function<Window()> make;
     std::function<FileList(const QByteArray& good)> damaged;
     FileList wrongType;
-    bool hasNew = true;  // a File > New
+    NewFile newFile = NewFile::AsksForAName;
 };
 
 inline QByteArray cutShort(const QByteArray& b, int keep) { return b.left(keep < 0 ? b.size() + keep : keep); }
@@ -233,7 +238,7 @@ inline const std::vector<Row>& rows()
                                          "[UserData]\r\nTestedBy=Bob\r\n[Nominal]\r\nVolt_RMS=115\r\n"},
                              {"bad.411_User", "[UserData]\r\nTestedBy=Carl\r\nEUT=Pump\r\n"}};
          },
-         FileList{{"notes.txt", "[Setup]\r\nVolt=120\r\n"}}},
+         FileList{{"notes.txt", "[Setup]\r\nVolt=120\r\n"}}, NewFile::KeepsTheFile},
 
         {"modulation", "good.mod",
          [] {
@@ -272,7 +277,7 @@ inline const std::vector<Row>& rows()
          },
          // A harmonic number out of range after a limit of its own.
          [](const QByteArray&) { return FileList{{"bad.hlm", "\"Other\"\r\n1\r\n5,2,4.5\r\n-2,1,2.5\r\n"}}; },
-         FileList{{"notes.hlm", "volt 120\r\n"}}, false},
+         FileList{{"notes.hlm", "volt 120\r\n"}}, NewFile::None},
 
         {"DO-160 group file", "good.160", [] { return firmwareWindow<frmRTCA>(2); },
          [](const QByteArray&) {
@@ -366,7 +371,7 @@ inline const Row& calibrationRow()
                              };
                              return win;
                          },
-                         {}, {}, false};
+                         {}, {}, NewFile::None};
     return row;
 }
 

@@ -135,7 +135,7 @@ const std::vector<filewindows::Row>& moreFileRows()
              };
              return win;
          },
-         {}, {}, false},
+         {}, {}, filewindows::NewFile::None},
         {"harmonic table", "good.hwv",
          [] {
              gAcVoltLimitHigh = 300;
@@ -151,7 +151,7 @@ const std::vector<filewindows::Row>& moreFileRows()
              };
              return win;
          },
-         {}, {}, false},
+         {}, {}, filewindows::NewFile::None},
         {"harmonic data", "good.hmd",
          [] {
              auto w = std::make_shared<frmHMeas>();
@@ -165,7 +165,7 @@ const std::vector<filewindows::Row>& moreFileRows()
              };
              return win;
          },
-         {}, {}, false},
+         {}, {}, filewindows::NewFile::None},
         {"waveform data", "good.wfd",
          [] {
              // The file holds the traces of three phases.
@@ -183,7 +183,7 @@ const std::vector<filewindows::Row>& moreFileRows()
              };
              return win;
          },
-         {}, {}, false},
+         {}, {}, filewindows::NewFile::None},
     };
     return list;
 }
@@ -230,7 +230,7 @@ QMap<QString, AnswerUse> answerUses()
                                                "advanced MIL-STD-704 group file", "switching user test file"};
     for (int i = 0; i < FileRows(); ++i) {
         const filewindows::Row& r = FileRow(i);
-        if (r.hasNew && !newAsksNothing.contains(QLatin1String(r.name)))
+        if (r.newFile != filewindows::NewFile::None && !newAsksNothing.contains(QLatin1String(r.name)))
             out.insert(QString::fromLatin1(r.name) + ", new",
                        {r.make, [](filewindows::Window& w) { w.fileNew(); }, std::nullopt, {}});
     }

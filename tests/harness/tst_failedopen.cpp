@@ -4,7 +4,8 @@
 // New, is followed by File > Save, whose own file dialog (when it asks for a
 // name) is cancelled. The bytes of every file in the folder are then those
 // from before: a Save after a failed Open writes either the program shown
-// before to the file it came from, or nothing; after New it asks for a name.
+// before to the file it came from, or nothing; after New it asks for a name,
+// or, in a window whose New keeps the file, writes the cleared program to it.
 //
 // Then every window is given, under its own extension, files that are not of
 // its kind: empty, binary (the start of a built program), its own file cut
@@ -175,7 +176,7 @@ private slots:
             for (const auto& [name, action] : actions) {
                 if (action == Action::WrongType && rows()[i].wrongType.empty())
                     continue;
-                if (action == Action::New && !rows()[i].hasNew)
+                if (action == Action::New && rows()[i].newFile == NewFile::None)
                     continue;
                 QTest::addRow("%s, %s", rows()[i].name, name) << int(i) << action;
             }
@@ -227,11 +228,21 @@ private slots:
         for (qsizetype i = shown; i < dlg.shown.size(); ++i)
             asked = asked || dlg.shown.at(i).kind == "save";
 
-        const Files after = snapshot(dir.path());
+        Files after = snapshot(dir.path());
+        // A window whose New keeps the file writes its cleared program
+        // there, and only there, without asking.
+        const bool keeps = action == Action::New && r.newFile == NewFile::KeepsTheFile;
+        if (keeps) {
+            QVERIFY2(!asked, "Save after New asked for a name");
+            QVERIFY2(after.value(r.good) != before.value(r.good), "Save after New did not write the file");
+            for (const QString& name : after.keys())
+                if (name.startsWith(r.good))
+                    after[name] = before.value(name);
+        }
         compareFiles(after, before, "was changed");
         if (QTest::currentTestFailed())
             return;
-        if (action == Action::New)
+        if (action == Action::New && !keeps)
             QVERIFY2(asked, "Save after New did not ask for a name");
         if (action == Action::Good || action == Action::Cancelled)
             QVERIFY2(!asked, "Save of an opened file asked for a name");

@@ -91,7 +91,7 @@ const std::vector<Row>& moreRows()
              win.saveAs = [w] { w->cmdSaveAs_Click(); };
              return win;
          },
-         {}, {}, false},
+         {}, {}, filewindows::NewFile::None},
         {"calibration data", "good.cal",
          [] {
              auto w = std::make_shared<frmRJrs>();
@@ -101,7 +101,7 @@ const std::vector<Row>& moreRows()
              win.saveAs = [w] { w->cmdSaveCalData_Click(); };
              return win;
          },
-         {}, {}, false},
+         {}, {}, filewindows::NewFile::None},
     };
     return list;
 }

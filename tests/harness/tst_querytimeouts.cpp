@@ -269,8 +269,74 @@ private slots:
         QCOMPARE(Query(0, QStringLiteral("lim:volt:high?"), 1), QString("300"));
     }
 
-    // The late replies' message names the time-out of the link in use and
-    // what to check on it, whatever the LAN's time-out is set to.
+    // A source that answers every query later than the query waits, on
+    // every link: each query reads no reply and the next one reads its own;
+    // the operator is told once, after the third late reply, naming the
+    // time-out the late queries had (their own longer one, or the link's
+    // second), and the source is not called silent.
+    void aLateSourceIsToldOnceAfterTheThirdLateReply_data()
+    {
+        QTest::addColumn<Link>("link");
+        QTest::addColumn<int>("tmo");
+        QTest::addColumn<int>("lateMs");
+        QTest::addColumn<QString>("timeout");
+        for (Link l : {Link::Local, Link::Serial, Link::Gpib}) {
+            QTest::addRow("%s, the link's second, 1.5 s late", linkName(l)) << l << 1 << 1500 << "1000 ms";
+            QTest::addRow("%s, time-out 3, 3.5 s late", linkName(l)) << l << 3 << 3500 << "3000 ms";
+        }
+    }
+    void aLateSourceIsToldOnceAfterTheThirdLateReply()
+    {
+        QFETCH(Link, link);
+        QFETCH(int, tmo);
+        QFETCH(int, lateMs);
+        QFETCH(QString, timeout);
+        LateReplyBench b;
+        bool skip = false;
+        const QString failure = b.connect(link, skip);
+        if (skip)
+            QSKIP(qPrintable(failure));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        constexpr int Queries = 4;
+        b.src.setSlowReply(QStringLiteral("freq?"), lateMs, Queries);
+        const auto lateBoxes = [&b] {
+            QStringList boxes;
+            for (const auto& box : b.dlg.shown)
+                if (box.text.startsWith("The AC source answers later than"))
+                    boxes << box.text;
+            return boxes;
+        };
+        for (int n = 1; n <= Queries; ++n) {
+            QCOMPARE(Query(0, QStringLiteral("freq?"), tmo), QString());
+            QVERIFY(LastQueryUnanswered());
+            QCOMPARE(LateReplies(), n);
+            QCOMPARE(lateBoxes().size(), n < LateRepliesToReport ? 0 : 1);
+        }
+        const QString place = link == Link::Local  ? "IP# 127.0.0.1"
+                              : link == Link::Gpib ? "IEEE-488 #1"
+                                                   : "COM2";
+        const QString path = link == Link::Local  ? "the network path"
+                             : link == Link::Gpib ? "the GPIB cable"
+                                                  : "the serial cable";
+        QCOMPARE(lateBoxes(), QStringList{"The AC source answers later than the reply time-out of " + timeout + " (" +
+                                          place + ").\r\nIts late replies are dropped: the queries they belong to "
+                                          "read no reply.\r\nCheck " + path + " to the source."});
+        QCOMPARE(ui::StatusText(1), QString("The AC source answers later than the reply time-out"));
+        QVERIFY(!LinkIsDown());
+        // In step: the next query reads its own reply, and nothing more is told.
+        QCOMPARE(Query(0, QStringLiteral("lim:curr?"), 1), QString("10"));
+        QCOMPARE(lateBoxes().size(), 1);
+        QCOMPARE(b.dlg.shown.size(), 1);
+        QStringList wire = SettledLateLog(b.src);
+        for (QString& line : wire)
+            line = line.trimmed();
+        QCOMPARE(wire.count("freq?"), Queries);
+        QCOMPARE(wire.last(), QString("lim:curr?"));
+    }
+
+    // Before any query came late, the late replies' message names the
+    // time-out of the link in use and what to check on it, whatever the
+    // LAN's time-out is set to.
     void lateRepliesToldInTheLinksTerms_data()
     {
         QTest::addColumn<LinkKind>("kind");
@@ -291,6 +357,7 @@ private slots:
             gInterfaceType = was;
             gLanTimeout = lanWas;
         });
+        ResetLinkHealth();
         gInterfaceType = kind;
         gLanTimeout = 3000;
         const QString text = LateRepliesText();

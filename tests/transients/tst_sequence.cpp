@@ -253,6 +253,56 @@ private slots:
         }
     }
 
+    // The pass's end: the result file is written, then the report printed
+    // (the printing finds the result file whole, with the pass's readings).
+    // A report that could not be printed is told in the status and in the
+    // result file, written again whole with the note.
+    void theResultIsSavedBeforeTheReportPrints_data()
+    {
+        QTest::addColumn<QString>("printFailure");
+        QTest::newRow("printed") << QString();
+        QTest::newRow("not printed") << "the printer is out of paper";
+    }
+    void theResultIsSavedBeforeTheReportPrints()
+    {
+        QFETCH(QString, printFailure);
+        ListFixture fx;
+        QTemporaryDir dir;
+        SetSequenceReadings([](int, OutputMode) { return Readings{120, 2, 5, 0.24, 0.99}; });
+        SequenceGrid g;
+        setStep(g, 1, {"60", "120", "5", "0.1"});
+        const QString result = dir.filePath("psu_20260105_100000.seq");
+        QStringList order;
+        QStringList statuses;
+        SequenceView view;
+        view.status = [&](const QString& t) { statuses << t; };
+        view.printReport = [&] {
+            const auto saved = LoadSequenceFile(result);
+            order << (saved && saved->text(StepRow(1), 6) == "120.00" ? "print, the result saved"
+                                                                      : "print, no result saved");
+            return printFailure;
+        };
+        SequenceRunner runner(g, view);
+        RunOptions opt;
+        opt.saveData = true;
+        opt.printReport = true;
+        runner.runPass(0, OutputMode::Ac, opt, dir.filePath("psu.seq"));
+        SetSequenceReadings(nullptr);
+        QCOMPARE(order, QStringList{"print, the result saved"});
+        QCOMPARE(QDir(dir.path()).entryList({"psu_*.seq"}), QStringList{"psu_20260105_100000.seq"});
+        const auto saved = LoadSequenceFile(result);
+        QVERIFY(saved && *saved == g);
+        const QByteArray bytes = readAll(result);
+        if (printFailure.isEmpty()) {
+            QVERIFY(!bytes.contains("note="));
+            QCOMPARE(statuses.last(), QString("Ready..."));
+        } else {
+            QVERIFY2(bytes.endsWith("end\r\nnote=Report not printed: " + printFailure.toLatin1() + "\r\n"),
+                     bytes.constData());
+            QCOMPARE(statuses.last(), "Report not printed: " + printFailure);
+        }
+    }
+
     // A result file that cannot be written: the status keeps the first
     // sentence and names the file and the system's reason.
     void resultFileNotWritten()

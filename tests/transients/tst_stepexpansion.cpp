@@ -20,12 +20,7 @@ class TestStepExpansion : public QObject {
         for (int c = 0; c < cells.size(); ++c)
             grid.setText(r, c + 1, cells.at(c));
     }
-    static StepEntry plain()
-    {
-        StepEntry e;
-        e.catalog = {"SINUSOID", "SQUARE", "CSINUSOID", "MYWAVE"};
-        return e;
-    }
+    static StepEntry plain() { return StepEntry(); }
 
 private slots:
     void init()
@@ -248,6 +243,10 @@ private slots:
                      QString(":list:dwel 0.500;:list:freq 60.0;:list:freq:slew max;:list:shap sinusoid;:list:rep 0"));
     }
 
+    // The waveform cell goes to the source as it stands, whatever its case
+    // or whether the catalog read holds it (the source answers a name it
+    // does not know with an error of its own); a name that would change the
+    // command is refused, and nothing is sent.
     void waveformNames_data()
     {
         QTest::addColumn<QString>("cell");
@@ -257,10 +256,15 @@ private slots:
         QTest::newRow("square") << "SQUARE" << "SQUARE";
         QTest::newRow("clipped sine") << "CLIPSINE" << "CSIN";
         QTest::newRow("catalog name") << "CSINUSOID" << "CSINUSOID";
-        QTest::newRow("user waveform of the catalog") << "mywave" << "mywave";
-        QTest::newRow("lower-case sine is no catalog name") << "sine" << "";
+        QTest::newRow("user waveform") << "mywave" << "mywave";
+        QTest::newRow("lower-case sine") << "sine" << "sine";
+        QTest::newRow("a name the catalog read lacks") << "TRIANGLE" << "TRIANGLE";
         QTest::newRow("a command in the cell") << "SQUARE;:OUTP 0" << "";
-        QTest::newRow("unknown name") << "TRIANGLE" << "";
+        QTest::newRow("a second list entry") << "SQUARE,SQUARE" << "";
+        QTest::newRow("a blank") << "MY WAVE" << "";
+        QTest::newRow("a line end") << "SQUARE\nOUTP 0" << "";
+        QTest::newRow("a quote") << "\"SQUARE" << "";
+        QTest::newRow("a block") << "#15SQUARE" << "";
     }
     void waveformNames()
     {
@@ -274,10 +278,12 @@ private slots:
         if (shape.isEmpty()) {
             QVERIFY(!x.ok());
             QVERIFY(x.line.isEmpty());
-            QCOMPARE(x.refusal, "Step 1 names the waveform \"" + cell + "\", which is not in the source's waveform catalog.");
+            QCOMPARE(x.refusal, "Step 1 names the waveform \"" + cell + "\", which cannot be sent: a waveform name "
+                                "holds no \";\", \",\", quotes, \"#\", blanks or line ends.");
             QCOMPARE(lv.volts[0], 120.0f);  // nothing taken over from a refused segment
         } else {
-            QVERIFY(x.line.contains(";:list:shap " + shape + ";"));
+            QVERIFY2(x.ok(), qPrintable(x.refusal));
+            QVERIFY2(x.line.contains(";:list:shap " + shape + ";"), qPrintable(x.line));
         }
     }
 

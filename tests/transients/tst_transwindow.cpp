@@ -370,6 +370,40 @@ private slots:
         QVERIFY(fx->dlg->messages().isEmpty());
     }
 
+    // The waveform cell goes to the source as typed, in whatever case and
+    // whether or not the catalog read holds it: the source's own error
+    // answers a name it does not know, and the run says so. A name that
+    // would change the command is refused before anything is sent.
+    void waveformNameSentAsTyped()
+    {
+        open();
+        setRow(1, {"V Step", "0.2", "100", "", "0", "sine", ""});
+        w->cmdStart_Click();
+        QStringList log = fx->log();
+        const auto sent = log.filter(":list:dwel ");
+        QCOMPARE(sent.size(), 1);
+        QVERIFY2(sent.first().contains(";:list:shap sine;"), qPrintable(sent.first()));
+        QVERIFY2(fx->dlg->messages().join('\n').contains("-224"), qPrintable(fx->dlg->messages().join('\n')));
+        QVERIFY2(!w->StatusBar1->text().contains("completed"), qPrintable(w->StatusBar1->text()));
+
+        fx->dlg->shown.clear();
+        fx->clearLog();
+        setRow(1, {"V Step", "0.2", "100", "", "0", "SQUARE;:OUTP 0", ""});
+        w->cmdStart_Click();
+        log = fx->log();
+        // No list goes out, nor anything of the name; the run's own set-up
+        // is undone as after any refused segment.
+        QVERIFY2(log.filter(":list:dwel").isEmpty() && log.filter("SQUARE").isEmpty() &&
+                     log.filter("OUTP", Qt::CaseSensitive).isEmpty(),
+                 qPrintable(log.join('\n')));
+        QVERIFY2(log.last().startsWith("syst:err?") && log.contains("freq:mode fix;:freq:slew:mode fix;:inst:nsel 1;"
+                                                                    ":volt:mode fix;:volt:slew:mode fix;:func:mode fix"),
+                 qPrintable(log.join('\n')));
+        QVERIFY2(fx->dlg->messages().join('\n').contains("Step 1 names the waveform \"SQUARE;:OUTP 0\", which "
+                                                            "cannot be sent"),
+                 qPrintable(fx->dlg->messages().join('\n')));
+    }
+
     // A steady-state level the source does not give (no reply, or one that
     // is no number) never becomes 0 V or 0 Hz in the list: the run ends
     // before any list is sent, says what did not come, and returns the

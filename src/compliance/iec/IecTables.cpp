@@ -307,7 +307,7 @@ EntryRule NominalRule(int index)
     // the workstation's decimal, so the box shows what the file holds.
     const QString mask = QStringLiteral("##0.######");
     EntryRule rule{mask, {}, index == 0 ? QStringLiteral("Unom") : QStringLiteral("Fnom")};
-    rule.asTyped = true;
+    rule.text = EntryText::PlainAsTyped;
     return rule;
 }
 

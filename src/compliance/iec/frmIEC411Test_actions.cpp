@@ -191,9 +191,7 @@ void frmIEC411Test::mnuFNew_Click()
                            dropRunRecord();
                            txtEUT->clear();
                            txtComment->clear();
-                           // The cleared tables are no file's: Save asks for a name rather
-                           // than writing them over the file last opened or saved.
-                           m_testFile.clear();
+                           // The file last opened or saved stays the one Save writes to.
                        });
 }
 

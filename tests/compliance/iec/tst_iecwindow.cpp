@@ -524,6 +524,70 @@ private slots:
         QCOMPARE(w->measTimer()->interval(), 1000);
     }
 
+    // File > New clears the grid, not the file: Save then writes the new
+    // entries to the file last opened or saved, without asking for a name.
+    // With no file opened or saved yet, Save asks for one (Save As).
+    void saveAfterNewWritesTheLastFile_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("a file opened") << "open";
+        QTest::newRow("a file saved as") << "save as";
+        QTest::newRow("no file yet") << "none";
+    }
+    void saveAfterNewWritesTheLastFile()
+    {
+        QFETCH(QString, before);
+        open(false);
+        const QString path = tmp.filePath("new-" + QString(before).replace(' ', '-') + ".411");
+        QFile::remove(path);
+        QFile::remove(path + "_User");
+        const auto setRow = [this](int row, const QStringList& cells) {
+            for (int c = 0; c < cells.size(); ++c)
+                setCell(row, c + 1, cells.at(c));
+        };
+        setRow(1, {"40", "10", "90", "3", "10", "1"});
+        setRow(2, {"80", "5", "0", "3", "10", "2"});
+        if (before != "none") {
+            dlg->files.push_back(path);
+            w->mnuFSAs_Click();
+            QCOMPARE(w->testFilePath(), path);
+        }
+        if (before == "open") {
+            dlg->files.push_back(path);
+            w->mnuFOpen_Click();
+        }
+        QCOMPARE(GetPrivateProfileString("IEC-1000-4-11", "SeqNumberDips", "", path),
+                 before == "none" ? QString() : QString("2"));
+
+        dlg->answers.push_back(true);
+        w->mnuFNew_Click();
+        QCOMPARE(w->grdSequence->item(0, 0)->text(), QString());
+        setRow(1, {"70", "20", "180", "2", "10", "5"});
+        w->txtEUT->setText("Pump");
+        const qsizetype shown = dlg->shown.size();
+        if (before == "none")
+            dlg->files.push_back(path);
+        w->mnuFSave_Click();
+        QStringList asked;
+        for (qsizetype i = shown; i < dlg->shown.size(); ++i)
+            asked << dlg->shown.at(i).kind;
+        QCOMPARE(asked, before == "none" ? QStringList{"save"} : QStringList{});
+        QCOMPARE(w->testFilePath(), path);
+        QVERIFY(w->isSaved());
+
+        // The file read back holds what the window showed after New.
+        QCOMPARE(GetPrivateProfileString("IEC-1000-4-11", "SeqNumberDips", "", path), QString("1"));
+        QCOMPARE(GetPrivateProfileString("IEC-1000-4-11", "TestLevel0", "", path), QString("70"));
+        QCOMPARE(GetPrivateProfileString("IEC-1000-4-11", "GapDelay0", "", path), QString("5"));
+        QCOMPARE(GetPrivateProfileString("IEC-1000-4-11", "SeqRepeat", "", path), QString("2"));
+        QCOMPARE(GetPrivateProfileString("UserData", "EUT", "", path + "_User"), QString("Pump"));
+        dlg->files.push_back(path);
+        w->mnuFOpen_Click();
+        QCOMPARE(w->grdSequence->item(0, 0)->text(), QString("70"));
+        QCOMPARE(w->grdSequence->item(1, 0)->text(), QString());
+        QCOMPARE(w->txtEUT->text(), QString("Pump"));
+    }
+
     // A test file that cannot be read to its end changes nothing: not the
     // tables, the boxes, the companion's user data nor the file Save writes
     // to, wherever in the file the failing value lies.
