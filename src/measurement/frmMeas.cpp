@@ -1,6 +1,7 @@
 #include "frmMeas.h"
 #include "MeasurementCycle.h"
 #include "MeasurementState.h"
+#include <core/ui/SourceDoor.h>
 #include "MeasurementWindows.h"
 #include "ReadoutTable.h"
 #include "frmLogger.h"
@@ -437,6 +438,10 @@ void frmMeas::chkOnTop_Click()
 
 void frmMeas::cmdPeakzero_Click()
 {
+    // The reset talks to the source: beside a run the labels keep the hold
+    // the source keeps.
+    if (ui::SourceDoorRefuses(this))
+        return;
     if (!ticked(chkReadout[size_t(indexOf(Readout::PeakCurrent))]))
         return;
     // Every ticked phase, enabled or not.

@@ -1,5 +1,6 @@
 #include "frmTMeas.h"
 #include <core/LinkHealth.h>
+#include <core/ui/SourceDoor.h>
 #include <algorithm>
 #include "TraceAcquisition.h"
 #include "TraceDataFile.h"
@@ -18,6 +19,7 @@
 #include <platform/PlotView.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QSignalBlocker>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
@@ -543,6 +545,18 @@ void frmTMeas::spnPeriod_Click(int index)
 void frmTMeas::chkSync_Click()
 {
     const bool sync = chkSync->isChecked();
+    // The acquisition mode is shared with a transient program, which reads
+    // it at each of its ranges: beside a run the change is refused at the
+    // door, the box and the menu item put back as they were.
+    if (sync != gWaveAcqMode && ui::SourceDoorRefuses(this)) {
+        const QSignalBlocker box(chkSync);
+        chkSync->setChecked(gWaveAcqMode);
+        if (mnuASync) {
+            const QSignalBlocker item(mnuASync);
+            mnuASync->setChecked(gWaveAcqMode);
+        }
+        return;
+    }
     txtTrigPhase->setEnabled(!sync);
     gWaveAcqMode = sync;
     mnuASync->setChecked(sync);

@@ -10,6 +10,7 @@
 #include <core/ui/EntryBox.h>
 #include <core/ui/Help.h>
 #include <core/ui/RunFocus.h>
+#include <core/ui/SourceDoor.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <platform/GridPrint.h>
@@ -446,11 +447,16 @@ bool frmTrnstList::takeEntries()
 
 void frmTrnstList::mnuFNew_Click()
 {
+    // While this window's list runs, the window shows the list that runs:
+    // the file actions are refused whole, and so is an answer that comes
+    // once the run has begun.
+    if (ui::OwnRunRefuses(this, running()))
+        return;
     dialogs().askYesNo(QStringLiteral("This operation will erase all transient") + CrLf +
                            QStringLiteral("information shown in this window!") + CrLf +
                            QStringLiteral("Are you sure you want to continue ?"),
                        gAppTitle, MsgIcon::Question, true, [this](bool yes) {
-                           if (!yes)
+                           if (!yes || ui::OwnRunRefuses(this, running()))
                                return;
                            ClearGrid();
                            ListData.clear();
@@ -513,6 +519,8 @@ void frmTrnstList::applyFileContents(const lists::ListFileContents& c)
 
 void frmTrnstList::mnuFOpen_Click()
 {
+    if (ui::OwnRunRefuses(this, running()))
+        return;
     FileDialogOptions o;
     o.title = QStringLiteral("Open Transient List File...");
     o.filter = ListFilter;
@@ -525,6 +533,8 @@ void frmTrnstList::mnuFOpen_Click()
 
 void frmTrnstList::openChosen(QString name)
 {
+    if (ui::OwnRunRefuses(this, running()))
+        return;
     // Only a name with no "." anywhere, folders included, gets the extension.
     if (!name.contains(QLatin1Char('.')))
         name += QStringLiteral(".trl");
@@ -549,6 +559,8 @@ void frmTrnstList::openChosen(QString name)
 
 void frmTrnstList::mnuFSave_Click()
 {
+    if (ui::OwnRunRefuses(this, running()))
+        return;
     if (ListFileName.isEmpty()) {
         mnuFAs_Click();
         return;
@@ -565,6 +577,8 @@ void frmTrnstList::mnuFSave_Click()
 
 void frmTrnstList::mnuFAs_Click()
 {
+    if (ui::OwnRunRefuses(this, running()))
+        return;
     if (!takeEntries())
         return;
     FileDialogOptions o;
@@ -585,6 +599,8 @@ void frmTrnstList::mnuFAs_Click()
 
 void frmTrnstList::saveChosen(const QString& name)
 {
+    if (ui::OwnRunRefuses(this, running()))
+        return;
     ReadGridIntoListData();
     const QString error = SaveListFile(name, fileContents());
     if (!error.isEmpty()) {

@@ -16,7 +16,10 @@
 #include <support/MainWindowOnGpib.h>
 #include <support/ProgramSnapshot.h>
 #include <support/RegisteredWindowProbe.h>
+#include <compliance/firmware/Ms704Measurement.h>
 #include <QAction>
+#include <QCheckBox>
+#include <QDir>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
@@ -60,6 +63,18 @@ struct Presses {
             faults << what + ": the window does not say why nothing was done";
     }
 };
+
+// Every file of `folder`: its name, size and contents.
+QString FolderContents(const QString& folder)
+{
+    QStringList out;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
+        QFile file(f.filePath());
+        out << f.fileName() + " " + QString::number(f.size()) + " " +
+                   (file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().toHex()) : QString("unread"));
+    }
+    return out.join('\n');
+}
 
 void typeInto(QLineEdit* box, const QString& text)
 {
@@ -238,6 +253,78 @@ private slots:
                 freq->setCurrentIndex(other);
                 emit freq->activated(other);
             });
+        });
+    }
+
+    // The Update of an idle advanced MIL-STD-704 window beside a DO-160
+    // firmware test: the measurement is refused whole, no box is shown, the
+    // readouts stay as they were and so do the data files of the earlier
+    // measurements (none is written over with a record of nothing).
+    void advancedMs704UpdateBesideAFirmwareRun()
+    {
+        const QString folder = Ms704ReportsFolder();
+        QString filesBefore;
+        runBeside(
+            Run::FirmwareDo160, QStringLiteral("frmMS704"),
+            [](Bench& b, QWidget* w, Presses& presses) {
+                auto* update = w->findChild<QPushButton*>("cmdUpdateMeas");
+                QVERIFY(update);
+                QVERIFY(update->isEnabled());
+                const qsizetype boxes = b.dlg->shown.size();
+                presses.press("Update", w, [update] { update->click(); });
+                QVERIFY2(b.dlg->shown.size() == boxes, qPrintable("boxes shown: " + ShownBoxes(*b.dlg)));
+            },
+            [&](Bench&) {
+                // The measurements of an earlier test, one file a test frequency.
+                QDir().mkpath(folder);
+                for (int f = 0; f < 4; ++f) {
+                    QFile file(Ms704MeasDataPath(folder, f));
+                    QVERIFY(file.open(QIODevice::WriteOnly));
+                    file.write(QByteArray("earlier measurement ") + QByteArray::number(f) + "\r\n");
+                }
+                filesBefore = FolderContents(folder);
+            },
+            [&](Bench&) { QCOMPARE(FolderContents(folder), filesBefore); });
+    }
+
+    // The peak reset ("clr") of an idle measurement window beside a run:
+    // nothing is sent and the peak labels keep the hold the source keeps.
+    void peakResetBesideARun_data()
+    {
+        QTest::addColumn<int>("run");
+        for (Run r : {Run::Table, Run::Sequencer, Run::List})
+            QTest::newRow(qPrintable(RunName(r))) << int(r);
+    }
+    void peakResetBesideARun()
+    {
+        QFETCH(int, run);
+        runBeside(Run(run), QStringLiteral("frmMeas"), [](Bench&, QWidget* w, Presses& presses) {
+            auto* m = qobject_cast<frmMeas*>(w);
+            QVERIFY(m);
+            // The peak readout shown on phase A, holding a peak.
+            m->chkPhase[0]->setChecked(true);
+            m->chkReadout[size_t(meas::indexOf(meas::Readout::PeakCurrent))]->setChecked(true);
+            m->valueLabel(0, meas::Readout::PeakCurrent)->setText("7.071");
+            QVERIFY(m->cmdPeakzero->isEnabled());
+            presses.press("clr", w, [m] { m->cmdPeakzero->click(); });
+            QCOMPARE(m->valueLabel(0, meas::Readout::PeakCurrent)->text(), QString("7.071"));
+        });
+    }
+
+    // The trace window's "Trans. Sync." box beside a transient program: the
+    // acquisition mode the program reads at each range is shared, so the
+    // tick is refused at the door, the box and the stored mode as they were,
+    // and the program sends what it sends alone.
+    void transientSyncBesideAProgramRun()
+    {
+        runBeside(Run::TransientProgram, QStringLiteral("frmTMeas"), [](Bench&, QWidget* w, Presses& presses) {
+            auto* sync = w->findChild<QCheckBox*>("chkSync");
+            QVERIFY(sync);
+            QVERIFY(sync->isEnabled());
+            const bool mode = gWaveAcqMode;
+            presses.press("Trans. Sync.", w, [sync] { sync->click(); });
+            QCOMPARE(sync->isChecked(), mode);
+            QCOMPARE(gWaveAcqMode, mode);
         });
     }
 

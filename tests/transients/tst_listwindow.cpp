@@ -17,7 +17,9 @@
 #include <core/InputHold.h>
 #include <core/LinkHealth.h>
 #include <core/StringTable.h>
+#include <core/ui/SourceDoor.h>
 #include <core/ui/WindowRegistry.h>
+#include <QStatusBar>
 #include <transients/GridPrint.h>
 #include <transients/TransientsWindows.h>
 #include <transients/frmTrnstList.h>
@@ -628,6 +630,85 @@ private slots:
         QVERIFY(log.contains("list:shap SINUSOID,SQUARE"));
         QCOMPARE(log.mid(log.size() - 3), (QStringList{"abort", "abort", "syst:err? "}));
         QVERIFY(fx->dlg->shown.isEmpty());
+    }
+
+    // During its own run the window shows the list that runs: File > New,
+    // Open, Save and Save As are refused whole, told in the window (no
+    // question, no file chooser), the grid, count, title and files as they
+    // were, and the source runs the started list and nothing else.
+    void fileActionsDuringItsOwnRun_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const char* a : {"New", "Open", "Save", "Save As"})
+            QTest::newRow(a) << QString(a);
+    }
+    void fileActionsDuringItsOwnRun()
+    {
+        QFETCH(QString, action);
+        const QString bench = copyFixture("bench.TRL", "running-bench.trl");
+        const QString running = dir.filePath("running.trl");
+        const QString other = dir.filePath("running-other.trl");
+        QFile::remove(running);
+        QFile::remove(other);
+        open();
+        fillColumn(1, {"0.5", "0.5"});
+        fillColumn(4, {"100.0", "100.0"});
+        fillColumn(5, {"max", "max"});
+        fillColumn(6, {"SINUSOID", "SQUARE"});
+        fillColumn(13, {"0", "0"});
+        fillColumn(14, {"1", "0"});
+        w->txtRepeat->setText("5");
+        w->chkRetrigger->setChecked(true);
+        // The list in use saved as a file (Save writes to it), then changed.
+        fx->dlg->files.push_back(running);
+        w->mnuFAs_Click();
+        QCOMPARE(w->ListFileName, running);
+        w->setCell(2, 4, "90.0");
+        QFile runningFile(running);
+        QVERIFY(runningFile.open(QIODevice::ReadOnly));
+        const QByteArray runningBytes = runningFile.readAll();
+        runningFile.close();
+        auto shown = [this] {
+            QStringList out{w->windowTitle(), w->txtRepeat->text(), w->txtComment->text(), w->ListFileName};
+            for (int r = 1; r <= 4; ++r)
+                for (int c : {1, 4, 6})
+                    out << w->cell(r, c);
+            return out;
+        };
+        QStringList before, during;
+        qsizetype boxes = 0;
+        QString word;
+        whenRunFor(600, [&] {
+            before = shown();
+            boxes = fx->dlg->shown.size();
+            fx->dlg->answers = {true, true};
+            fx->dlg->files = {bench, other};
+            if (action == "New")
+                w->mnuFNew->trigger();
+            else if (action == "Open")
+                w->mnuFOpen->trigger();
+            else if (action == "Save")
+                w->mnuFSave->trigger();
+            else
+                w->mnuFAs->trigger();
+            during = shown();
+            word = w->statusBar()->currentMessage();
+            w->cmdStop_Click();
+        });
+        fx->clearLog();
+        w->cmdStart_Click();
+        QVERIFY2(!before.isEmpty(), "the action came after the run");
+        QCOMPARE(during, before);
+        QCOMPARE(word, ui::RunKeepsItsValuesText);
+        QCOMPARE(fx->dlg->shown.size(), boxes);
+        QVERIFY(!QFile::exists(other));
+        QVERIFY(runningFile.open(QIODevice::ReadOnly));
+        QCOMPARE(runningFile.readAll(), runningBytes);
+        // The run sent its own list once; the word is gone with the run.
+        const QStringList log = fx->log();
+        QCOMPARE(log.filter(QRegularExpression(":list:volt [1-9]")), QStringList{"inst:nsel 1;:list:volt 100.0,90.0"});
+        QVERIFY(w->statusBar()->currentMessage() != ui::RunKeepsItsValuesText);
+        QCOMPARE(shown(), before);
     }
 
     void closingReturnsToFixedModes()

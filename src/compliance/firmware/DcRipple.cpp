@@ -3,6 +3,7 @@
 #include <core/InputHold.h>
 #include <core/LinkHealth.h>
 #include <core/Numbers.h>
+#include <core/SourceOwner.h>
 #include <core/SourceState.h>
 #include <core/WaveformCatalog.h>
 #include <platform/Clock.h>
@@ -59,6 +60,10 @@ void DcRippleTest::activate()
     if (OpeningMustStop())
         return;
     SendCommand(0, "source:mode acdc");
+    // Refused beside another window's run, the source stays in its mode:
+    // so does the stored one, and the window is not ready.
+    if (SourceRefusesHere())
+        return;
     gOutputMode = OutputMode::AcDc;
     m_view.setStatus("Ready...");
     m_view.setStartEnabled(true);

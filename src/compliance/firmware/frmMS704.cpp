@@ -436,6 +436,10 @@ void frmMS704::cmdUpdateMeas_Click()
 {
     if (run->running())
         return;
+    // Beside another window's run the measurement would be refused line by
+    // line and write a record of nothing over the last one: refused whole.
+    if (ui::SourceDoorRefuses(this))
+        return;
     const bool three = gThreePhase == PhaseMode::Three && IsThreePhaseGroup(selection.group);
     m_gridFrequency = 0;
     const QString err = m_run->AcquireEUTMeasurements(three);

@@ -7,6 +7,7 @@
 #include "frmIEC411Test.h"
 #include <core/SourceState.h>
 #include <core/ui/EntryBox.h>
+#include <core/ui/SourceDoor.h>
 #include <core/StringTable.h>
 #include <platform/Dialogs.h>
 #include <platform/GridPrint.h>
@@ -183,9 +184,14 @@ void frmIEC411Test::writeWordReport(ReportRecord& record)
 
 void frmIEC411Test::mnuFNew_Click()
 {
+    // While this window's test runs, its tables are the run's: the file
+    // actions are refused whole, and so is an answer that comes once the
+    // run has begun.
+    if (ui::OwnRunRefuses(this, m_run.active()))
+        return;
     dialogs().askYesNo(LoadResString(1531) + QStringLiteral("\r\n") + LoadResString(1532), gAppTitle,
                        MsgIcon::Question, true, [this](bool yes) {
-                           if (!yes)
+                           if (!yes || ui::OwnRunRefuses(this, m_run.active()))
                                return;
                            ClearSequenceGrid();
                            dropRunRecord();
@@ -210,6 +216,8 @@ FileDialogOptions testFileDialog(const QString& lastName, const QString& title)
 
 void frmIEC411Test::mnuFOpen_Click()
 {
+    if (ui::OwnRunRefuses(this, m_run.active()))
+        return;
     dialogs().openFileName(testFileDialog(m_dialogName, QStringLiteral("Open IEC Test File...")),
                            [this](const std::optional<QString>& name) {
                                if (name && !name->isEmpty())
@@ -219,6 +227,8 @@ void frmIEC411Test::mnuFOpen_Click()
 
 void frmIEC411Test::openChosen(QString path)
 {
+    if (ui::OwnRunRefuses(this, m_run.active()))
+        return;
     if (!QFileInfo(path).fileName().contains(QLatin1Char('.')))
         path += QStringLiteral(".411");
     m_dialogName = path;
@@ -307,6 +317,8 @@ bool frmIEC411Test::SaveTestFile(const QString& path)
 
 void frmIEC411Test::mnuFSave_Click()
 {
+    if (ui::OwnRunRefuses(this, m_run.active()))
+        return;
     if (!takeEntries() || !takeOpenCell())
         return;
     if (m_testFile.isEmpty()) {
@@ -319,6 +331,8 @@ void frmIEC411Test::mnuFSave_Click()
 
 void frmIEC411Test::mnuFSAs_Click()
 {
+    if (ui::OwnRunRefuses(this, m_run.active()))
+        return;
     if (!takeEntries() || !takeOpenCell())
         return;
     saveAs({});
@@ -343,7 +357,8 @@ void frmIEC411Test::saveAs(std::function<void()> then)
                 path += QStringLiteral(".411");  // the dialog's default extension
             self->m_dialogName = path;
             auto save = [self, after, path](bool yes) {
-                if (self && yes) {
+                // The grid is read into the tables: not into a running test's.
+                if (self && yes && !ui::OwnRunRefuses(self, self->m_run.active())) {
                     self->ReadSequenceGrid(self->currentMode());
                     if (self->SaveTestFile(path))
                         self->m_testFile = path;

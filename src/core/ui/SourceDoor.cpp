@@ -95,6 +95,14 @@ bool SourceDoorRefuses(QWidget* where)
     return true;
 }
 
+bool OwnRunRefuses(QWidget* where, bool running)
+{
+    if (!running)
+        return false;
+    TellRefusalIn(where, RunKeepsItsValuesText);
+    return true;
+}
+
 void TellRefusalIn(QWidget* where, const QString& word)
 {
     QWidget* window = where ? where->window() : nullptr;

@@ -33,6 +33,13 @@ QString HeldControlsText();
 inline const QString RunKeepsItsValuesText =
     QStringLiteral("Not done: the test is running. Its file and values stay as they were until it ends.");
 
+// The door of a window's own file and entry actions (File > New, Open,
+// Save, Save As): while `running` (the window's own run goes on) the action
+// is refused whole, told in `where`'s window with RunKeepsItsValuesText,
+// and true is returned; the run sends and records only what it started
+// with. False when the action may go on.
+bool OwnRunRefuses(QWidget* where, bool running);
+
 // Where `window` shows the word when it has no QStatusBar: `line` shows it,
 // and gets back its earlier text once the run ends.
 void SetDoorWordLine(QWidget* window, QLabel* line);

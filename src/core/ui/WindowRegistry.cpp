@@ -1,11 +1,15 @@
 #include "WindowRegistry.h"
 #include "EntryKeys.h"
 #include "ModalWindow.h"
+#include "SourceDoor.h"
 #include <core/InputHold.h>
+#include <core/LinkHealth.h>
+#include <core/SourceOwner.h>
 #include <core/SourceState.h>
 #include <platform/Dialogs.h>
 #include <QApplication>
 #include <QHash>
+#include <QSet>
 #include <QWidget>
 
 const QList<WindowSlot>& WindowSlots()
@@ -57,6 +61,25 @@ QHash<QString, std::function<void()>>& hiders()
     static QHash<QString, std::function<void()>> h;
     return h;
 }
+// The windows asked for while a run of another origin held the source:
+// each opens once that run has ended.
+QSet<QString>& waitingForRun()
+{
+    static QSet<QString> w;
+    return w;
+}
+
+void openNow(const QString& window, std::function<void()> then)
+{
+    const auto it = openers().constFind(window);
+    if (it == openers().constEnd())
+        return;
+    KeepEnterFromDefaultButtons();
+    // The window's opening is a run of its own: a close in any of its waits
+    // is held until the opening has stopped (see WindowOpening).
+    const WindowOpening opening;
+    (*it)(std::move(then));
+}
 }
 
 void RegisterWindowOpener(const QString& window, std::function<void()> opener)
@@ -104,19 +127,33 @@ QWidget* RegistryOwner()
 
 bool OpenRegisteredWindow(const QString& window, std::function<void()> then)
 {
-    const auto it = openers().constFind(window);
-    if (it == openers().constEnd()) {
+    if (!openers().contains(window)) {
         dialogs().message("This window is not available in this version of the program.", gAppTitle,
                           MsgIcon::Information);
         return false;
     }
-    KeepEnterFromDefaultButtons();
-    // The window's opening is a run of its own: a close in any of its waits
-    // is held until the opening has stopped (see WindowOpening).
-    const WindowOpening opening;
-    (*it)(std::move(then));
+    // Asked for while a run of another origin holds the source (a link in a
+    // window beside the run, say): every line of the window's opening would
+    // be refused at the wire and the window would take its set-up for done.
+    // The whole opening waits for the run's end instead, the window the
+    // operator asked in saying so, and then goes out as when opened alone
+    // (asked for again meanwhile, it still opens once).
+    if (SourceRefusesHere()) {
+        if (!waitingForRun().contains(window)) {
+            waitingForRun().insert(window);
+            ui::TellRefusalIn(QApplication::activeWindow(), SetUpWaitsText);
+            WhenNoRunInProgress(QCoreApplication::instance(), [window, then = std::move(then)] {
+                waitingForRun().remove(window);
+                openNow(window, then);
+            });
+        }
+        return true;
+    }
+    openNow(window, std::move(then));
     return true;
 }
+
+bool WindowWaitsForRun(const QString& window) { return waitingForRun().contains(window); }
 
 QStringList PendingWindows()
 {

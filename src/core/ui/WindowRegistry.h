@@ -22,8 +22,12 @@ void RegisterWindowOpener(const QString& window, std::function<void()> opener);
 void RegisterModalWindow(const QString& window, std::function<QDialog*()> make);
 // Runs the window's opener; false (and a message) when it has none yet.
 // `then` runs once a modal window has closed, and right after a window of
-// any other kind has opened.
+// any other kind has opened. Asked for while a run of another origin holds
+// the source, the whole opening (and `then`) waits until that run has
+// ended, the active window saying so (SetUpWaitsText); true then too.
 bool OpenRegisteredWindow(const QString& window, std::function<void()> then = {});
+// The window was asked for beside a run and opens once it has ended.
+bool WindowWaitsForRun(const QString& window);
 bool HasWindowOpener(const QString& window);
 // The names of every window with an opener, sorted.
 QStringList RegisteredWindows();

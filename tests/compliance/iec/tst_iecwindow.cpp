@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <core/ui/SourceDoor.h>
 #include <core/ui/WindowRegistry.h>
 #include <platform/GridPrint.h>
 #include <platform/IniFile.h>
@@ -696,6 +697,88 @@ private slots:
         QVERIFY(!w->cmdAbort->isEnabled());
         QCOMPARE(w->run().info.TestResult, QString("PASS"));
         QVERIFY(src->log().contains("abort;:volt:mode fix;:volt:slew:mode fix"));
+    }
+
+    // During its own run the window's tables are the run's: File > New,
+    // Open, Save and Save As are refused whole, told in the window (no
+    // question, no file chooser). The run sends, line for line, what the
+    // same run sends with no file action, ends with the same record, and
+    // the test files stay as they were.
+    void fileActionsDuringItsOwnRun_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const char* a : {"New", "Open", "Save", "Save As"})
+            QTest::newRow(a) << QString(a);
+    }
+    void fileActionsDuringItsOwnRun()
+    {
+        QFETCH(QString, action);
+        const QString other = tmp.filePath("other-dips.411");
+        const QString fresh = tmp.filePath("fresh.411");
+        auto bytes = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QStringList aloneLog;
+        QString aloneResult;
+        QList<QStringList> aloneRows;
+        for (bool act : {false, true}) {
+            // A file of other dips (10 %), saved from the window. (Each
+            // window on a fixture of its own: one dialog service at a time.)
+            cleanup();
+            open(false);
+            setCell(1, 1, "10");
+            setCell(1, 4, "1");
+            setCell(1, 5, "2");
+            QFile::remove(other);
+            QFile::remove(fresh);
+            dlg->files.push_back(other);
+            w->mnuFSAs_Click();
+            QCOMPARE(w->testFilePath(), other);
+            const QByteArray otherBytes = bytes(other);
+            // The test that runs: one 50 % dip, not saved.
+            cleanup();
+            openWithOneDip();
+            dlg->answers = {true};  // the EUT still works
+            src->clearLog();
+            w->cmdStart->click();
+            QVERIFY(w->run().active());
+            if (act) {
+                const qsizetype boxes = dlg->shown.size();
+                dlg->files = {other, fresh};
+                if (action == "New")
+                    w->mnuFNew_Click();
+                else if (action == "Open")
+                    w->mnuFOpen_Click();
+                else if (action == "Save")
+                    w->mnuFSave_Click();
+                else
+                    w->mnuFSAs_Click();
+                QCOMPARE(w->StatusBar1->currentMessage(), ui::RunKeepsItsValuesText);
+                QCOMPARE(dlg->shown.size(), boxes);
+                QCOMPARE(w->grdSequence->item(0, 0)->text(), QString("50"));
+                QCOMPARE(w->testFilePath(), QString());
+            }
+            while (fire()) {
+            }
+            QVERIFY(!w->run().active());
+            const QStringList log = src->log();
+            const QString result = w->run().info.TestResult;
+            const QList<QStringList> rows = w->reportRecord().grid.rows;
+            if (!act) {
+                aloneLog = log;
+                aloneResult = result;
+                aloneRows = rows;
+                QCOMPARE(result, QString("PASS"));
+                continue;
+            }
+            QCOMPARE(log, aloneLog);
+            QCOMPARE(result, aloneResult);
+            QCOMPARE(rows, aloneRows);
+            QCOMPARE(bytes(other), otherBytes);
+            QVERIFY(!QFile::exists(fresh));
+            QVERIFY(w->StatusBar1->currentMessage() != ui::RunKeepsItsValuesText);
+        }
     }
 
     // A look at the other test type and back leaves the run's record: the
