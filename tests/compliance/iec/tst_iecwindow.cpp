@@ -889,10 +889,13 @@ private slots:
         win->close();
         QTRY_VERIFY_WITH_TIMEOUT(!win, 10000);
         QCOMPARE(closesAsked, 1);
+        // The last step on its way to the source.
+        QTRY_VERIFY_WITH_TIMEOUT(fx.src.log().endsWith("*CLS"), 5000);
+        QTest::qWait(100);
         const QStringList log = fx.src.log();
         QCOMPARE(log.count("abort"), 1);
         QCOMPARE(log.count("meas:volt:ac?"), 1);
-        QCOMPARE(log.last(), QString("*CLS"));
+        QVERIFY2(log.last() == "*CLS", qPrintable(log.join(", ")));
         qsizetype questions = 0;
         for (const auto& shown : fx.dlg.shown)
             questions += shown.kind == "question";
