@@ -390,11 +390,12 @@ void frmMain::FormQueryUnload()
         SendCommand(0, "sens:swe:tint min");
     if (gInterfaceType != LinkKind::None) {
         // The shut-down puts no link back in step (a silent source would
-        // hold the end up for the probe's wait): on the serial link, which
-        // keeps no count of the replies still owed, a reply read out of step
-        // may be an earlier query's, so it can tell of a closed relay but not
-        // of an open one.
-        const bool earlierReplyPossible = gInterfaceType == LinkKind::Rs232 && exchange::OutOfStep();
+        // hold the end up for the probe's wait): a reply read while an
+        // earlier one is still owed (a run's query cut short by the close)
+        // may be that earlier one, so it can tell of a closed relay but not
+        // of an open one. A GPIB source drops what it owed at the device
+        // clear before the query.
+        const bool earlierReplyPossible = gInterfaceType != LinkKind::Gpib && exchange::OutOfStep();
         const QString reply = Query(0, "OUTP?", 1);
         // A relay state that did not come is no open relay: while the
         // source still takes commands, the warning follows the state the
