@@ -128,6 +128,8 @@ void SetProgramEnd(ProgramEnd end)
 
 bool ProgramClosing() { return g_end != ProgramEnd::Running; }
 
+bool ProgramEnding() { return ProgramClosing() || ShutDownUnderWay(); }
+
 bool ProgramEndRefuses()
 {
     return g_end == ProgramEnd::Closed || (g_end == ProgramEnd::Asked && !InClosingSteps());
@@ -429,7 +431,7 @@ QString SendCommandChecked(int offset, const QString& cmd)
 static void probeSource()
 {
     static bool probing = false;
-    if (probing || TrafficRefused() || UrgentCommandPending() || exchange::Waiting())
+    if (probing || TrafficRefused() || UrgentCommandPending() || exchange::Waiting() || ProgramEnding())
         return;
     probing = true;
     const bool entry = g_queryEntry;

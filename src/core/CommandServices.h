@@ -109,6 +109,12 @@ enum class ProgramEnd { Running, Asked, Closed };
 void SetProgramEnd(ProgramEnd end);
 // A close was asked or the shut-down has ended (not Running).
 bool ProgramClosing();
+// The program is ending: a close was asked, the shut-down runs (its turn is
+// taken, see ShutDownTurn) or it has ended. Then the link's health is not
+// the operator's concern any more: a query left unanswered puts the link
+// back in step by no probe (the shut-down asks each line once, with its own
+// time-out) and a link that fails is marked down without a box.
+bool ProgramEnding();
 // True when the program's end refuses a line now: after the shut-down's
 // last command, or while a close is asked outside a run's closing steps.
 bool ProgramEndRefuses();

@@ -354,6 +354,10 @@ std::optional<ProbeOutcome> Settle()
         return std::nullopt;
     if (Waiting() || TrafficRefused() || UrgentCommandPending())
         return std::nullopt;
+    // The program is ending: its last lines take their own time-outs and no
+    // more (see PutInStep).
+    if (ProgramEnding())
+        return std::nullopt;
     return resynchronise();
 }
 
@@ -373,6 +377,12 @@ bool PutInStep(bool opening)
         g_outOfStep = false;
         return true;
     }
+    // While the program ends no probe goes out: a source that stopped
+    // answering would hold the end up for the probe's whole wait. The line
+    // goes out with the link still out of step (on LAN the late replies
+    // still owed are told from the reply by their count).
+    if (ProgramEnding())
+        return false;
     return resynchronise(opening).answered;
 }
 

@@ -27,6 +27,7 @@
 namespace {
 
 const char* const RunStopProperty = "torvimoRunStop";
+const char* const ProgramExitProperty = "torvimoProgramExit";
 
 int loopLevel() { return QThread::currentThread()->loopLevel(); }
 
@@ -304,8 +305,11 @@ public:
         const bool opening = openingAtOrAbove(level);
         if (AnyRunInProgress() && (stopsARun(o, e) || (isWayOut(e) && !opening)))
             return false;
+        const bool exitPicked = picksProgramExit(o, e);
         if (QWidget* closed = opening ? windowClosedBy(o, e) : nullptr)
             stopOpeningAt(level, closed);
+        else if (opening && exitPicked)
+            stopOpeningAt(level, RegistryOwner());
         m_held.push_back({o, std::unique_ptr<QEvent>(e->clone()), level, pointerAt(e)});
         // A close held is no close yet: the window stays until it comes.
         if (e->type() == QEvent::Close)
@@ -370,6 +374,67 @@ private:
         return true;
     }
 
+    // Whether the held input picks File > Exit once handed on: its menu's
+    // title held before it (clicked, or its key), then the item clicked
+    // where the menu shows it or its key pressed. The menu the last held
+    // title opens is remembered; any other held input forgets it.
+    bool picksProgramExit(QObject* o, const QEvent* e)
+    {
+        if (e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::KeyRelease)
+            return false;
+        QPoint at;
+        QWidget* w = widgetOf(o, e, at);
+        auto* bar = qobject_cast<QMenuBar*>(w);
+        if (!bar && e->type() == QEvent::Shortcut)
+            bar = qobject_cast<QMenuBar*>(o);
+        if (bar) {
+            QAction* title = nullptr;
+            if (isMouse(e))
+                title = bar->actionAt(at);
+            else if (e->type() == QEvent::Shortcut)
+                for (QAction* a : bar->actions())
+                    if (a->menu() && QKeySequence::mnemonic(a->text()) ==
+                                         static_cast<const QShortcutEvent*>(e)->key())
+                        title = a;
+            m_heldTitle = title && title->menu() ? title : nullptr;
+            m_heldTitleBar = bar;
+            return false;
+        }
+        QMenu* menu = m_heldTitle ? m_heldTitle->menu() : nullptr;
+        QAction* picked = nullptr;
+        if (auto* shown = qobject_cast<QMenu*>(w); shown && shown->isVisible()) {
+            // A menu open already.
+            picked = isMouse(e) ? shown->actionAt(at) : nullptr;
+            if (e->type() == QEvent::KeyPress)
+                picked = itemOfKey(shown, static_cast<const QKeyEvent*>(e));
+        } else if (menu && m_heldTitleBar && isMouse(e)) {
+            // Where the menu bar shows the title's menu: below the title.
+            const QPoint menuAt = m_heldTitleBar->mapToGlobal(
+                m_heldTitleBar->actionGeometry(m_heldTitle).bottomLeft());
+            const QPoint global = static_cast<const QMouseEvent*>(e)->globalPosition().toPoint();
+            picked = menu->actionAt(global - menuAt);
+        } else if (menu && e->type() == QEvent::KeyPress) {
+            picked = itemOfKey(menu, static_cast<const QKeyEvent*>(e));
+        }
+        m_heldTitle = nullptr;
+        return picked && IsProgramExit(picked);
+    }
+
+    // The item of a menu whose marked letter the key is.
+    static QAction* itemOfKey(const QMenu* menu, const QKeyEvent* key)
+    {
+        const QString typed = key->text().toUpper();
+        if (typed.size() != 1)
+            return nullptr;
+        for (QAction* a : menu->actions()) {
+            const QString text = a->text();
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            if (amp >= 0 && amp + 1 < text.size() && text.at(amp + 1).toUpper() == typed.at(0))
+                return a;
+        }
+        return nullptr;
+    }
+
     // Input for a window or control deleted meanwhile (the close a window
     // gets as it is deleted inside a query's wait) goes nowhere: it is
     // dropped, and holds no later input behind it.
@@ -428,8 +493,13 @@ private:
         for (;;) {
             auto it = std::find_if(m_held.begin(), m_held.end(),
                                    [](const Held& h) { return !exchangeAtOrAbove(h.level); });
-            if (it == m_held.end())
+            if (it == m_held.end()) {
+                // A menu title handed on has opened its menu: what comes
+                // next reaches that menu itself.
+                if (m_held.empty())
+                    m_heldTitle = nullptr;
                 return;
+            }
             Held h = std::move(*it);
             m_held.erase(it);
             if (!h.receiver)
@@ -495,6 +565,9 @@ private:
     // queued to one is still part of it.
     QHash<const QObject*, int> m_followUps;
     bool m_scheduled = false;
+    // The menu title the held input opens last (see picksProgramExit).
+    QPointer<QAction> m_heldTitle;
+    QPointer<QMenuBar> m_heldTitleBar;
 };
 
 Holder* holder()
@@ -529,6 +602,14 @@ void MarkRunStop(QObject* control)
 }
 
 bool IsRunStop(const QObject* control) { return control && control->property(RunStopProperty).toBool(); }
+
+void MarkProgramExit(QObject* item)
+{
+    if (item)
+        item->setProperty(ProgramExitProperty, true);
+}
+
+bool IsProgramExit(const QObject* item) { return item && item->property(ProgramExitProperty).toBool(); }
 
 WindowOpening::WindowOpening()
 {

@@ -87,5 +87,11 @@ bool OpeningMustStop();
 // Marks a button or menu item that stops a run (Abort, Stop).
 void MarkRunStop(QObject* control);
 bool IsRunStop(const QObject* control);
+// Marks the menu item that ends the program (File > Exit). Picked in a wait
+// of a window's opening or activation (its menu's title and the item, by
+// clicks or keys, all held), it stops them as the main window's close box
+// does; it is handed on once they have unwound.
+void MarkProgramExit(QObject* item);
+bool IsProgramExit(const QObject* item);
 // How many input events are held now.
 int HeldInputCount();

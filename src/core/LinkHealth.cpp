@@ -49,6 +49,10 @@ void markDown(LinkHealth why)
         return;
     // Marked before the box: handlers that run while it is up send nothing.
     g_health = why;
+    // While the program ends nobody is told: the shut-down goes on to its
+    // end without a box.
+    if (ProgramEnding())
+        return;
     ui::SetStatusText(1, LinkDownText());
     ui::SetStatusText(5, LinkStatusText());
     dialogs().message(LinkDownText() + " (" + linkPlace() +
@@ -335,7 +339,7 @@ void NoteLateReplies(int count)
         g_lateTimeoutMs = ms;
     const bool tell = g_late < LateRepliesToReport && g_late + count >= LateRepliesToReport;
     g_late += count;
-    if (tell && gInterfaceType != LinkKind::None) {
+    if (tell && gInterfaceType != LinkKind::None && !ProgramEnding()) {
         ui::SetStatusText(1, QStringLiteral("The AC source answers later than the reply time-out"));
         dialogs().message(LateRepliesText(), gAppTitle, MsgIcon::Exclamation);
     }

@@ -143,6 +143,7 @@ GuestTurn::~GuestTurn() { popTurn(m_turn); }
 
 ShutDownTurn::ShutDownTurn() { ++g_shutDown; }
 ShutDownTurn::~ShutDownTurn() { --g_shutDown; }
+bool ShutDownUnderWay() { return g_shutDown > 0; }
 
 void NoteAbortPlace()
 {

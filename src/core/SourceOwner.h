@@ -77,6 +77,8 @@ public:
     ShutDownTurn(const ShutDownTurn&) = delete;
     ShutDownTurn& operator=(const ShutDownTurn&) = delete;
 };
+// True while the shut-down's turn is taken.
+bool ShutDownUnderWay();
 
 // The run's own Abort or Stop noted the operator's abort here
 // (NoteOperatorAbort calls it): its closing steps and its abort go out from

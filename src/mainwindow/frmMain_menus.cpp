@@ -9,6 +9,7 @@
 #include <core/CommandServices.h>
 #include <core/Discovery.h>
 #include <core/Gates.h>
+#include <core/InputHold.h>
 #include <core/InterfaceSettings.h>
 #include <core/LinkHealth.h>
 #include <core/SourceModel.h>
@@ -124,7 +125,7 @@ void frmMain::BuildMenus()
     mnuFile->addSeparator();
     addMenuItem(mnuFile, "mnuFPrintSet", "&Printer Setup...", &frmMain::mnuFPrintSet_Click);
     mnuFile->addSeparator();
-    addMenuItem(mnuFile, "mnuFExit", "E&xit", &frmMain::mnuFExit_Click);
+    MarkProgramExit(addMenuItem(mnuFile, "mnuFExit", "E&xit", &frmMain::mnuFExit_Click));
 
     mnuSource = named(bar->addMenu("&Source"), "mnuSource");
     addMenuItem(mnuSource, "mnuSTrans", "&Transient List Editor...", &frmMain::mnuSTrans_Click);

@@ -17,6 +17,7 @@
 #include <core/LinkHealth.h>
 #include <core/Links.h>
 #include <core/Numbers.h>
+#include <core/Exchange.h>
 #include <core/ShutDownSteps.h>
 #include <core/SourceCodes.h>
 #include <core/SourceModel.h>
@@ -388,12 +389,20 @@ void frmMain::FormQueryUnload()
     if (gOptions[Option::Advanced])
         SendCommand(0, "sens:swe:tint min");
     if (gInterfaceType != LinkKind::None) {
+        // The shut-down puts no link back in step (a silent source would
+        // hold the end up for the probe's wait): a reply read while an
+        // earlier one is still owed (a run's query cut short by the close)
+        // may be that earlier one, so it can tell of a closed relay but not
+        // of an open one. A GPIB source drops what it owed at the device
+        // clear before the query.
+        const bool earlierReplyPossible = gInterfaceType != LinkKind::Gpib && exchange::OutOfStep();
         const QString reply = Query(0, "OUTP?", 1);
         // A relay state that did not come is no open relay: while the
         // source still takes commands, the warning follows the state the
         // panel shows.
-        const bool closed = reply.isEmpty() ? !TrafficRefused() && gOutputOn == RelayState::Closed
-                                            : RelayFromReply(reply) == RelayState::Closed;
+        const bool panelClosed = !TrafficRefused() && gOutputOn == RelayState::Closed;
+        const bool replyClosed = !reply.isEmpty() && RelayFromReply(reply) == RelayState::Closed;
+        const bool closed = replyClosed || ((reply.isEmpty() || earlierReplyPossible) && panelClosed);
         if (closed) {
             if (AskYesNoStep("WARNING : Output relay of the AC source is still closed.\r\nThis may be dangerous now that the program is closing.\r\nWould you like to open it?",
                                    gAppTitle, MsgIcon::Warning, false))

@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -62,17 +63,49 @@ void colour(QWidget* w, const QColor& c)
     w->setPalette(pal);
 }
 
-QLabel* indicator(QWidget* parent)
-{
-    auto* l = new QLabel(parent);
-    l->setFixedSize(8, 8);
-    l->setStyleSheet(QStringLiteral("background-color: #e02020; border-radius: 4px;"));
-    QSizePolicy sp = l->sizePolicy();
-    sp.setRetainSizeWhenHidden(true);
-    l->setSizePolicy(sp);
-    l->setVisible(false);
-    return l;
-}
+}  // namespace
+
+// The red dot beside a read-out while its query waits. It keeps its place
+// and shows or hides the dot by painting alone: a query is marked some 18
+// times a second during a log, and a widget shown and hidden for it would
+// have its frame laid out and repainted each time. Nothing is done when
+// the mark does not change.
+class BusyIndicator : public QWidget {
+public:
+    explicit BusyIndicator(QWidget* parent) : QWidget(parent) { setFixedSize(8, 8); }
+    bool isOn() const { return m_on; }
+    void setOn(bool on)
+    {
+        if (on == m_on)
+            return;
+        m_on = on;
+        // Painted at once when it comes on: the query it marks may wait
+        // without window events (a GPIB read).
+        if (on && isVisible())
+            repaint();
+        else
+            update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_on)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xe0, 0x20, 0x20));
+        p.drawEllipse(rect());
+    }
+
+private:
+    bool m_on = false;
+};
+
+namespace {
+
+BusyIndicator* indicator(QWidget* parent) { return new BusyIndicator(parent); }
 
 // A read-out starting at `text` ("." as decimal point), shown in the
 // workstation's notation.
@@ -731,10 +764,8 @@ void frmMeas::setLineVoltageText(LineVoltage v, const QString& text)
 
 void frmMeas::showIndicator(int index, bool on)
 {
-    QLabel* led = index == FrequencyIndicator ? shpFLed : shpLed[size_t(index)];
-    led->setVisible(on);
-    if (on && isVisible())
-        led->repaint();
+    BusyIndicator* led = index == FrequencyIndicator ? shpFLed : shpLed[size_t(index)];
+    led->setOn(on);
 }
 
 void frmMeas::setCaption(const QString& caption) { setWindowTitle(caption); }

@@ -10,6 +10,7 @@ class QCheckBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class BusyIndicator;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -95,8 +96,8 @@ public:
     QPushButton* cmdOk = nullptr;
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdHelp = nullptr;
-    std::array<QLabel*, 27> shpLed{};
-    QLabel* shpFLed = nullptr;
+    std::array<BusyIndicator*, 27> shpLed{};
+    BusyIndicator* shpFLed = nullptr;
 
     QLabel* valueLabel(int phase, meas::Readout r) const { return lblValue[size_t(meas::indexOf(r))][size_t(phase)]; }
 

@@ -146,11 +146,13 @@ private slots:
             endProgram(*w, way, *dlg);
         }
         QTRY_VERIFY_WITH_TIMEOUT(w->isShutDown(), 5000);
-        // The abort cut the run's wait short before the reply came: the link
-        // is put back in step (the probe) before the shut-down asks the relay.
+        // The abort cut the run's wait short before the reply came: the
+        // shut-down sends no probe to put the link back in step (a silent
+        // source would hold the end up for its wait); the relay's reply may
+        // be the late one, so the warning follows the panel's closed relay.
         QStringList expected = kShutDownOpeningTheRelay;
         if (inRun)
-            expected = QStringList{"trig:stat?", "abort", expected[0], exchange::ProbeLine(1)} + expected.mid(1);
+            expected = QStringList{"trig:stat?", "abort"} + expected;
         QVERIFY(src->waitForLog(int(expected.size())));
         const auto received = [&] { return src->log(); };
         QCOMPARE(received(), expected);

@@ -189,6 +189,9 @@ private:
     // The close's question about unsaved changes was answered.
     bool m_closeAnswered = false;
     bool m_inClose = false;
+    // A close is inside its closing steps or its question: a close asked
+    // again meanwhile (in a wait of theirs) is the same close.
+    bool m_closeUnderWay = false;
     bool m_filling = false;  // the grid is being written by the program
     std::optional<QString> m_typed;  // the text typed into the cell being changed
     bool m_checkingNominal = false;  // a nominal entry's warning is up

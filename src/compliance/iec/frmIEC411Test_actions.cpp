@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -382,6 +383,18 @@ void frmIEC411Test::mnuFExit_Click()
 
 void frmIEC411Test::closeEvent(QCloseEvent* e)
 {
+    // Asked again while the close's own steps wait for the source (or its
+    // question is up): that close goes on, this one is not taken twice.
+    if (m_closeUnderWay) {
+        e->ignore();
+        return;
+    }
+    m_closeUnderWay = true;
+    const QPointer<frmIEC411Test> self(this);
+    const auto underWay = qScopeGuard([self] {
+        if (self)
+            self->m_closeUnderWay = false;
+    });
     // A run still going is stopped on the source; an idle window sends nothing.
     m_run.closing();
     tmrMeas->stop();
@@ -392,7 +405,6 @@ void frmIEC411Test::closeEvent(QCloseEvent* e)
     // The window stays until the question is answered (and a Save As
     // chosen then has closed).
     e->ignore();
-    QPointer<frmIEC411Test> self(this);
     auto closeNow = [self] {
         if (!self)
             return;

@@ -13,9 +13,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
-#include <QThread>
-#include <QTimer>
-#include <platform/Clock.h>
 
 namespace {
 
@@ -134,21 +131,17 @@ private:
                 m_watched.remove(window);
             });
         }
-        watch(window, Clock::eventPassDepth(), QThread::currentThread()->loopLevel());
-    }
-    void watch(QPointer<QWidget> window, int depth, int loop)
-    {
-        QTimer::singleShot(20, this, [this, window, depth, loop] {
-            if (!window || !m_closing.contains(window.data()))
-                return;
-            // Still inside a wait of the close handler.
-            if (Clock::eventPassDepth() > depth || QThread::currentThread()->loopLevel() > loop) {
-                watch(window, depth, loop);
-                return;
-            }
-            if (!window->isHidden())
+        // The close handler's return is seen without a clock: an object
+        // deleted later goes once control is back in the event loop the
+        // close came from, and not in a wait inside the handler (an exchange
+        // or a chooser the handler shows). So the program wakes for it once,
+        // and not at all while the close is inside its waits.
+        auto* returned = new QObject(this);
+        connect(returned, &QObject::destroyed, this, [this, window = QPointer<QWidget>(window)] {
+            if (window && m_closing.contains(window.data()) && !window->isHidden())
                 m_closing.remove(window.data());
         });
+        returned->deleteLater();
     }
 
     QHash<const QWidget*, const QMetaObject*> m_whole;

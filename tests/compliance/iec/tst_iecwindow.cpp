@@ -24,6 +24,7 @@
 #include <support/DocxReader.h>
 #include <support/RealMessageBoxes.h>
 #include "IecRunFixture.h"
+#include <support/LanFixture.h>
 
 // The EN 61000-4-11 window and the report settings dialog as the operator
 // uses them: grid, nominal entries, files, a run, closing and the three
@@ -995,6 +996,57 @@ private slots:
         }
         QCOMPARE(dlg->shown.last().text, QString("You made changes to the EN 61000-4-11 test parameters.\r\n"
                                                  "Would you like to save these changes?"));
+    }
+
+    // The window opened from the menu on a source one hop away, its test
+    // changed: a close asked again while the first close's steps wait for
+    // the source (as the answers of its question and chooser ask it) is
+    // that same close. The steps go out once, the question is asked once,
+    // and the window goes only after them.
+    void closeAskedAgainWhileItsStepsWait()
+    {
+        LanFixture fx;
+        QVERIFY(fx.tcp && fx.tcp->port() != 0);
+        QVERIFY(fx.connect());
+        gOptions[Option::Advanced] = true;
+        gPhaseSettings[0].ACVolt = 230.5f;
+        gPhaseSettings[0].CurrLimit = 5;
+        gFrequency = 50;
+        RegisterIecWindows();
+        QVERIFY(OpenRegisteredWindow("frmIEC411Test"));
+        QPointer<frmIEC411Test> win;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* iec = qobject_cast<frmIEC411Test*>(top); iec && iec->isVisible())
+                win = iec;
+        QVERIFY(win);
+        win->measTimer()->stop();
+        win->grdSequence->item(0, 0)->setText("50");  // a change: the close asks about it
+        fx.src.setReplyDelay(150);
+        int closesAsked = 0;
+        fx.src.onLine("meas:volt:ac?", [&] {
+            QMetaObject::invokeMethod(qApp, [&] {
+                if (win) {
+                    ++closesAsked;
+                    win->close();
+                }
+            }, Qt::QueuedConnection);
+        });
+        fx.dlg.answers = {false};  // not saved: the close goes on
+        fx.src.clearLog();
+        win->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!win, 10000);
+        QCOMPARE(closesAsked, 1);
+        // The last step on its way to the source.
+        QTRY_VERIFY_WITH_TIMEOUT(fx.src.log().endsWith("*CLS"), 5000);
+        QTest::qWait(100);
+        const QStringList log = fx.src.log();
+        QCOMPARE(log.count("abort"), 1);
+        QCOMPARE(log.count("meas:volt:ac?"), 1);
+        QVERIFY2(log.last() == "*CLS", qPrintable(log.join(", ")));
+        qsizetype questions = 0;
+        for (const auto& shown : fx.dlg.shown)
+            questions += shown.kind == "question";
+        QCOMPARE(questions, 1);
     }
 
     // The printed report from the window, to a PDF and then to a picture.
