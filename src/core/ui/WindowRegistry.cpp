@@ -115,6 +115,10 @@ public:
             }
             return false;
         }
+        // A call queued to a window closed and waiting for its deletion (a
+        // set-up that waited for the run to end) acts on nothing.
+        if (e->type() == QEvent::MetaCall && m_pending.contains(qobject_cast<QWidget*>(o)))
+            return true;
         if (e->type() != QEvent::DeferredDelete || !m_deleteOnClose.contains(o) || !codeOnItsWay())
             return false;
         auto* w = static_cast<QWidget*>(o);
