@@ -283,7 +283,24 @@ struct Held {
     std::unique_ptr<QEvent> event;
     int level;
     std::optional<PointerAt> at;
+    // The window the input was made in, when it was shown then.
+    QPointer<QWidget> window;
+    bool inShownWindow = false;
 };
+
+// The window shown that input goes to; nullptr for none.
+QWidget* shownWindowOf(QObject* o)
+{
+    QWidget* top = topLevelOf(o);
+    return top && top->isVisible() ? top : nullptr;
+}
+
+// Input made in a window that has gone since, or that its close (handed on
+// before it, or a way out taken at once) has hidden: it goes nowhere.
+bool forAWindowGone(const Held& h)
+{
+    return !h.receiver || (h.inShownWindow && (!h.window || !h.window->isVisible()));
+}
 
 class Holder : public QObject {
 public:
@@ -310,7 +327,8 @@ public:
             stopOpeningAt(level, closed);
         else if (opening && exitPicked)
             stopOpeningAt(level, RegistryOwner());
-        m_held.push_back({o, std::unique_ptr<QEvent>(e->clone()), level, pointerAt(e)});
+        QWidget* const window = shownWindowOf(o);
+        m_held.push_back({o, std::unique_ptr<QEvent>(e->clone()), level, pointerAt(e), window, window != nullptr});
         // A close held is no close yet: the window stays until it comes.
         if (e->type() == QEvent::Close)
             e->ignore();
@@ -436,11 +454,12 @@ private:
     }
 
     // Input for a window or control deleted meanwhile (the close a window
-    // gets as it is deleted inside a query's wait) goes nowhere: it is
-    // dropped, and holds no later input behind it.
+    // gets as it is deleted inside a query's wait), or for a window closed
+    // since, goes nowhere: it is dropped, and holds no later input behind
+    // it.
     void dropGone()
     {
-        std::erase_if(m_held, [](const Held& h) { return !h.receiver; });
+        std::erase_if(m_held, [](const Held& h) { return forAWindowGone(h); });
     }
 
     bool heldAt(int level) const
@@ -502,7 +521,9 @@ private:
             }
             Held h = std::move(*it);
             m_held.erase(it);
-            if (!h.receiver)
+            // A click or key for a window closed meanwhile (its close box
+            // held before it, Meas. clicked after it) acts on nothing.
+            if (forAWindowGone(h))
                 continue;
             const QEvent* const before = m_replaying;
             QObject* const beforeTo = m_replayingTo;

@@ -16,6 +16,8 @@ class QWidget;
 // Held input is handed on as it came: a click where it was made (so the
 // item of a menu whose title was clicked in the same wait lands on that
 // menu once the title has opened it), a menu title's key to its menu.
+// Input held for a window that was closed or has gone since (its close box
+// held before it and handed on first) goes nowhere: it is dropped.
 //
 // A box shown inside the exchange (a lost link's message) has no event loop
 // of its own: its input, too, is handed on once the exchange has ended.

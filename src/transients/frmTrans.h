@@ -68,7 +68,10 @@ public:
 
     steps::TableStepGrid& grid() { return *m_grid; }
     transient::TransientRunner& runner() { return *m_runner; }
-    bool RunInProgress() const { return m_runner->running(); }
+    // A run is in progress from its Start's first line (its checks, the
+    // relay question and the error read before the programming included)
+    // to its end.
+    bool RunInProgress() const { return m_runner->active(); }
     // The autosave file of the window.
     static QString AutosaveFile();
     // The program ends with the window open: the program it shows is kept

@@ -9,6 +9,7 @@
 #include <platform/Clock.h>
 #include <core/Gates.h>
 #include <platform/Dialogs.h>
+#include <QScopedValueRollback>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -329,6 +330,11 @@ void DcRippleTest::RefreshOutputState() { m_view.showRelay(gOutputOn == RelaySta
 
 bool DcRippleTest::closing(std::function<void()> closeAgain)
 {
+    // A close that comes while the close taken goes on (its abort's or its
+    // closing steps' waits) is the same close: taken once.
+    if (m_closingNow)
+        return false;
+    const QScopedValueRollback<bool> closingNow(m_closingNow, true);
     if (m_testInProgress && !m_closeConfirmed) {
         // The run goes on while the question is open; Yes closes the window
         // again, and the close goes through. Answered at once, it goes on here.

@@ -90,4 +90,5 @@ private:
     bool m_closingOwed = false;
     bool m_relayOwed = false;
     bool m_closeOwed = false;
+    bool m_closingNow = false;  // a close is being taken
 };

@@ -6,11 +6,16 @@
 #include <core/LinkHealth.h>
 #include <core/SourceOwner.h>
 #include <core/SourceState.h>
+#include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <QApplication>
+#include <QDialog>
 #include <QHash>
 #include <QSet>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <utility>
 
 const QList<WindowSlot>& WindowSlots()
 {
@@ -61,6 +66,107 @@ QHash<QString, std::function<void()>>& hiders()
     static QHash<QString, std::function<void()>> h;
     return h;
 }
+
+// Code that may still use a window is on its way: a wait of a run or of an
+// exchange (an event pass of the program's clock), a run's own code, a
+// window's opening or activation. Only back in the program's own event
+// loop, with none of them left, has every run unwound.
+bool codeOnItsWay()
+{
+    return Clock::eventPassDepth() > 0 || RunInProgress() || WindowOpeningInProgress() ||
+           WindowActivationInProgress();
+}
+
+// The close path of every window the registry opened. A window closed
+// during its run (its close is the run's way out: the run's stop, then its
+// closing steps) is hidden by its close; its deletion, however it was asked
+// (delete-on-close, the dialog service, the window's own), is held here
+// until the run and every wait have unwound, and done then, once.
+class ClosePath : public QObject {
+public:
+    ClosePath() : QObject(QCoreApplication::instance())
+    {
+        m_release.setInterval(10);
+        connect(&m_release, &QTimer::timeout, this, &ClosePath::release);
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    void watch(QWidget* w)
+    {
+        if (!w || m_deleteOnClose.contains(w))
+            return;
+        m_deleteOnClose.insert(w, w->testAttribute(Qt::WA_DeleteOnClose));
+        connect(w, &QObject::destroyed, this, [this, w] { m_deleteOnClose.remove(w); });
+    }
+
+    bool waiting()
+    {
+        m_pending.removeAll(QPointer<QWidget>());
+        return !m_pending.isEmpty();
+    }
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show) {
+            // A window an opener brings up (a menu or tip aside), whatever
+            // it is and however it goes later.
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w && w->isWindow() && WindowOpeningInProgress() && w != RegistryOwner()) {
+                const Qt::WindowType type = w->windowType();
+                if (type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen)
+                    watch(w);
+            }
+            return false;
+        }
+        // A call queued to a window closed and waiting for its deletion (a
+        // set-up that waited for the run to end) acts on nothing.
+        if (e->type() == QEvent::MetaCall && m_pending.contains(qobject_cast<QWidget*>(o)))
+            return true;
+        if (e->type() != QEvent::DeferredDelete || !m_deleteOnClose.contains(o) || !codeOnItsWay())
+            return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (!m_pending.contains(w))
+            m_pending << w;
+        if (!m_release.isActive())
+            m_release.start();
+        return true;
+    }
+
+private:
+    void release()
+    {
+        if (codeOnItsWay())
+            return;
+        m_release.stop();
+        const QList<QPointer<QWidget>> pending = std::exchange(m_pending, {});
+        for (const QPointer<QWidget>& w : pending) {
+            if (!w)
+                continue;
+            // Shown again meanwhile (its menu opened it anew): it stays, as
+            // its opener made it.
+            if (w->isVisible()) {
+                if (m_deleteOnClose.value(w.data()))
+                    w->setAttribute(Qt::WA_DeleteOnClose);
+                continue;
+            }
+            delete w.data();
+        }
+    }
+
+    // The windows watched, and whether their opener gave them delete-on-close.
+    QHash<const QObject*, bool> m_deleteOnClose;
+    QList<QPointer<QWidget>> m_pending;
+    QTimer m_release;
+};
+
+ClosePath* closePath()
+{
+    static QPointer<ClosePath> p;
+    if (!p && QCoreApplication::instance())
+        p = new ClosePath;
+    return p;
+}
+
 // The windows asked for while a run of another origin held the source:
 // each opens once that run has ended.
 QSet<QString>& waitingForRun()
@@ -77,9 +183,17 @@ void openNow(const QString& window, std::function<void()> then)
     KeepEnterFromDefaultButtons();
     // The window's opening is a run of its own: a close in any of its waits
     // is held until the opening has stopped (see WindowOpening).
+    // Every window it brings up is deleted through the close path.
+    closePath();
     const WindowOpening opening;
     (*it)(std::move(then));
 }
+}  // namespace
+
+bool RegistryWindowsAwaitDeletion()
+{
+    ClosePath* path = closePath();
+    return path && path->waiting();
 }
 
 void RegisterWindowOpener(const QString& window, std::function<void()> opener)
@@ -94,7 +208,10 @@ void RegisterWindowOpener(const QString& window, std::function<void()> opener)
 void RegisterModalWindow(const QString& window, std::function<QDialog*()> make)
 {
     openers().insert(window, [make = std::move(make)](std::function<void()> closed) {
-        ShowModalWindow(make(), std::move(closed));
+        QDialog* dialog = make();
+        if (ClosePath* path = closePath())
+            path->watch(dialog);
+        ShowModalWindow(dialog, std::move(closed));
     });
 }
 

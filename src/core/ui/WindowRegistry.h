@@ -29,6 +29,13 @@ bool OpenRegisteredWindow(const QString& window, std::function<void()> then = {}
 // The window was asked for beside a run and opens once it has ended.
 bool WindowWaitsForRun(const QString& window);
 bool HasWindowOpener(const QString& window);
+// The windows the registry opened are deleted through its close path: a
+// window closed (and so to be deleted, whatever attributes its opener gave
+// it) while a run, an opening or any wait is still on its way is kept,
+// hidden, until that has unwound, and goes then; no run's code runs on a
+// deleted window. A window shown again meanwhile stays.
+// True while such a window waits for its deletion (tests).
+bool RegistryWindowsAwaitDeletion();
 // The names of every window with an opener, sorted.
 QStringList RegisteredWindows();
 // How a window the registry opens is hidden while it keeps its state (a
