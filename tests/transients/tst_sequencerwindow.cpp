@@ -16,6 +16,7 @@
 #include <core/ui/SourceDoor.h>
 #include <core/LinkHealth.h>
 #include <support/PressWhen.h>
+#include <support/HeldDialogs.h>
 #include <core/ui/WindowRegistry.h>
 #include <transients/TransientsWindows.h>
 #include <transients/frmSequencer.h>
@@ -515,6 +516,82 @@ private slots:
         QCOMPARE(fx->log(), alone);
         QVERIFY(w->statusBar()->currentMessage() != ui::RunKeepsItsValuesText);
         QCOMPARE(shown(), atStart);
+    }
+
+    // A box opened before Start and answered during the run: the answer is
+    // refused whole as the action itself would be.
+    void answerDuringItsOwnRun_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const char* a : {"New", "Open", "Save As"})
+            QTest::newRow(a) << QString(a);
+    }
+    void answerDuringItsOwnRun()
+    {
+        QFETCH(QString, action);
+        const QString running = dir.filePath("answered.seq");
+        const QString other = dir.filePath("answered-other.seq");
+        const QString bench = dir.filePath("answered-bench.seq");
+        for (const QString& f : {running, other, bench, dir.filePath("answered.ini"), dir.filePath("answered-bench.ini"),
+                                 dir.filePath("answered-other.ini")})
+            QFile::remove(f);
+        setStep(1, {"50", "200", "10", "0"});
+        fx->dlg->files.push_back(bench);
+        w->mnuFSAs_Click();
+        setStep(1, {"60", "120", "10", "0"});
+        type(StepRow(1), 5, "30");
+        fx->dlg->files.push_back(running);
+        w->mnuFSAs_Click();
+        QCOMPARE(w->CurrentFileName, running);
+        QFile runningFile(running);
+        QVERIFY(runningFile.open(QIODevice::ReadOnly));
+        const QByteArray runningBytes = runningFile.readAll();
+        runningFile.close();
+        auto shown = [this] {
+            QStringList out{w->windowTitle(), w->CurrentFileName};
+            for (int r = 0; r < w->grdSequence->rowCount(); ++r)
+                for (int c = 1; c < w->grdSequence->columnCount(); ++c)
+                    if (auto* item = w->grdSequence->item(r, c))
+                        out << item->text();
+            return out;
+        };
+        fx->clearLog();
+        {
+            PressOnce stop([this] { return fx->log().contains("syst:err? "); }, [this] { w->mnuTStop_Click(); });
+            w->mnuTRun_Click();
+        }
+        const QStringList alone = fx->log();
+
+        HeldDialogs held;
+        held.holdBoxes = true;
+        if (action == "New")
+            w->mnuFNew_Click();
+        else if (action == "Open")
+            w->mnuFOpen_Click();
+        else
+            w->mnuFSAs_Click();
+        QVERIFY(!held.open().isEmpty());
+        QStringList before, during;
+        QString word;
+        fx->clearLog();
+        {
+            PressOnce press([this] { return fx->log().contains("syst:err? "); }, [&] {
+                before = shown();
+                held.choose(action == "Open" ? bench : other);
+                during = shown();
+                word = w->statusBar()->currentMessage();
+                w->mnuTStop_Click();
+            });
+            w->mnuTRun_Click();
+        }
+        QVERIFY2(!before.isEmpty(), "the answer came after the run");
+        QVERIFY(held.open().isEmpty());
+        QCOMPARE(during, before);
+        QCOMPARE(word, ui::RunKeepsItsValuesText);
+        QVERIFY(!QFile::exists(other));
+        QVERIFY(runningFile.open(QIODevice::ReadOnly));
+        QCOMPARE(runningFile.readAll(), runningBytes);
+        QCOMPARE(fx->log(), alone);
     }
 
     // The report's footer gives the print date in the workstation's form,

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QStatusBar>
+#include <support/HeldDialogs.h>
 #include <core/ui/SourceDoor.h>
 #include <core/Exchange.h>
 #include <core/LinkHealth.h>
@@ -654,6 +655,86 @@ private slots:
         QCOMPARE(fx->log(), alone);
         QVERIFY(w->statusBar()->currentMessage() != ui::RunKeepsItsValuesText);
         QCOMPARE(shown(), atStart);
+    }
+
+    // A box opened before Start and answered during the run: the answer is
+    // refused whole as the action itself would be.
+    void answerDuringItsOwnRun_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const char* a : {"New", "Open", "Save As"})
+            QTest::newRow(a) << QString(a);
+    }
+    void answerDuringItsOwnRun()
+    {
+        QFETCH(QString, action);
+        const QString running = dir.filePath("answered.tls");
+        const QString other = dir.filePath("answered-other.tls");
+        const QString bench = dir.filePath("answered-bench.tls");
+        for (const QString& f : {running, other, bench})
+            QFile::remove(f);
+        open();
+        setRow(1, {"V Srg/Sag", "0.5", "80", "", "", "", ""});
+        fx->dlg->files.push_back(bench);
+        w->mnuFAs_Click();
+        setRow(1, {"V Step", "100", "100", "", "0", "", ""});
+        fx->dlg->files.push_back(running);
+        w->mnuFAs_Click();
+        QCOMPARE(w->CurrentFileName, running);
+        QFile runningFile(running);
+        QVERIFY(runningFile.open(QIODevice::ReadOnly));
+        const QByteArray runningBytes = runningFile.readAll();
+        runningFile.close();
+        auto shown = [this] {
+            QStringList out{w->windowTitle(), w->CurrentFileName, w->lblGrid->text(), w->txtComment->text()};
+            for (int r = 1; r <= 3; ++r)
+                for (int c = 1; c <= 7; ++c)
+                    out << w->grid().text(r, c);
+            return out;
+        };
+        w->chkMonitor->setChecked(true);
+        int calls = 0;
+        std::function<void()> inTheDwell = [this] { w->cmdStop_Click(); };
+        SetMeasDataReader([&](int) {
+            fx->clock->advance(100);
+            if (++calls == 2)
+                inTheDwell();
+        });
+        fx->clearLog();
+        w->cmdStart_Click();
+        const QStringList alone = fx->log();
+
+        HeldDialogs held;
+        held.holdBoxes = true;
+        if (action == "New")
+            w->mnuFNew_Click();
+        else if (action == "Open")
+            w->mnuFOpen_Click();
+        else
+            w->mnuFAs_Click();
+        QVERIFY(!held.open().isEmpty());
+        QStringList before, during;
+        QString word;
+        inTheDwell = [&] {
+            before = shown();
+            held.choose(action == "Open" ? bench : other);
+            during = shown();
+            word = w->statusBar()->currentMessage();
+            w->cmdStop_Click();
+        };
+        calls = 0;
+        fx->clearLog();
+        w->cmdStart_Click();
+        QVERIFY2(!before.isEmpty(), "the answer came after the run");
+        QVERIFY(held.open().isEmpty());
+        QCOMPARE(during, before);
+        QCOMPARE(word, ui::RunKeepsItsValuesText);
+        QVERIFY(!QFile::exists(other));
+        QVERIFY(runningFile.open(QIODevice::ReadOnly));
+        QCOMPARE(runningFile.readAll(), runningBytes);
+        QCOMPARE(fx->log(), alone);
+        // File > New is given back once its question is answered.
+        QVERIFY(w->mnuFNew->isEnabled());
     }
 
     // Refusals before anything is sent: an empty first row, and a program
