@@ -1,6 +1,7 @@
 #include "frmMacro.h"
 #include <core/SourceState.h>
 #include <core/ui/Help.h>
+#include <core/ui/SourceDoor.h>
 #include <core/ui/RunFocus.h>
 #include <platform/GridPrint.h>
 #include <platform/NumberText.h>
@@ -222,9 +223,14 @@ static QString withTxt(const QString& name)
 
 void frmMacro::mnuFOpen_Click()
 {
+    // While this window's macro runs, the window shows the macro that runs:
+    // the file actions are refused whole, and so is an answer that comes
+    // once the run has begun.
+    if (ui::OwnRunRefuses(this, runner.running()))
+        return;
     dialogs().openFileName({"Open Command Macro File...", QString(), QString(), MacroFilter, 1},
                            [this](const std::optional<QString>& name) {
-                               if (!name)
+                               if (!name || ui::OwnRunRefuses(this, runner.running()))
                                    return;
                                const QString path = withTxt(*name);
                                if (LoadMacroFile(path))
@@ -232,7 +238,12 @@ void frmMacro::mnuFOpen_Click()
                            });
 }
 
-void frmMacro::mnuFSave_Click() { save({}); }
+void frmMacro::mnuFSave_Click()
+{
+    if (ui::OwnRunRefuses(this, runner.running()))
+        return;
+    save({});
+}
 
 void frmMacro::save(std::function<void()> then)
 {
@@ -245,7 +256,12 @@ void frmMacro::save(std::function<void()> then)
         then();
 }
 
-void frmMacro::mnuFSAs_Click() { saveAs({}); }
+void frmMacro::mnuFSAs_Click()
+{
+    if (ui::OwnRunRefuses(this, runner.running()))
+        return;
+    saveAs({});
+}
 
 void frmMacro::saveAs(std::function<void()> then)
 {
@@ -264,7 +280,8 @@ void frmMacro::saveAs(std::function<void()> then)
             const QString path = withTxt(*name);
             ConfirmOverwrite(path, "File specified already exists.\r\nDo you want to overwrite this file?",
                              gAppTitle, [self, after, path](bool yes) {
-                                 if (self && yes && self->SaveMacroFile(path))
+                                 if (self && yes && !ui::OwnRunRefuses(self, self->runner.running()) &&
+                                     self->SaveMacroFile(path))
                                      self->CurrentFileName = path;
                                  after();
                              });
@@ -273,9 +290,11 @@ void frmMacro::saveAs(std::function<void()> then)
 
 void frmMacro::mnuFNew_Click()
 {
+    if (ui::OwnRunRefuses(this, runner.running()))
+        return;
     dialogs().askYesNo("This action will delete all entries.\r\nAre you sure you want to proceed?", gAppTitle,
                        MsgIcon::Question, true, [this](bool yes) {
-                           if (!yes)
+                           if (!yes || ui::OwnRunRefuses(this, runner.running()))
                                return;
                            lstMacro->clear();
                            CurrentFileName.clear();

@@ -8,6 +8,7 @@
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
 #include <core/ui/Help.h>
+#include <core/ui/SourceDoor.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
@@ -281,9 +282,14 @@ void frmModulation::cmdStart_Click()
 
 void frmModulation::mnuFNew_Click()
 {
+    // While this window's modulation runs, the window shows the settings
+    // that run: the file actions are refused whole, and so is an answer
+    // that comes once the run has begun.
+    if (ui::OwnRunRefuses(this, m_running))
+        return;
     dialogs().askYesNo(QStringLiteral("This operation will erase all settings.\r\nAre you sure you want to continue ?"),
                        gAppTitle, MsgIcon::Question, true, [this](bool yes) {
-                           if (!yes)
+                           if (!yes || ui::OwnRunRefuses(this, m_running))
                                return;
                            m_changed = false;
                            m_fileName.clear();
@@ -322,6 +328,8 @@ void frmModulation::chooseFile(const QString& title, bool forSaving, std::functi
 
 void frmModulation::mnuFOpen_Click()
 {
+    if (ui::OwnRunRefuses(this, m_running))
+        return;
     chooseFile(QStringLiteral("Open Modulation Test File..."), false, [this](const std::optional<QString>& chosen) {
         if (chosen)
             openChosen(*chosen);
@@ -330,6 +338,8 @@ void frmModulation::mnuFOpen_Click()
 
 void frmModulation::openChosen(const QString& path)
 {
+    if (ui::OwnRunRefuses(this, m_running))
+        return;
     if (!path.contains(QStringLiteral(".mod"), Qt::CaseInsensitive)) {
         dialogs().message(QStringLiteral("File type selected is not a valid for this test mode.\r\n"
                                          "EN 61000-4 file type must be .mod."),
@@ -349,6 +359,8 @@ void frmModulation::openChosen(const QString& path)
 
 void frmModulation::save(const QString& path)
 {
+    if (ui::OwnRunRefuses(this, m_running))
+        return;
     if (!takeEntries(Tab::Voltage) || !takeEntries(Tab::Frequency))
         return;
     const QString err = SaveModulationFile(path, m_rec[0], m_rec[1]);
@@ -361,13 +373,20 @@ void frmModulation::save(const QString& path)
 
 void frmModulation::mnuFSave_Click()
 {
+    if (ui::OwnRunRefuses(this, m_running))
+        return;
     if (!m_fileName.isEmpty())
         save(m_fileName);
     else
         mnuFSAs_Click();
 }
 
-void frmModulation::mnuFSAs_Click() { saveAs({}); }
+void frmModulation::mnuFSAs_Click()
+{
+    if (ui::OwnRunRefuses(this, m_running))
+        return;
+    saveAs({});
+}
 
 void frmModulation::saveAs(std::function<void()> then)
 {
@@ -384,7 +403,7 @@ void frmModulation::saveAs(std::function<void()> then)
         const QString path = *chosen;
         ConfirmOverwrite(path, QStringLiteral("File specified already exists. Do you want to \r\noverwrite this file?"),
                          gAppTitle, [self, after, path](bool yes) {
-                             if (self && yes) {
+                             if (self && yes && !ui::OwnRunRefuses(self, self->m_running)) {
                                  self->m_fileName = path;
                                  self->save(path);
                              }

@@ -1,5 +1,6 @@
 #include "frmSequencer.h"
 #include <core/ui/EntryBox.h>
+#include <core/ui/SourceDoor.h>
 #include <core/NumberEntry.h>
 #include <platform/NumberText.h>
 #include "SequenceReport.h"
@@ -381,10 +382,15 @@ const QString kSaveFilter = QStringLiteral("Sequence Test File (*.seq)|*.SEQ|All
 
 void frmSequencer::mnuFNew_Click()
 {
+    // While this window's sequence runs, the window shows the sequence that
+    // runs: the file actions are refused whole, and so is an answer that
+    // comes once the run has begun.
+    if (ui::OwnRunRefuses(this, m_running))
+        return;
     dialogs().askYesNo(QStringLiteral("This operation will erase all entries from the data entry grid.\r\n"
                                       "Are you sure you want to continue ?"),
                        gAppTitle, MsgIcon::Question, true, [this](bool yes) {
-                           if (!yes)
+                           if (!yes || ui::OwnRunRefuses(this, m_running))
                                return;
                            InitSequenceGrid();
                            ClearSequenceGrid();
@@ -395,6 +401,8 @@ void frmSequencer::mnuFNew_Click()
 
 void frmSequencer::mnuFOpen_Click()
 {
+    if (ui::OwnRunRefuses(this, m_running))
+        return;
     if (m_dialogName.isEmpty())
         m_dialogName = paths::userDataFolder() + QStringLiteral("/SEQ_Test/*.seq");
     dialogs().openFileName({QStringLiteral("Open Sequence Test File..."), m_dialogName, {}, kOpenFilter, 1},
@@ -406,6 +414,8 @@ void frmSequencer::mnuFOpen_Click()
 
 void frmSequencer::openChosen(const QString& path)
 {
+    if (ui::OwnRunRefuses(this, m_running))
+        return;
     m_dialogName = path;
     QString error;
     const auto loaded = LoadSequenceFile(path, &error);
@@ -448,6 +458,8 @@ bool frmSequencer::saveTo(const QString& path)
 
 void frmSequencer::mnuFSave_Click()
 {
+    if (ui::OwnRunRefuses(this, m_running))
+        return;
     if (!takeOpenCell())
         return;
     if (CurrentFileName.isEmpty()) {
@@ -458,7 +470,12 @@ void frmSequencer::mnuFSave_Click()
         ParametersChanged = false;
 }
 
-void frmSequencer::mnuFSAs_Click() { saveAs({}); }
+void frmSequencer::mnuFSAs_Click()
+{
+    if (ui::OwnRunRefuses(this, m_running))
+        return;
+    saveAs({});
+}
 
 void frmSequencer::saveAs(std::function<void()> then)
 {
@@ -484,7 +501,8 @@ void frmSequencer::saveAs(std::function<void()> then)
             self->m_dialogName = path;
             ConfirmOverwrite(path, QStringLiteral("File specified already exists.\r\nDo you want to overwrite this file?"),
                              gAppTitle, [self, after, path](bool yes) {
-                                 if (self && yes && self->saveTo(path)) {
+                                 if (self && yes && !ui::OwnRunRefuses(self, self->m_running) &&
+                                     self->saveTo(path)) {
                                      self->CurrentFileName = path;
                                      self->ParametersChanged = false;
                                  }

@@ -5,6 +5,7 @@
 #include "StepValidation.h"
 #include <core/NumberEntry.h>
 #include <core/ui/EntryBox.h>
+#include <core/ui/SourceDoor.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <platform/NumberText.h>
@@ -386,12 +387,17 @@ const QString kTlsFilter = QStringLiteral("Transient List (*.tls)|*.TLS|All File
 
 void frmTrans::mnuFNew_Click()
 {
+    // While this window's program runs, the window shows the program that
+    // runs: the file actions are refused whole, and so is an answer that
+    // comes once the run has begun.
+    if (ui::OwnRunRefuses(this, m_runner->active()))
+        return;
     mnuFNew->setEnabled(false);
     dialogs().askYesNo(QStringLiteral("This operation will erase all transient\r\n"
                                       "information shown in this window!\r\n"
                                       "Are you sure you want to continue ?"),
                        gAppTitle, MsgIcon::Question, true, [this](bool yes) {
-                           if (yes) {
+                           if (yes && !ui::OwnRunRefuses(this, m_runner->active())) {
                                ClearTransientGrid();
                                txtComment->clear();
                                CurrentFileName.clear();
@@ -402,6 +408,8 @@ void frmTrans::mnuFNew_Click()
 
 void frmTrans::mnuFOpen_Click()
 {
+    if (ui::OwnRunRefuses(this, m_runner->active()))
+        return;
     dialogs().openFileName({QStringLiteral("Open Transient List File..."), QStringLiteral("*.tls"), {}, kTlsFilter, 1},
                            [this](const std::optional<QString>& name) {
                                if (name)
@@ -411,6 +419,8 @@ void frmTrans::mnuFOpen_Click()
 
 void frmTrans::openChosen(const QString& path)
 {
+    if (ui::OwnRunRefuses(this, m_runner->active()))
+        return;
     ClearTransientGrid();
     txtComment->clear();
     if (LoadTransientList(path)) {
@@ -447,6 +457,8 @@ bool frmTrans::takeOpenCell()
 
 void frmTrans::mnuFAs_Click()
 {
+    if (ui::OwnRunRefuses(this, m_runner->active()))
+        return;
     // The run count and a cell still being edited are saved as they show,
     // or nothing is saved.
     if (!TakeEntryBox(txtMode) || !takeOpenCell())
@@ -459,7 +471,8 @@ void frmTrans::mnuFAs_Click()
             const QString path = WithTlsExtension(*name);
             ConfirmOverwrite(path, QStringLiteral("File specified already exists. Do you want to \r\noverwrite this file?"),
                              gAppTitle, [this, path](bool yes) {
-                                 if (yes && SaveTransientList(path))
+                                 if (yes && !ui::OwnRunRefuses(this, m_runner->active()) &&
+                                     SaveTransientList(path))
                                      CurrentFileName = path;
                              });
         });
@@ -467,6 +480,8 @@ void frmTrans::mnuFAs_Click()
 
 void frmTrans::mnuFSave_Click()
 {
+    if (ui::OwnRunRefuses(this, m_runner->active()))
+        return;
     if (!TakeEntryBox(txtMode) || !takeOpenCell())
         return;
     if (CurrentFileName.isEmpty())
