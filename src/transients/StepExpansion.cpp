@@ -191,10 +191,7 @@ public:
         if (ac && entry.advanced) {
             shapeText = ShapeEntry(grid.text(r, col::Wave));
             if (!shapeSendable(shapeText))
-                return refuse(QStringLiteral("Step %1 names the waveform \"%2\", which cannot be sent: a waveform "
-                                             "name holds no \";\", \",\", quotes, \"#\", blanks or line ends.")
-                                  .arg(r)
-                                  .arg(shapeText));
+                return refuse(UnsendableWaveformMessage(r, shapeText));
         }
 
         freq.entries << fEntry;
@@ -318,6 +315,16 @@ StepEntry StepEntry::fromSourceState()
     e.advanced = gOptions[Option::Advanced];
     e.waveAcqMode = gWaveAcqMode;
     return e;
+}
+
+bool WaveformCellSendable(const QString& cell) { return shapeSendable(ShapeEntry(cell)); }
+
+QString UnsendableWaveformMessage(int step, const QString& name)
+{
+    return QStringLiteral("Step %1 names the waveform \"%2\", which cannot be sent: a waveform name holds no \";\", "
+                          "\",\", quotes, \"#\", blanks or line ends.")
+        .arg(step)
+        .arg(name);
 }
 
 QString ShapeEntry(const QString& cell)

@@ -46,5 +46,10 @@ Expansion BuildDcListCommands(const StepGrid& grid, const StepEntry& entry, int 
 // The shape entry of a waveform cell, sent as it stands (a name with a
 // character that would change the command is refused).
 QString ShapeEntry(const QString& cell);
+// True when the shape a waveform cell gives holds nothing that would change
+// the command; the run and the program-file reader refuse any other.
+bool WaveformCellSendable(const QString& cell);
+// The refusal of a waveform name that cannot be sent, naming its step.
+QString UnsendableWaveformMessage(int step, const QString& name);
 
 }  // namespace steps

@@ -1,4 +1,5 @@
 #include "TransientProgramFile.h"
+#include "StepExpansion.h"
 #include <core/SourceState.h>
 #include <platform/NumberText.h>
 #include <platform/WholeFile.h>
@@ -45,6 +46,16 @@ static QByteArray qn(const QString& s) { return q(numtext::inNotation(s, QLatin1
 // decimal point) in the workstation's notation.
 static QString shown(const QString& s) { return numtext::inNotation(s, DisplayDecimalChar()); }
 
+// The waveform field: the position in the Waveform list as files have
+// always held it, -1 for none, or a name not in the list as typed (never a
+// whole number, so the reader tells the two apart).
+static QByteArray waveField(const ProgramRow& r)
+{
+    if (r.waveform < 0 && !r.waveName.isEmpty())
+        return q(r.waveName);
+    return q(QString::number(r.waveform));
+}
+
 QByteArray WriteTransientProgram(const TransientProgram& p)
 {
     QByteArray out;
@@ -70,7 +81,7 @@ QByteArray WriteTransientProgram(const TransientProgram& p)
         if (written == MaxProgramRows)
             break;
         line(q(r.type) + ',' + qn(r.time) + ',' + qn(r.volt) + ',' + qn(r.freq) + ',' + qn(r.repeat) + ','
-             + q(QString::number(r.waveform)) + ',' + qn(r.extra));
+             + waveField(r) + ',' + qn(r.extra));
         ++written;
         if (IsEndRow(r.type)) {
             ended = true;
@@ -250,11 +261,20 @@ LoadResult ReadTransientProgram(const QByteArray& data, bool threePhase, const T
         for (const auto& x : fs)
             if (!x)
                 return fail(past);
+        // A whole number is a position in the Waveform list; any other
+        // text is a waveform name as typed, taken only if it could be sent.
         bool ok = false;
         const int wf = fs[5]->trimmed().toInt(&ok);
-        if (!ok)
-            return fail("Type mismatch");
-        p.rows.append({*fs[0], shown(*fs[1]), shown(*fs[2]), shown(*fs[3]), shown(*fs[4]), wf, shown(*fs[6])});
+        QString name;
+        if (!ok) {
+            if (fs[5]->trimmed().isEmpty())
+                return fail("Type mismatch");
+            name = *fs[5];
+            if (!steps::WaveformCellSendable(name))
+                return fail(steps::UnsendableWaveformMessage(row, name));
+        }
+        p.rows.append({*fs[0], shown(*fs[1]), shown(*fs[2]), shown(*fs[3]), shown(*fs[4]), ok ? wf : -1,
+                       shown(*fs[6]), name});
         if (IsEndRow(*fs[0]))
             break;
     }

@@ -17,6 +17,9 @@ struct ProgramRow {
     QString type, time, volt, freq, repeat;
     int waveform = -1;   // position in the Waveform list, -1 when none chosen
     QString extra;       // text of the last column
+    // A waveform name typed that is not in the Waveform list (waveform -1),
+    // kept as typed: the file holds it in place of the position.
+    QString waveName;
 };
 
 struct TransientProgram {

@@ -126,6 +126,9 @@ private:
     // focus stays in its editor): its text goes through the column's rule
     // now; false when that entry was refused.
     bool takeOpenCell();
+    // True, after saying which, when a step's waveform name could not be
+    // saved and read back (Save and Save As then write nothing).
+    bool unsavableWaveforms();
     void build();
     void buildMenus();
     void InitTransientGrid(bool absolute);

@@ -2,6 +2,7 @@
 // cell checks on leaving, row editing, the program files and the printed
 // listing.
 #include "frmTrans.h"
+#include "StepExpansion.h"
 #include "StepValidation.h"
 #include <core/NumberEntry.h>
 #include <core/ui/EntryBox.h>
@@ -272,6 +273,27 @@ void frmTrans::mnuEDelete_Click()
 
 // ------------------------------------------------------------- program files
 
+namespace {
+// Why a step's waveform name cannot be saved, or nothing: a name the run
+// could not send, or one not in the Waveform list that the file would give
+// back as a position in it (a whole number).
+QString unsavableWaveform(int step, const QString& wave, const QStringList& waves)
+{
+    if (wave.isEmpty() || waves.contains(wave))
+        return {};
+    if (!steps::WaveformCellSendable(wave))
+        return steps::UnsendableWaveformMessage(step, wave);
+    bool number = false;
+    wave.trimmed().toInt(&number);
+    if (number)
+        return QStringLiteral("Step %1 names the waveform \"%2\", which a saved list would give back as a "
+                              "position in the Waveform list.")
+            .arg(step)
+            .arg(wave);
+    return {};
+}
+}  // namespace
+
 TransientProgram frmTrans::program() const
 {
     TransientProgram p;
@@ -298,9 +320,15 @@ TransientProgram frmTrans::program() const
     for (int r = 1; r <= StepRows; ++r) {
         ProgramRow row{m_grid->text(r, col::Type), m_grid->text(r, col::Time),   m_grid->text(r, col::Volt),
                        m_grid->text(r, col::Freq), m_grid->text(r, col::Repeat), -1,
-                       m_grid->text(r, col::Phase)};
+                       m_grid->text(r, col::Phase), {}};
+        // A name in the Waveform list is kept as its position, as files
+        // always have; any other as typed. One the file could not give back
+        // is refused by Save and Save As (unsavableWaveforms) and left out
+        // of the autosave, which could not be opened again with it.
         const QString wave = m_grid->text(r, col::Wave);
         row.waveform = wave.isEmpty() ? -1 : int(waves.indexOf(wave));
+        if (row.waveform < 0 && !wave.isEmpty() && unsavableWaveform(r, wave, waves).isEmpty())
+            row.waveName = wave;
         p.rows.append(row);
         if (IsEndRow(row.type))
             break;
@@ -341,7 +369,7 @@ void frmTrans::setProgram(const TransientProgram& p)
         m_grid->setText(r, col::Volt, row.volt);
         m_grid->setText(r, col::Freq, row.freq);
         m_grid->setText(r, col::Repeat, row.repeat);
-        m_grid->setText(r, col::Wave, waves.value(row.waveform));
+        m_grid->setText(r, col::Wave, row.waveform >= 0 ? waves.value(row.waveform) : row.waveName);
         m_grid->setText(r, col::Phase, row.extra);
         SetRowCells(r);
         if (IsEndRow(row.type))
@@ -455,13 +483,26 @@ bool frmTrans::takeOpenCell()
     return !(number && number->refused);
 }
 
+bool frmTrans::unsavableWaveforms()
+{
+    const QStringList waves = waveformList();
+    for (int r = 1; r <= StepRows && !IsEndRow(m_grid->text(r, col::Type)); ++r) {
+        if (const QString why = unsavableWaveform(r, m_grid->text(r, col::Wave), waves); !why.isEmpty()) {
+            dialogs().message(why + QStringLiteral(" The list is not saved."), gAppTitle, MsgIcon::Information);
+            return true;
+        }
+    }
+    return false;
+}
+
 void frmTrans::mnuFAs_Click()
 {
     if (ui::OwnRunRefuses(this, m_runner->active()))
         return;
     // The run count and a cell still being edited are saved as they show,
-    // or nothing is saved.
-    if (!TakeEntryBox(txtMode) || !takeOpenCell())
+    // or nothing is saved; so is a waveform name the file could not give
+    // back.
+    if (!TakeEntryBox(txtMode) || !takeOpenCell() || unsavableWaveforms())
         return;
     dialogs().saveFileName(
         {QStringLiteral("Save Transient List As ..."), QStringLiteral("*.tls"), {}, kTlsFilter, 1},
@@ -482,7 +523,7 @@ void frmTrans::mnuFSave_Click()
 {
     if (ui::OwnRunRefuses(this, m_runner->active()))
         return;
-    if (!TakeEntryBox(txtMode) || !takeOpenCell())
+    if (!TakeEntryBox(txtMode) || !takeOpenCell() || unsavableWaveforms())
         return;
     if (CurrentFileName.isEmpty())
         mnuFAs_Click();

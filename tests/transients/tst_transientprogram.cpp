@@ -24,9 +24,9 @@ private:
         p.autoPacing = false;
         p.once = true;
         p.banner = 1;
-        p.rows = {{"V Drop", "2", "50", "100", "1", -1, ""},
-                  {"F Sweep", "0,5", "100", "110", "3", 2, ""},
-                  {"Delay", "1", "", "", "1", -1, ""}};
+        p.rows = {{"V Drop", "2", "50", "100", "1", -1, "", {}},
+                  {"F Sweep", "0,5", "100", "110", "3", 2, "", {}},
+                  {"Delay", "1", "", "", "1", -1, "", {}}};
         return p;
     }
 
@@ -110,11 +110,61 @@ private slots:
         QCOMPARE(r.program.rows.at(1).type, QString("Empty"));
     }
 
+    // A waveform name not in the Waveform list is written as typed where a
+    // name in it keeps its position, and both read back as they were.
+    void waveformNamesKeptAsTyped()
+    {
+        TransientProgram p = sample();
+        p.rows[0].waveName = "sine";    // not in the list as typed
+        p.rows[1].waveform = 3;         // in the list: its position, as always
+        const QByteArray text = WriteTransientProgram(p);
+        const QList<QByteArray> lines = text.split('\n');
+        QCOMPARE(lines.at(13), QByteArray("\"V Drop\",\"2\",\"50\",\"100\",\"1\",\"sine\",\"\"\r"));
+        QCOMPARE(lines.at(14), QByteArray("\"F Sweep\",\"0.5\",\"100\",\"110\",\"3\",\"3\",\"\"\r"));
+        QCOMPARE(lines.at(15), QByteArray("\"Delay\",\"1\",\"\",\"\",\"1\",\"-1\",\"\"\r"));
+        const LoadResult r = ReadTransientProgram(text, true);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.program.rows.at(0).waveform, -1);
+        QCOMPARE(r.program.rows.at(0).waveName, QString("sine"));
+        QCOMPARE(r.program.rows.at(1).waveform, 3);
+        QVERIFY(r.program.rows.at(1).waveName.isEmpty());
+        QCOMPARE(r.program.rows.at(2).waveform, -1);
+        QVERIFY(r.program.rows.at(2).waveName.isEmpty());
+        QCOMPARE(WriteTransientProgram(r.program), text);
+    }
+
+    // A name in a file that would change a command if sent is refused as
+    // the run refuses it, naming the step: the file is not taken.
+    void unsendableWaveformNameRefused_data()
+    {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("separator") << QByteArray("\"SQUARE;:OUTP 0\"") << "SQUARE;:OUTP 0";
+        QTest::newRow("comma") << QByteArray("\"A,B\"") << "A,B";
+        QTest::newRow("blank inside") << QByteArray("\"MY WAVE\"") << "MY WAVE";
+        QTest::newRow("block") << QByteArray("\"#12AB\"") << "#12AB";
+        QTest::newRow("quote") << QByteArray("\"A\"\"B\"") << "A\"B";
+    }
+    void unsendableWaveformNameRefused()
+    {
+        QFETCH(QByteArray, field);
+        QFETCH(QString, name);
+        const QByteArray text = "c\r\n-1,\"120\",\"60\"\r\n0\r\n2\r\n1\r\n1\r\n0\r\n-1\r\n0\r\n0\r\n1\r\n0\r\n0\r\n"
+                                "\"V Step\",\"0.2\",\"100\",\"\",\"0\",\"-1\",\"\"\r\n"
+                                "\"V Step\",\"0.2\",\"90\",\"\",\"0\","
+                                + field + ",\"\"\r\n\"Empty\",\"\",\"\",\"\",\"\",\"-1\",\"\"\r\n";
+        const LoadResult r = ReadTransientProgram(text, true);
+        QVERIFY(!r.ok);
+        QVERIFY(r.program.rows.isEmpty());
+        QCOMPARE(r.error, "Step 2 names the waveform \"" + name + "\", which cannot be sent: a waveform name holds no "
+                          "\";\", \",\", quotes, \"#\", blanks or line ends.");
+    }
+
     void fullGridHasNoEndRow()
     {
         TransientProgram p;
         for (int i = 0; i < 100; ++i)
-            p.rows.append({"V Step", "1", QString::number(i), "60", "1", -1, ""});
+            p.rows.append({"V Step", "1", QString::number(i), "60", "1", -1, "", {}});
         const QByteArray text = WriteTransientProgram(p);
         QCOMPARE(text.count("\r\n"), 13 + 100);
         const LoadResult r = ReadTransientProgram(text, true);

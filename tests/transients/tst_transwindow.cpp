@@ -1171,6 +1171,79 @@ private slots:
         QVERIFY(QFileInfo(w->printToPdf).size() > 0);
     }
 
+    // A waveform name typed that is not in the Waveform list ("sine" in
+    // lower case) is saved as typed and comes back in its cell, next to a
+    // name of the list saved as its position. A name that would change a
+    // command is not saved, and one in a file is refused on opening with
+    // nothing sent.
+    void waveformNamesReopened()
+    {
+        open();
+        setRow(1, {"V Step", "0.2", "100", "", "0", "sine", ""});
+        setRow(2, {"V Step", "0.2", "90", "", "0", "MYWAVE", ""});
+        const QString path = dir.filePath("waves.tls");
+        QFile::remove(path);
+        fx->dlg->files.push_back(path);
+        w->mnuFAs_Click();
+        QVERIFY2(fx->dlg->messages().isEmpty(), qPrintable(fx->dlg->messages().join('\n')));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        f.close();
+        QCOMPARE(lines.value(13), QByteArray("\"V Step\",\"0.2\",\"100\",\"\",\"0\",\"sine\",\"\"\r"));
+        QCOMPARE(lines.value(14), QByteArray("\"V Step\",\"0.2\",\"90\",\"\",\"0\",\"3\",\"\"\r"));
+        w->close();
+        w.reset();
+        open();  // from the autosave
+        QCOMPARE(w->grid().text(1, col::Wave), QString("sine"));
+        QCOMPARE(w->grid().text(2, col::Wave), QString("MYWAVE"));
+        fx->dlg->answers.push_back(true);
+        w->mnuFNew_Click();
+        QVERIFY(w->grid().text(1, col::Wave).isEmpty());
+        fx->dlg->files.push_back(path);
+        w->mnuFOpen_Click();
+        QCOMPARE(w->CurrentFileName, path);
+        QCOMPARE(w->grid().text(1, col::Wave), QString("sine"));
+        QCOMPARE(w->grid().text(2, col::Wave), QString("MYWAVE"));
+
+        // Not saved: a name that could not be sent, and one the file would
+        // give back as a position in the list.
+        for (const QString& bad : {QString("SQUARE;:OUTP 0"), QString("7")}) {
+            fx->dlg->shown.clear();
+            setRow(2, {"V Step", "0.2", "90", "", "0", bad, ""});
+            const QString refused = dir.filePath("refused.tls");
+            fx->dlg->files.push_back(refused);
+            w->mnuFAs_Click();
+            QVERIFY(!QFile::exists(refused));
+            QCOMPARE(fx->dlg->files.size(), 1);  // no file was asked for
+            fx->dlg->files.clear();
+            QCOMPARE(fx->dlg->messages().size(), 1);
+            QVERIFY2(fx->dlg->messages().first().startsWith("Step 2 names the waveform \"" + bad + "\", which ")
+                         && fx->dlg->messages().first().endsWith(" The list is not saved."),
+                     qPrintable(fx->dlg->messages().first()));
+        }
+
+        // A file naming one that could not be sent: refused, nothing sent.
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QList<QByteArray> edited = lines;
+        edited[14] = "\"V Step\",\"0.2\",\"90\",\"\",\"0\",\"SQUARE;:OUTP 0\",\"\"\r";
+        f.write(edited.join('\n'));
+        f.close();
+        fx->dlg->shown.clear();
+        fx->clearLog();
+        fx->dlg->files.push_back(path);
+        w->mnuFOpen_Click();
+        QVERIFY(w->CurrentFileName.isEmpty());
+        QCOMPARE(fx->dlg->messages().size(), 1);
+        QVERIFY2(fx->dlg->messages().first().contains("Step 2 names the waveform \"SQUARE;:OUTP 0\", which cannot be "
+                                                      "sent"),
+                 qPrintable(fx->dlg->messages().first()));
+        QCOMPARE(w->grid().text(1, col::Type), QString("Empty"));
+        w->cmdStart_Click();
+        QVERIFY2(fx->log().filter(":list:").isEmpty() && fx->log().filter("OUTP").isEmpty(),
+                 qPrintable(fx->log().join('\n')));
+    }
+
     // The report's header carries the comment at the left and the page
     // number at the right, the footer the list's name and the page number:
     // a comment or a name too long for the room before the page number is
