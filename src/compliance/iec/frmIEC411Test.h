@@ -160,8 +160,15 @@ private:
     void printToPrinter(std::shared_ptr<ReportRecord> record, std::function<void()> done);
     // Opens the test file the chooser gave.
     void openChosen(QString path);
-    // Save As; `then` runs once its chooser (and question) have closed.
-    void saveAs(std::function<void()> then);
+    // Save As; `then` runs once its chooser (and question) have closed,
+    // told whether the file was written.
+    void saveAs(std::function<void(bool saved)> then);
+    // The close goes on: the idle window's closing steps (a run stopped by
+    // this close took its own), then the window goes.
+    void finishClose(bool runStopped);
+    // The close is called off: the window stays as it was, its changes and
+    // record with it; the read-back goes on when it went before.
+    void keepOpen(bool measuring);
 
     // IecRunView
     void setStatus(const QString& text) override;
@@ -186,12 +193,16 @@ private:
     QString m_testFile;
     QString m_dialogName;  // the test file dialog's last name
     bool m_saved = true;
-    // The close's question about unsaved changes was answered.
-    bool m_closeAnswered = false;
-    bool m_inClose = false;
-    // A close is inside its closing steps or its question: a close asked
-    // again meanwhile (in a wait of theirs) is the same close.
-    bool m_closeUnderWay = false;
+    // Where the window's close stands. While one is under way (its
+    // question, its Save As or its closing steps waiting), a close asked
+    // again is that same close.
+    enum class CloseStage {
+        None,      // no close asked
+        UnderWay,  // asked: the question, the Save As or the steps go on
+        Decided,   // the steps are done: the next closeEvent lets it go
+    };
+    CloseStage m_close = CloseStage::None;
+    bool m_inClose = false;  // inside closeEvent: a decision is taken there
     bool m_filling = false;  // the grid is being written by the program
     std::optional<QString> m_typed;  // the text typed into the cell being changed
     bool m_checkingNominal = false;  // a nominal entry's warning is up

@@ -339,18 +339,18 @@ void frmIEC411Test::mnuFSAs_Click()
     saveAs({});
 }
 
-void frmIEC411Test::saveAs(std::function<void()> then)
+void frmIEC411Test::saveAs(std::function<void(bool saved)> then)
 {
     QPointer<frmIEC411Test> self(this);
-    auto after = [self, then] {
+    auto after = [self, then](bool saved) {
         if (self && then)
-            then();
+            then(saved);
     };
     dialogs().saveFileName(
         testFileDialog(m_dialogName, QStringLiteral("Save IEC Test File...")),
         [self, after](const std::optional<QString>& name) {
             if (!self || !name || name->isEmpty()) {
-                after();
+                after(false);
                 return;
             }
             QString path = *name;
@@ -358,13 +358,15 @@ void frmIEC411Test::saveAs(std::function<void()> then)
                 path += QStringLiteral(".411");  // the dialog's default extension
             self->m_dialogName = path;
             auto save = [self, after, path](bool yes) {
+                bool saved = false;
                 // The grid is read into the tables: not into a running test's.
                 if (self && yes && !ui::OwnRunRefuses(self, self->m_run.active())) {
                     self->ReadSequenceGrid(self->currentMode());
-                    if (self->SaveTestFile(path))
+                    saved = self->SaveTestFile(path);
+                    if (saved)
                         self->m_testFile = path;
                 }
-                after();
+                after(saved);
             };
             if (!QFileInfo::exists(path)) {
                 save(true);
@@ -383,55 +385,88 @@ void frmIEC411Test::mnuFExit_Click()
 
 void frmIEC411Test::closeEvent(QCloseEvent* e)
 {
-    // Asked again while the close's own steps wait for the source (or its
-    // question is up): that close goes on, this one is not taken twice.
-    if (m_closeUnderWay) {
-        e->ignore();
-        return;
-    }
-    m_closeUnderWay = true;
-    const QPointer<frmIEC411Test> self(this);
-    const auto underWay = qScopeGuard([self] {
-        if (self)
-            self->m_closeUnderWay = false;
-    });
-    // A run still going is stopped on the source; an idle window sends nothing.
-    m_run.closing();
-    tmrMeas->stop();
-    if (m_saved || m_closeAnswered) {
+    if (m_close == CloseStage::Decided) {
+        m_close = CloseStage::None;  // shown again, it is asked afresh
         e->accept();
         return;
     }
-    // The window stays until the question is answered (and a Save As
-    // chosen then has closed).
+    // The window stays until the close is decided: a close asked again
+    // meanwhile (while its question or chooser is up, or its steps wait for
+    // the source) is the one under way.
     e->ignore();
-    auto closeNow = [self] {
+    if (m_close != CloseStage::None)
+        return;
+    m_close = CloseStage::UnderWay;
+    const QPointer<frmIEC411Test> self(this);
+    const bool measuring = tmrMeas->isActive();
+    tmrMeas->stop();
+    m_inClose = true;
+    const auto leaving = qScopeGuard([self] {
+        if (self)
+            self->m_inClose = false;
+    });
+    // A run still going is stopped at once, whatever the answer below.
+    const bool runStopped = m_run.active();
+    if (runStopped) {
+        m_run.closing();
         if (!self)
             return;
-        self->m_closeAnswered = true;
-        // Answered at once (inside this close): the close goes on below.
-        if (!self->m_inClose)
-            self->close();
-    };
-    m_inClose = true;
-    dialogs().askYesNo(QStringLiteral("You made changes to the EN 61000-4-11 test parameters.\r\n"
-                                      "Would you like to save these changes?"),
-                       gAppTitle, MsgIcon::Question, false, [self, closeNow](bool yes) {
-                           if (!self)
-                               return;
-                           if (!yes) {
-                               closeNow();
-                               return;
-                           }
-                           // A nominal box that cannot be saved keeps the window open,
-                           // its changes with it.
-                           if (!self->takeEntries()) {
-                               self->tmrMeas->start();
-                               return;
-                           }
-                           self->saveAs(closeNow);
-                       });
-    m_inClose = false;
-    if (m_closeAnswered)
+    }
+    if (m_saved) {
+        finishClose(runStopped);
+    } else {
+        dialogs().askYesNo(
+            QStringLiteral("You made changes to the EN 61000-4-11 test parameters.\r\n"
+                           "Would you like to save these changes?"),
+            gAppTitle, MsgIcon::Question, false, [self, measuring, runStopped](bool yes) {
+                if (!self)
+                    return;
+                if (!yes) {
+                    self->finishClose(runStopped);
+                    return;
+                }
+                // A nominal box that cannot be saved keeps the window open,
+                // its changes with it.
+                if (!self->takeEntries()) {
+                    self->keepOpen(measuring);
+                    return;
+                }
+                // The changes are kept in a file, or the window stays with
+                // them: a chooser cancelled (or a file not written) calls the
+                // close off.
+                self->saveAs([self, measuring, runStopped](bool saved) {
+                    if (saved)
+                        self->finishClose(runStopped);
+                    else
+                        self->keepOpen(measuring);
+                });
+            });
+    }
+    if (self && m_close == CloseStage::Decided) {
+        m_close = CloseStage::None;
         e->accept();
+    }
+}
+
+void frmIEC411Test::finishClose(bool runStopped)
+{
+    const QPointer<frmIEC411Test> self(this);
+    // An idle window, too, leaves the source stopped in fixed mode at Unom
+    // and its record aborted; a run this close stopped has done so.
+    if (!runStopped) {
+        m_run.closing();
+        if (!self)
+            return;
+    }
+    m_close = CloseStage::Decided;
+    // Decided inside closeEvent, that close lets the window go.
+    if (!m_inClose)
+        close();
+}
+
+void frmIEC411Test::keepOpen(bool measuring)
+{
+    m_close = CloseStage::None;
+    if (measuring)
+        tmrMeas->start();
 }

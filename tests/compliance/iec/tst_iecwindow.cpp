@@ -22,6 +22,7 @@
 #include <compliance/iec/frmIEC411Test.h>
 #include <reports/frmIEC_Report_setup.h>
 #include <support/DocxReader.h>
+#include <support/HeldDialogs.h>
 #include <support/RealMessageBoxes.h>
 #include "IecRunFixture.h"
 #include <support/LanFixture.h>
@@ -1047,6 +1048,137 @@ private slots:
         for (const auto& shown : fx.dlg.shown)
             questions += shown.kind == "question";
         QCOMPARE(questions, 1);
+    }
+
+    // A close with changes not saved, answered Yes: a file chosen in the
+    // Save As keeps them and the window goes; the chooser cancelled calls
+    // the close off, the window staying with its changes and its run's
+    // record, and nothing is sent. A later close asks again. The closing
+    // steps go out once, when the window goes, also when the source answers
+    // one hop away and the chooser closes long after the question.
+    void saveQuestionAtTheClose_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<bool>("late");
+        QTest::newRow("No") << false << false << false;
+        QTest::newRow("Yes, file chosen") << true << true << false;
+        QTest::newRow("Yes, chooser cancelled") << true << false << false;
+        QTest::newRow("Yes, chooser cancelled, source one hop away") << true << false << true;
+        QTest::newRow("Yes, file chosen, source one hop away") << true << true << true;
+    }
+    void saveQuestionAtTheClose()
+    {
+        QFETCH(bool, yes);
+        QFETCH(bool, chosen);
+        QFETCH(bool, late);
+        std::optional<LanFixture> fx;
+        std::optional<HeldDialogs> held;
+        QPointer<frmIEC411Test> win;
+        // A registered window a failed check left open goes with the row.
+        const auto gone = qScopeGuard([&win, late] {
+            if (late)
+                delete win.data();
+        });
+        EmulatedSource* source = nullptr;
+        QString unom;
+        QString result;  // the record's result before the close
+        if (late) {
+            fx.emplace();
+            QVERIFY(fx->tcp && fx->tcp->port() != 0);
+            QVERIFY(fx->connect());
+            gOptions[Option::Advanced] = true;
+            gPhaseSettings[0].ACVolt = 230.5f;
+            gPhaseSettings[0].CurrLimit = 5;
+            gFrequency = 50;
+            held.emplace();
+            RegisterIecWindows();
+            QVERIFY(OpenRegisteredWindow("frmIEC411Test"));
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* iec = qobject_cast<frmIEC411Test*>(top); iec && iec->isVisible())
+                    win = iec;
+            QVERIFY(win);
+            win->measTimer()->stop();
+            win->grdSequence->item(0, 0)->setText("50");  // a change, not saved
+            source = &fx->src;
+            // The load's read-back, its last line on its way.
+            QTRY_VERIFY_WITH_TIMEOUT(source->log().endsWith("*CLS"), 5000);
+            source->setReplyDelay(150);
+            unom = "volt 230.50";
+        } else {
+            openWithOneDip();  // changes, not saved
+            dlg.reset();
+            held.emplace();
+            held->answers = {true};  // the EUT still works
+            w->cmdStart->click();
+            while (fire()) {
+            }
+            QCOMPARE(w->lblResult->text(), QString("PASS"));
+            result = "PASS";
+            w->show();
+            win = w.get();
+            source = src.get();
+            unom = "volt 230.00";
+        }
+        QVERIFY(!win->isSaved());
+        const QStringList steps = {"abort", "syst:err?", "abort;:volt:mode fix;:volt:slew:mode fix", unom,
+                                   "meas:volt:ac?", "fetc:curr:ac?", "syst:err?", "*CLS"};
+        auto sent = [source] {
+            QStringList lines;
+            for (const QString& line : source->log())
+                lines << line.trimmed();
+            return lines;
+        };
+        source->clearLog();
+        held->shown.clear();
+        const QString path = tmp.filePath(QString("at-close-%1.411").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QFile::remove(path);
+
+        held->answers = {yes};
+        win->close();
+        if (yes) {
+            // The chooser stays open: the window with it, nothing sent yet.
+            QCOMPARE(held->open(), QString("save"));
+            QTest::qWait(50);
+            QVERIFY(win && win->isVisible());
+            QVERIFY2(sent().isEmpty(), qPrintable(sent().join(", ")));
+            win->close();  // asked again meanwhile: the same close
+            held->choose(chosen ? std::optional<QString>(path) : std::nullopt);
+        }
+        if (yes && !chosen) {
+            // The close is called off.
+            QTest::qWait(late ? 500 : 50);
+            QVERIFY(win && win->isVisible());
+            QVERIFY(!win->isSaved());
+            QCOMPARE(win->grdSequence->item(0, 0)->text(), QString("50"));
+            QCOMPARE(win->run().info.TestResult, result);
+            if (!late)
+                QCOMPARE(win->lblResult->text(), QString("PASS"));
+            QVERIFY(!QFile::exists(path));
+            QCOMPARE(sent(), QStringList{});
+            // A later close asks again; answered No, the window goes.
+            held->answers = {false};
+            win->close();
+        }
+        if (late)
+            QTRY_VERIFY_WITH_TIMEOUT(!win, 10000);
+        else
+            QVERIFY(!win->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(sent().endsWith("*CLS"), 5000);
+        QTest::qWait(late ? 300 : 20);
+        QCOMPARE(sent(), steps);
+        qsizetype questions = 0;
+        for (const auto& shown : held->shown)
+            questions += shown.kind == "question" &&
+                         shown.text.startsWith("You made changes to the EN 61000-4-11 test parameters.");
+        QCOMPARE(questions, yes && !chosen ? 2 : 1);
+        if (chosen) {
+            QCOMPARE(GetPrivateProfileString("IEC-1000-4-11", "TestLevel0", "", path), QString("50"));
+        } else {
+            QVERIFY(!QFile::exists(path));
+        }
+        if (!late)
+            QCOMPARE(w->run().info.TestResult, QString("NONE, User abort"));
     }
 
     // The printed report from the window, to a PDF and then to a picture.
