@@ -17,9 +17,8 @@
 #include <core/InputHold.h>
 #include <core/LinkHealth.h>
 #include <core/StringTable.h>
-#include <core/ui/SourceDoor.h>
+#include <support/OwnRunFileActions.h>
 #include <core/ui/WindowRegistry.h>
-#include <QStatusBar>
 #include <transients/GridPrint.h>
 #include <transients/TransientsWindows.h>
 #include <transients/frmTrnstList.h>
@@ -636,20 +635,14 @@ private slots:
     // Open, Save and Save As are refused whole, told in the window (no
     // question, no file chooser), the grid, count, title and files as they
     // were, and the source runs the started list and nothing else.
-    void fileActionsDuringItsOwnRun_data()
-    {
-        QTest::addColumn<QString>("action");
-        for (const char* a : {"New", "Open", "Save", "Save As"})
-            QTest::newRow(a) << QString(a);
-    }
+    void fileActionsDuringItsOwnRun_data() { ownrun::fileActionRows(); }
     void fileActionsDuringItsOwnRun()
     {
         QFETCH(QString, action);
-        const QString bench = copyFixture("bench.TRL", "running-bench.trl");
-        const QString running = dir.filePath("running.trl");
-        const QString other = dir.filePath("running-other.trl");
-        QFile::remove(running);
-        QFile::remove(other);
+        ownrun::Files f{dir.filePath("running.trl"), {}, copyFixture("bench.TRL", "running-bench.trl"),
+                        dir.filePath("running-other.trl")};
+        QFile::remove(f.running);
+        QFile::remove(f.other);
         open();
         fillColumn(1, {"0.5", "0.5"});
         fillColumn(4, {"100.0", "100.0"});
@@ -660,55 +653,33 @@ private slots:
         w->txtRepeat->setText("5");
         w->chkRetrigger->setChecked(true);
         // The list in use saved as a file (Save writes to it), then changed.
-        fx->dlg->files.push_back(running);
+        fx->dlg->files.push_back(f.running);
         w->mnuFAs_Click();
-        QCOMPARE(w->ListFileName, running);
+        QCOMPARE(w->ListFileName, f.running);
         w->setCell(2, 4, "90.0");
-        QFile runningFile(running);
-        QVERIFY(runningFile.open(QIODevice::ReadOnly));
-        const QByteArray runningBytes = runningFile.readAll();
-        runningFile.close();
-        auto shown = [this] {
+        QVERIFY(ownrun::keepRunningBytes(f));
+        ownrun::Window own = ownrun::window(w.get(), fx.get(),
+                                            {[this] { w->mnuFNew->trigger(); }, [this] { w->mnuFOpen->trigger(); },
+                                             [this] { w->mnuFSave->trigger(); }, [this] { w->mnuFAs->trigger(); }});
+        // Pressed 600 ms into the list's run, stopped there.
+        own.run = [this](const std::function<void()>& inRun) {
+            whenRunFor(600, inRun);
+            w->cmdStart_Click();
+        };
+        own.stop = [this] { w->cmdStop_Click(); };
+        own.shown = [this] {
             QStringList out{w->windowTitle(), w->txtRepeat->text(), w->txtComment->text(), w->ListFileName};
             for (int r = 1; r <= 4; ++r)
                 for (int c : {1, 4, 6})
                     out << w->cell(r, c);
             return out;
         };
-        QStringList before, during;
-        qsizetype boxes = 0;
-        QString word;
-        whenRunFor(600, [&] {
-            before = shown();
-            boxes = fx->dlg->shown.size();
-            fx->dlg->answers = {true, true};
-            fx->dlg->files = {bench, other};
-            if (action == "New")
-                w->mnuFNew->trigger();
-            else if (action == "Open")
-                w->mnuFOpen->trigger();
-            else if (action == "Save")
-                w->mnuFSave->trigger();
-            else
-                w->mnuFAs->trigger();
-            during = shown();
-            word = w->statusBar()->currentMessage();
-            w->cmdStop_Click();
-        });
-        fx->clearLog();
-        w->cmdStart_Click();
-        QVERIFY2(!before.isEmpty(), "the action came after the run");
-        QCOMPARE(during, before);
-        QCOMPARE(word, ui::RunKeepsItsValuesText);
-        QCOMPARE(fx->dlg->shown.size(), boxes);
-        QVERIFY(!QFile::exists(other));
-        QVERIFY(runningFile.open(QIODevice::ReadOnly));
-        QCOMPARE(runningFile.readAll(), runningBytes);
-        // The run sent its own list once; the word is gone with the run.
+        ownrun::pressDuringRun(own, *fx->dlg, action, f, std::nullopt, std::nullopt);
+        if (QTest::currentTestFailed())
+            return;
+        // The run sent its own list once.
         const QStringList log = fx->log();
         QCOMPARE(log.filter(QRegularExpression(":list:volt [1-9]")), QStringList{"inst:nsel 1;:list:volt 100.0,90.0"});
-        QVERIFY(w->statusBar()->currentMessage() != ui::RunKeepsItsValuesText);
-        QCOMPARE(shown(), before);
     }
 
     void closingReturnsToFixedModes()

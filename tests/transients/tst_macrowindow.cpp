@@ -11,10 +11,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QStatusBar>
-#include <core/ui/SourceDoor.h>
 #include <support/PressWhen.h>
-#include <support/HeldDialogs.h>
+#include <support/OwnRunFileActions.h>
 #include <core/ui/WindowRegistry.h>
 #include <transients/TransientsWindows.h>
 #include <transients/frmMacro.h>
@@ -29,6 +27,30 @@ class TestMacroWindow : public QObject {
     QTemporaryDir dir;
     // The workstation's notation the tests began with, put back in cleanup.
     const QLocale m_startLocale;
+
+private:
+    // The window's pieces for the file actions in its own run: the macro
+    // run from its first entry, pressed once "volt 120" is sent (in the
+    // delay), aborted there.
+    ownrun::Window ownRun()
+    {
+        ownrun::Window o = ownrun::window(w.get(), fx.get(),
+                                          ownrun::menu(w.get(), &frmMacro::mnuFNew_Click, &frmMacro::mnuFOpen_Click,
+                                                       &frmMacro::mnuFSave_Click, &frmMacro::mnuFSAs_Click));
+        o.run = [this](const std::function<void()>& inRun) {
+            w->lstMacro->setCurrentRow(0);
+            PressOnce press([this] { return fx->log().contains("volt 120"); }, inRun);
+            w->cmdRun_Click();
+        };
+        o.stop = [this] { w->cmdAbort->click(); };
+        o.shown = [this] {
+            QStringList out{w->windowTitle(), w->CurrentFileName};
+            for (int i = 0; i < w->lstMacro->count(); ++i)
+                out << w->lstMacro->item(i)->text();
+            return out;
+        };
+        return o;
+    }
 
 private slots:
     void init()
@@ -104,164 +126,50 @@ private slots:
     // Open, Save and Save As are refused whole, told in the window (no
     // question, no file chooser), the entries, title and files as they were,
     // and the source gets what the run alone sends.
-    void fileActionsDuringItsOwnRun_data()
-    {
-        QTest::addColumn<QString>("action");
-        for (const char* a : {"New", "Open", "Save", "Save As"})
-            QTest::newRow(a) << QString(a);
-    }
+    void fileActionsDuringItsOwnRun_data() { ownrun::fileActionRows(); }
     void fileActionsDuringItsOwnRun()
     {
         QFETCH(QString, action);
-        const QString running = dir.filePath("running.txt");
-        const QString other = dir.filePath("running-other.txt");
-        const QString bench = dir.filePath("running-bench.txt");
-        for (const QString& f : {running, other, bench})
-            QFile::remove(f);
+        ownrun::Files f = ownrun::freshFiles(dir.path(), "running", ".txt");
         // A file of another macro to open.
         w->lstMacro->addItems({"volt 80", "#DELAY 1"});
-        fx->dlg->files.push_back(bench);
+        fx->dlg->files.push_back(f.bench);
         w->mnuFSAs_Click();
-        QCOMPARE(w->CurrentFileName, bench);
+        QCOMPARE(w->CurrentFileName, f.bench);
         // The macro in use saved as a file (Save writes to it), then changed.
         w->lstMacro->clear();
         w->lstMacro->addItems({"volt 120", "#DELAY 30", "volt 50"});
-        fx->dlg->files.push_back(running);
+        fx->dlg->files.push_back(f.running);
         w->mnuFSAs_Click();
-        QCOMPARE(w->CurrentFileName, running);
+        QCOMPARE(w->CurrentFileName, f.running);
         w->lstMacro->item(2)->setText("volt 60");
-        QFile runningFile(running);
-        QVERIFY(runningFile.open(QIODevice::ReadOnly));
-        const QByteArray runningBytes = runningFile.readAll();
-        runningFile.close();
-        auto shown = [this] {
-            QStringList out{w->windowTitle(), w->CurrentFileName};
-            for (int i = 0; i < w->lstMacro->count(); ++i)
-                out << w->lstMacro->item(i)->text();
-            return out;
-        };
+        QVERIFY(ownrun::keepRunningBytes(f));
+        const ownrun::Window own = ownRun();
         // The run alone, aborted in its delay.
-        w->lstMacro->setCurrentRow(0);
-        fx->clearLog();
-        {
-            PressOnce abort([this] { return fx->log().contains("volt 120"); }, [this] { w->cmdAbort->click(); });
-            w->cmdRun_Click();
-        }
-        const QStringList alone = fx->log();
+        const QStringList alone = ownrun::runAlone(own);
         QCOMPARE(alone, QStringList{"volt 120"});
-        const QStringList atStart = shown();
-
-        QStringList before, during;
-        qsizetype boxes = 0;
-        QString word;
-        w->lstMacro->setCurrentRow(0);
-        fx->clearLog();
-        {
-            PressOnce press([this] { return fx->log().contains("volt 120"); }, [&] {
-                before = shown();
-                boxes = fx->dlg->shown.size();
-                fx->dlg->answers = {true, true};
-                fx->dlg->files = {action == "Open" ? bench : other};
-                if (action == "New")
-                    w->mnuFNew_Click();
-                else if (action == "Open")
-                    w->mnuFOpen_Click();
-                else if (action == "Save")
-                    w->mnuFSave_Click();
-                else
-                    w->mnuFSAs_Click();
-                during = shown();
-                word = w->statusBar()->currentMessage();
-                w->cmdAbort->click();
-            });
-            w->cmdRun_Click();
-        }
-        QVERIFY2(!before.isEmpty(), "the action came after the run");
-        QCOMPARE(during, before);
-        QCOMPARE(word, ui::RunKeepsItsValuesText);
-        QCOMPARE(fx->dlg->shown.size(), boxes);
-        QVERIFY(!QFile::exists(other));
-        QVERIFY(runningFile.open(QIODevice::ReadOnly));
-        QCOMPARE(runningFile.readAll(), runningBytes);
-        QCOMPARE(fx->log(), alone);
-        QVERIFY(w->statusBar()->currentMessage() != ui::RunKeepsItsValuesText);
-        QCOMPARE(shown(), atStart);
+        ownrun::pressDuringRun(own, *fx->dlg, action, f, alone, own.shown());
     }
 
     // A box opened before the run and answered during it: the answer is
     // refused whole as the action itself would be.
-    void answerDuringItsOwnRun_data()
-    {
-        QTest::addColumn<QString>("action");
-        for (const char* a : {"New", "Open", "Save As"})
-            QTest::newRow(a) << QString(a);
-    }
+    void answerDuringItsOwnRun_data() { ownrun::answerRows(); }
     void answerDuringItsOwnRun()
     {
         QFETCH(QString, action);
-        const QString running = dir.filePath("answered.txt");
-        const QString other = dir.filePath("answered-other.txt");
-        const QString bench = dir.filePath("answered-bench.txt");
-        for (const QString& f : {running, other, bench})
-            QFile::remove(f);
+        ownrun::Files f = ownrun::freshFiles(dir.path(), "answered", ".txt");
         w->lstMacro->addItems({"volt 80", "#DELAY 1"});
-        fx->dlg->files.push_back(bench);
+        fx->dlg->files.push_back(f.bench);
         w->mnuFSAs_Click();
         w->lstMacro->clear();
         w->lstMacro->addItems({"volt 120", "#DELAY 30", "volt 50"});
-        fx->dlg->files.push_back(running);
+        fx->dlg->files.push_back(f.running);
         w->mnuFSAs_Click();
-        QCOMPARE(w->CurrentFileName, running);
-        QFile runningFile(running);
-        QVERIFY(runningFile.open(QIODevice::ReadOnly));
-        const QByteArray runningBytes = runningFile.readAll();
-        runningFile.close();
-        auto shown = [this] {
-            QStringList out{w->windowTitle(), w->CurrentFileName};
-            for (int i = 0; i < w->lstMacro->count(); ++i)
-                out << w->lstMacro->item(i)->text();
-            return out;
-        };
-        w->lstMacro->setCurrentRow(0);
-        fx->clearLog();
-        {
-            PressOnce abort([this] { return fx->log().contains("volt 120"); }, [this] { w->cmdAbort->click(); });
-            w->cmdRun_Click();
-        }
-        const QStringList alone = fx->log();
-
-        HeldDialogs held;
-        held.holdBoxes = true;
-        if (action == "New")
-            w->mnuFNew_Click();
-        else if (action == "Open")
-            w->mnuFOpen_Click();
-        else
-            w->mnuFSAs_Click();
-        QVERIFY(!held.open().isEmpty());
-        QStringList before, during;
-        QString word;
-        w->lstMacro->setCurrentRow(0);
-        fx->clearLog();
-        {
-            PressOnce press([this] { return fx->log().contains("volt 120"); }, [&] {
-                before = shown();
-                held.choose(action == "Open" ? bench : other);
-                during = shown();
-                word = w->statusBar()->currentMessage();
-                w->cmdAbort->click();
-            });
-            w->cmdRun_Click();
-        }
-        QVERIFY2(!before.isEmpty(), "the answer came after the run");
-        QVERIFY(held.open().isEmpty());
-        QCOMPARE(during, before);
-        QCOMPARE(word, ui::RunKeepsItsValuesText);
-        QVERIFY(!QFile::exists(other));
-        QVERIFY(runningFile.open(QIODevice::ReadOnly));
-        QCOMPARE(runningFile.readAll(), runningBytes);
-        QCOMPARE(fx->log(), alone);
-        w.reset();  // before the held boxes go
+        QCOMPARE(w->CurrentFileName, f.running);
+        QVERIFY(ownrun::keepRunningBytes(f));
+        const ownrun::Window own = ownRun();
+        const QStringList alone = ownrun::runAlone(own);
+        ownrun::answerDuringRun(own, action, f, alone, [this] { w.reset(); });
     }
 
     void printsTheListing()

@@ -7,10 +7,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QStatusBar>
-#include <core/ui/SourceDoor.h>
 #include <support/PressWhen.h>
-#include <support/HeldDialogs.h>
+#include <support/OwnRunFileActions.h>
 #include <core/ui/WindowRegistry.h>
 #include <transients/TransientsWindows.h>
 #include <transients/frmModulation.h>
@@ -23,6 +21,29 @@ class TestModulationWindow : public QObject {
     // The workstation's notation the tests began with; a test that changes
     // it gets it back in cleanup, also when it fails.
     const QLocale m_startLocale;
+
+private:
+    // The window's pieces for the file actions in its own run: the run
+    // pressed once it has begun (":init" sent), aborted in its count-down.
+    ownrun::Window ownRun(frmModulation* w)
+    {
+        ownrun::Window o = ownrun::window(w, fx.get(),
+                                          ownrun::menu(w, &frmModulation::mnuFNew_Click, &frmModulation::mnuFOpen_Click,
+                                                       &frmModulation::mnuFSave_Click, &frmModulation::mnuFSAs_Click));
+        o.run = [this, w](const std::function<void()>& inRun) {
+            PressOnce press([this] { return fx->log().contains(":init"); }, inRun);
+            w->cmdStart_Click();
+        };
+        o.stop = [w] { w->cmdAbort_Click(); };
+        o.shown = [w] {
+            QStringList out{w->windowTitle(), w->currentFileName(), w->changed() ? "changed" : "as saved"};
+            for (int t = 0; t < 2; ++t)
+                out << w->txtVNom[t]->text() << w->txtModDepth[t]->text() << w->txtModFreq[t]->text()
+                    << w->txtRunTime[t]->text();
+            return out;
+        };
+        return o;
+    }
 
 private slots:
     void init()
@@ -116,166 +137,60 @@ private slots:
     // New, Open, Save and Save As are refused whole, told in the window (no
     // question, no file chooser), the entries, title and files as they were,
     // and the source gets what the run alone sends.
-    void fileActionsDuringItsOwnRun_data()
-    {
-        QTest::addColumn<QString>("action");
-        for (const char* a : {"New", "Open", "Save", "Save As"})
-            QTest::newRow(a) << QString(a);
-    }
+    void fileActionsDuringItsOwnRun_data() { ownrun::fileActionRows(); }
     void fileActionsDuringItsOwnRun()
     {
         QFETCH(QString, action);
         QTemporaryDir dir;
-        const QString running = dir.filePath("running.mod");
-        const QString other = dir.filePath("running-other.mod");
-        const QString bench = dir.filePath("running-bench.mod");
+        ownrun::Files f{dir.filePath("running.mod"), {}, dir.filePath("running-bench.mod"),
+                        dir.filePath("running-other.mod")};
         std::unique_ptr<frmModulation> w(new frmModulation);
         w->show();
         // A file of other settings to open.
         w->txtVNom[0]->setText("110.0");
-        fx->dlg->files.push_back(bench);
+        fx->dlg->files.push_back(f.bench);
         w->mnuFSAs_Click();
-        QCOMPARE(w->currentFileName(), bench);
+        QCOMPARE(w->currentFileName(), f.bench);
         // The settings in use saved as a file (Save writes to it), then changed.
         w->txtVNom[0]->setText("120.0");
         w->txtRunTime[0]->setText("30");
-        fx->dlg->files.push_back(running);
+        fx->dlg->files.push_back(f.running);
         w->mnuFSAs_Click();
-        QCOMPARE(w->currentFileName(), running);
+        QCOMPARE(w->currentFileName(), f.running);
         w->txtModDepth[0]->setText("5.0");
-        QFile runningFile(running);
-        QVERIFY(runningFile.open(QIODevice::ReadOnly));
-        const QByteArray runningBytes = runningFile.readAll();
-        runningFile.close();
-        auto shown = [&w] {
-            QStringList out{w->windowTitle(), w->currentFileName(), w->changed() ? "changed" : "as saved"};
-            for (int t = 0; t < 2; ++t)
-                out << w->txtVNom[t]->text() << w->txtModDepth[t]->text() << w->txtModFreq[t]->text()
-                    << w->txtRunTime[t]->text();
-            return out;
-        };
+        QVERIFY(ownrun::keepRunningBytes(f));
+        const ownrun::Window own = ownRun(w.get());
         gOutputOn = RelayState::Closed;
         // The run alone, aborted in its count-down.
-        fx->clearLog();
-        {
-            PressOnce abort([this] { return fx->log().contains(":init"); }, [&w] { w->cmdAbort_Click(); });
-            w->cmdStart_Click();
-        }
-        const QStringList alone = fx->log();
+        const QStringList alone = ownrun::runAlone(own);
         QVERIFY(alone.contains("abort"));
-        const QStringList atStart = shown();
-
-        QStringList before, during;
-        qsizetype boxes = 0;
-        QString word;
-        fx->clearLog();
-        {
-            PressOnce press([this] { return fx->log().contains(":init"); }, [&] {
-                before = shown();
-                boxes = fx->dlg->shown.size();
-                fx->dlg->answers = {true, true};
-                fx->dlg->files = {action == "Open" ? bench : other};
-                if (action == "New")
-                    w->mnuFNew_Click();
-                else if (action == "Open")
-                    w->mnuFOpen_Click();
-                else if (action == "Save")
-                    w->mnuFSave_Click();
-                else
-                    w->mnuFSAs_Click();
-                during = shown();
-                word = w->statusBar()->currentMessage();
-                w->cmdAbort_Click();
-            });
-            w->cmdStart_Click();
-        }
-        QVERIFY2(!before.isEmpty(), "the action came after the run");
-        QCOMPARE(during, before);
-        QCOMPARE(word, ui::RunKeepsItsValuesText);
-        QCOMPARE(fx->dlg->shown.size(), boxes);
-        QVERIFY(!QFile::exists(other));
-        QVERIFY(runningFile.open(QIODevice::ReadOnly));
-        QCOMPARE(runningFile.readAll(), runningBytes);
-        QCOMPARE(fx->log(), alone);
-        QVERIFY(w->statusBar()->currentMessage() != ui::RunKeepsItsValuesText);
-        QCOMPARE(shown(), atStart);
+        ownrun::pressDuringRun(own, *fx->dlg, action, f, alone, own.shown());
     }
 
     // A box opened before Start and answered during the run: the answer is
     // refused whole as the action itself would be.
-    void answerDuringItsOwnRun_data()
-    {
-        QTest::addColumn<QString>("action");
-        for (const char* a : {"New", "Open", "Save As"})
-            QTest::newRow(a) << QString(a);
-    }
+    void answerDuringItsOwnRun_data() { ownrun::answerRows(); }
     void answerDuringItsOwnRun()
     {
         QFETCH(QString, action);
         QTemporaryDir dir;
-        const QString running = dir.filePath("answered.mod");
-        const QString other = dir.filePath("answered-other.mod");
-        const QString bench = dir.filePath("answered-bench.mod");
+        ownrun::Files f{dir.filePath("answered.mod"), {}, dir.filePath("answered-bench.mod"),
+                        dir.filePath("answered-other.mod")};
         std::unique_ptr<frmModulation> w(new frmModulation);
         w->show();
         w->txtVNom[0]->setText("110.0");
-        fx->dlg->files.push_back(bench);
+        fx->dlg->files.push_back(f.bench);
         w->mnuFSAs_Click();
         w->txtVNom[0]->setText("120.0");
         w->txtRunTime[0]->setText("30");
-        fx->dlg->files.push_back(running);
+        fx->dlg->files.push_back(f.running);
         w->mnuFSAs_Click();
-        QCOMPARE(w->currentFileName(), running);
-        QFile runningFile(running);
-        QVERIFY(runningFile.open(QIODevice::ReadOnly));
-        const QByteArray runningBytes = runningFile.readAll();
-        runningFile.close();
-        auto shown = [&w] {
-            QStringList out{w->windowTitle(), w->currentFileName(), w->changed() ? "changed" : "as saved"};
-            for (int t = 0; t < 2; ++t)
-                out << w->txtVNom[t]->text() << w->txtModDepth[t]->text() << w->txtModFreq[t]->text()
-                    << w->txtRunTime[t]->text();
-            return out;
-        };
+        QCOMPARE(w->currentFileName(), f.running);
+        QVERIFY(ownrun::keepRunningBytes(f));
+        const ownrun::Window own = ownRun(w.get());
         gOutputOn = RelayState::Closed;
-        fx->clearLog();
-        {
-            PressOnce abort([this] { return fx->log().contains(":init"); }, [&w] { w->cmdAbort_Click(); });
-            w->cmdStart_Click();
-        }
-        const QStringList alone = fx->log();
-
-        HeldDialogs held;
-        held.holdBoxes = true;
-        if (action == "New")
-            w->mnuFNew_Click();
-        else if (action == "Open")
-            w->mnuFOpen_Click();
-        else
-            w->mnuFSAs_Click();
-        QVERIFY(!held.open().isEmpty());
-        QStringList before, during;
-        QString word;
-        fx->clearLog();
-        {
-            PressOnce press([this] { return fx->log().contains(":init"); }, [&] {
-                before = shown();
-                held.choose(action == "Open" ? bench : other);
-                during = shown();
-                word = w->statusBar()->currentMessage();
-                w->cmdAbort_Click();
-            });
-            w->cmdStart_Click();
-        }
-        QVERIFY2(!before.isEmpty(), "the answer came after the run");
-        QVERIFY(held.open().isEmpty());
-        QCOMPARE(during, before);
-        QCOMPARE(word, ui::RunKeepsItsValuesText);
-        QVERIFY(!QFile::exists(other));
-        QVERIFY(runningFile.open(QIODevice::ReadOnly));
-        QCOMPARE(runningFile.readAll(), runningBytes);
-        QCOMPARE(fx->log(), alone);
-        w.reset();  // before the held boxes go
+        const QStringList alone = ownrun::runAlone(own);
+        ownrun::answerDuringRun(own, action, f, alone, [&w] { w.reset(); });
     }
 
     // The boxes are shown, corrected and read in the workstation's notation;

@@ -12,11 +12,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QStatusBar>
-#include <core/ui/SourceDoor.h>
 #include <core/LinkHealth.h>
 #include <support/PressWhen.h>
-#include <support/HeldDialogs.h>
+#include <support/OwnRunFileActions.h>
 #include <core/ui/WindowRegistry.h>
 #include <transients/TransientsWindows.h>
 #include <transients/frmSequencer.h>
@@ -52,6 +50,39 @@ class TestSequencerWindow : public QObject {
     // The workstation's notation the tests began with; a test that changes
     // it gets it back in cleanup, also when it fails.
     const QLocale m_startLocale;
+
+private:
+    // The sequence files of a case named `name` (none there yet, nor their
+    // settings beside them).
+    ownrun::Files ownRunFiles(const QString& name)
+    {
+        for (const QString& p : {name + ".ini", name + "-bench.ini", name + "-other.ini"})
+            QFile::remove(dir.filePath(p));
+        return ownrun::freshFiles(dir.path(), name, ".seq");
+    }
+    // The window's pieces for the file actions in its own run: the run
+    // pressed in step 1's dwell (its first error query), stopped there.
+    ownrun::Window ownRun()
+    {
+        using S = frmSequencer;
+        ownrun::Window o = ownrun::window(
+            w.get(), fx.get(),
+            ownrun::menu(w.get(), &S::mnuFNew_Click, &S::mnuFOpen_Click, &S::mnuFSave_Click, &S::mnuFSAs_Click));
+        o.run = [this](const std::function<void()>& inRun) {
+            PressOnce press([this] { return fx->log().contains("syst:err? "); }, inRun);
+            w->mnuTRun_Click();
+        };
+        o.stop = [this] { w->mnuTStop_Click(); };
+        o.shown = [this] {
+            QStringList out{w->windowTitle(), w->CurrentFileName};
+            for (int r = 0; r < w->grdSequence->rowCount(); ++r)
+                for (int c = 1; c < w->grdSequence->columnCount(); ++c)
+                    if (auto* item = w->grdSequence->item(r, c))
+                        out << item->text();
+            return out;
+        };
+        return o;
+    }
 
 private slots:
     void initTestCase() { qputenv("TORVIMO_DATA_DIR", dir.path().toUtf8()); }
@@ -431,167 +462,53 @@ private slots:
     // New, Open, Save and Save As are refused whole, told in the window (no
     // question, no file chooser), the grid, title and files as they were,
     // and the source gets what the run alone sends.
-    void fileActionsDuringItsOwnRun_data()
-    {
-        QTest::addColumn<QString>("action");
-        for (const char* a : {"New", "Open", "Save", "Save As"})
-            QTest::newRow(a) << QString(a);
-    }
+    void fileActionsDuringItsOwnRun_data() { ownrun::fileActionRows(); }
     void fileActionsDuringItsOwnRun()
     {
         QFETCH(QString, action);
-        const QString running = dir.filePath("running.seq");
-        const QString other = dir.filePath("running-other.seq");
-        const QString bench = dir.filePath("running-bench.seq");
-        for (const QString& f : {running, other, bench, dir.filePath("running.ini"), dir.filePath("running-bench.ini"),
-                                 dir.filePath("running-other.ini")})
-            QFile::remove(f);
+        ownrun::Files f = ownRunFiles("running");
         // A file of other steps to open.
         setStep(1, {"50", "200", "10", "0"});
-        fx->dlg->files.push_back(bench);
+        fx->dlg->files.push_back(f.bench);
         w->mnuFSAs_Click();
-        QCOMPARE(w->CurrentFileName, bench);
+        QCOMPARE(w->CurrentFileName, f.bench);
         // The sequence in use saved as a file (Save writes to it), then changed.
         setStep(1, {"60", "120", "10", "0"});
         setStep(2, {"60", "110", "10", "0"});
         type(StepRow(1), 5, "30");
-        fx->dlg->files.push_back(running);
+        fx->dlg->files.push_back(f.running);
         w->mnuFSAs_Click();
-        QCOMPARE(w->CurrentFileName, running);
+        QCOMPARE(w->CurrentFileName, f.running);
         type(StepRow(2), 3, "100");
-        QFile runningFile(running);
-        QVERIFY(runningFile.open(QIODevice::ReadOnly));
-        const QByteArray runningBytes = runningFile.readAll();
-        runningFile.close();
-        auto shown = [this] {
-            QStringList out{w->windowTitle(), w->CurrentFileName};
-            for (int r = 0; r < w->grdSequence->rowCount(); ++r)
-                for (int c = 1; c < w->grdSequence->columnCount(); ++c)
-                    if (auto* item = w->grdSequence->item(r, c))
-                        out << item->text();
-            return out;
-        };
-        const QStringList atStart = shown();
+        QVERIFY(ownrun::keepRunningBytes(f));
+        const ownrun::Window own = ownRun();
+        const QStringList atStart = own.shown();
         // The run alone, stopped in step 1's dwell.
-        fx->clearLog();
-        {
-            PressOnce stop([this] { return fx->log().contains("syst:err? "); }, [this] { w->mnuTStop_Click(); });
-            w->mnuTRun_Click();
-        }
-        const QStringList alone = fx->log();
+        const QStringList alone = ownrun::runAlone(own);
         QVERIFY(alone.contains("freq 60.00;:volt:ac 120.00;:curr 10.00"));
-        QCOMPARE(shown(), atStart);
-
-        QStringList before, during;
-        qsizetype boxes = 0;
-        QString word;
-        fx->clearLog();
-        {
-            PressOnce press([this] { return fx->log().contains("syst:err? "); }, [&] {
-                before = shown();
-                boxes = fx->dlg->shown.size();
-                fx->dlg->answers = {true, true};
-                fx->dlg->files = {action == "Open" ? bench : other};
-                if (action == "New")
-                    w->mnuFNew_Click();
-                else if (action == "Open")
-                    w->mnuFOpen_Click();
-                else if (action == "Save")
-                    w->mnuFSave_Click();
-                else
-                    w->mnuFSAs_Click();
-                during = shown();
-                word = w->statusBar()->currentMessage();
-                w->mnuTStop_Click();
-            });
-            w->mnuTRun_Click();
-        }
-        QVERIFY2(!before.isEmpty(), "the action came after the run");
-        QCOMPARE(during, before);
-        QCOMPARE(word, ui::RunKeepsItsValuesText);
-        QCOMPARE(fx->dlg->shown.size(), boxes);
-        QVERIFY(!QFile::exists(other));
-        QVERIFY(runningFile.open(QIODevice::ReadOnly));
-        QCOMPARE(runningFile.readAll(), runningBytes);
-        QCOMPARE(fx->log(), alone);
-        QVERIFY(w->statusBar()->currentMessage() != ui::RunKeepsItsValuesText);
-        QCOMPARE(shown(), atStart);
+        QCOMPARE(own.shown(), atStart);
+        ownrun::pressDuringRun(own, *fx->dlg, action, f, alone, atStart);
     }
 
     // A box opened before Start and answered during the run: the answer is
     // refused whole as the action itself would be.
-    void answerDuringItsOwnRun_data()
-    {
-        QTest::addColumn<QString>("action");
-        for (const char* a : {"New", "Open", "Save As"})
-            QTest::newRow(a) << QString(a);
-    }
+    void answerDuringItsOwnRun_data() { ownrun::answerRows(); }
     void answerDuringItsOwnRun()
     {
         QFETCH(QString, action);
-        const QString running = dir.filePath("answered.seq");
-        const QString other = dir.filePath("answered-other.seq");
-        const QString bench = dir.filePath("answered-bench.seq");
-        for (const QString& f : {running, other, bench, dir.filePath("answered.ini"), dir.filePath("answered-bench.ini"),
-                                 dir.filePath("answered-other.ini")})
-            QFile::remove(f);
+        ownrun::Files f = ownRunFiles("answered");
         setStep(1, {"50", "200", "10", "0"});
-        fx->dlg->files.push_back(bench);
+        fx->dlg->files.push_back(f.bench);
         w->mnuFSAs_Click();
         setStep(1, {"60", "120", "10", "0"});
         type(StepRow(1), 5, "30");
-        fx->dlg->files.push_back(running);
+        fx->dlg->files.push_back(f.running);
         w->mnuFSAs_Click();
-        QCOMPARE(w->CurrentFileName, running);
-        QFile runningFile(running);
-        QVERIFY(runningFile.open(QIODevice::ReadOnly));
-        const QByteArray runningBytes = runningFile.readAll();
-        runningFile.close();
-        auto shown = [this] {
-            QStringList out{w->windowTitle(), w->CurrentFileName};
-            for (int r = 0; r < w->grdSequence->rowCount(); ++r)
-                for (int c = 1; c < w->grdSequence->columnCount(); ++c)
-                    if (auto* item = w->grdSequence->item(r, c))
-                        out << item->text();
-            return out;
-        };
-        fx->clearLog();
-        {
-            PressOnce stop([this] { return fx->log().contains("syst:err? "); }, [this] { w->mnuTStop_Click(); });
-            w->mnuTRun_Click();
-        }
-        const QStringList alone = fx->log();
-
-        HeldDialogs held;
-        held.holdBoxes = true;
-        if (action == "New")
-            w->mnuFNew_Click();
-        else if (action == "Open")
-            w->mnuFOpen_Click();
-        else
-            w->mnuFSAs_Click();
-        QVERIFY(!held.open().isEmpty());
-        QStringList before, during;
-        QString word;
-        fx->clearLog();
-        {
-            PressOnce press([this] { return fx->log().contains("syst:err? "); }, [&] {
-                before = shown();
-                held.choose(action == "Open" ? bench : other);
-                during = shown();
-                word = w->statusBar()->currentMessage();
-                w->mnuTStop_Click();
-            });
-            w->mnuTRun_Click();
-        }
-        QVERIFY2(!before.isEmpty(), "the answer came after the run");
-        QVERIFY(held.open().isEmpty());
-        QCOMPARE(during, before);
-        QCOMPARE(word, ui::RunKeepsItsValuesText);
-        QVERIFY(!QFile::exists(other));
-        QVERIFY(runningFile.open(QIODevice::ReadOnly));
-        QCOMPARE(runningFile.readAll(), runningBytes);
-        QCOMPARE(fx->log(), alone);
+        QCOMPARE(w->CurrentFileName, f.running);
+        QVERIFY(ownrun::keepRunningBytes(f));
+        const ownrun::Window own = ownRun();
+        const QStringList alone = ownrun::runAlone(own);
+        ownrun::answerDuringRun(own, action, f, alone);
     }
 
     // The report's footer gives the print date in the workstation's form,

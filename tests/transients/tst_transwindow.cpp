@@ -10,9 +10,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QStatusBar>
-#include <support/HeldDialogs.h>
-#include <core/ui/SourceDoor.h>
+#include <support/OwnRunFileActions.h>
 #include <core/Exchange.h>
 #include <core/LinkHealth.h>
 #include <core/ui/WindowRegistry.h>
@@ -65,6 +63,34 @@ class TestTransWindow : public QObject {
     // The workstation's notation the tests began with; a test that changes
     // it gets it back in cleanup, also when it fails.
     const QLocale m_startLocale;
+
+private:
+    // The window's pieces for the file actions in its own run (monitored):
+    // pressed in the dwell, at the monitor's second reading, stopped there.
+    ownrun::Window ownRun()
+    {
+        ownrun::Window o = ownrun::window(w.get(), fx.get(),
+                                          ownrun::menu(w.get(), &frmTrans::mnuFNew_Click, &frmTrans::mnuFOpen_Click,
+                                                       &frmTrans::mnuFSave_Click, &frmTrans::mnuFAs_Click));
+        o.run = [this](const std::function<void()>& inRun) {
+            auto calls = std::make_shared<int>(0);
+            SetMeasDataReader([this, calls, inRun](int) {
+                fx->clock->advance(100);
+                if (++*calls == 2)
+                    inRun();
+            });
+            w->cmdStart_Click();
+        };
+        o.stop = [this] { w->cmdStop_Click(); };
+        o.shown = [this] {
+            QStringList out{w->windowTitle(), w->CurrentFileName, w->lblGrid->text(), w->txtComment->text()};
+            for (int r = 1; r <= 3; ++r)
+                for (int c = 1; c <= 7; ++c)
+                    out << w->grid().text(r, c);
+            return out;
+        };
+        return o;
+    }
 
 private slots:
     void initTestCase() { qputenv("TORVIMO_DATA_DIR", dir.path().toUtf8()); }
@@ -602,171 +628,56 @@ private slots:
     // New, Open, Save and Save As are refused whole, told in the window (no
     // question, no file chooser), the grid, title and files as they were,
     // and the source gets what the run alone sends.
-    void fileActionsDuringItsOwnRun_data()
-    {
-        QTest::addColumn<QString>("action");
-        for (const char* a : {"New", "Open", "Save", "Save As"})
-            QTest::newRow(a) << QString(a);
-    }
+    void fileActionsDuringItsOwnRun_data() { ownrun::fileActionRows(); }
     void fileActionsDuringItsOwnRun()
     {
         QFETCH(QString, action);
-        const QString running = dir.filePath("running.tls");
-        const QString other = dir.filePath("running-other.tls");
-        const QString bench = dir.filePath("running-bench.tls");
-        for (const QString& f : {running, other, bench})
-            QFile::remove(f);
+        ownrun::Files f = ownrun::freshFiles(dir.path(), "running", ".tls");
         open();
         // A file of another program to open.
         setRow(1, {"V Srg/Sag", "0.5", "80", "", "", "", ""});
-        fx->dlg->files.push_back(bench);
+        fx->dlg->files.push_back(f.bench);
         w->mnuFAs_Click();
-        QCOMPARE(w->CurrentFileName, bench);
+        QCOMPARE(w->CurrentFileName, f.bench);
         // The program in use saved as a file (Save writes to it), then changed.
         setRow(1, {"V Step", "100", "100", "", "0", "", ""});
         w->txtComment->setText("running");
-        fx->dlg->files.push_back(running);
+        fx->dlg->files.push_back(f.running);
         w->mnuFAs_Click();
-        QCOMPARE(w->CurrentFileName, running);
+        QCOMPARE(w->CurrentFileName, f.running);
         setRow(2, {"Delay", "1", "", "", "", "", ""});
-        QFile runningFile(running);
-        QVERIFY(runningFile.open(QIODevice::ReadOnly));
-        const QByteArray runningBytes = runningFile.readAll();
-        runningFile.close();
-        auto shown = [this] {
-            QStringList out{w->windowTitle(), w->CurrentFileName, w->lblGrid->text(), w->txtComment->text()};
-            for (int r = 1; r <= 3; ++r)
-                for (int c = 1; c <= 7; ++c)
-                    out << w->grid().text(r, c);
-            return out;
-        };
+        QVERIFY(ownrun::keepRunningBytes(f));
+        const ownrun::Window own = ownRun();
         w->chkMonitor->setChecked(true);
         // The run alone, stopped in its dwell.
-        int calls = 0;
-        std::function<void()> inTheDwell = [this] { w->cmdStop_Click(); };
-        SetMeasDataReader([&](int) {
-            fx->clock->advance(100);
-            if (++calls == 2)
-                inTheDwell();
-        });
-        fx->clearLog();
-        w->cmdStart_Click();
-        const QStringList alone = fx->log();
+        const QStringList alone = ownrun::runAlone(own);
         QVERIFY(alone.contains("abort"));
         // The run fills what the program left to it; that is what it shows.
-        const QStringList atStart = shown();
-
-        QStringList before, during;
-        qsizetype boxes = 0;
-        QString word;
-        inTheDwell = [&] {
-            before = shown();
-            boxes = fx->dlg->shown.size();
-            fx->dlg->answers = {true, true};
-            fx->dlg->files = {action == "Open" ? bench : other};
-            if (action == "New")
-                w->mnuFNew_Click();
-            else if (action == "Open")
-                w->mnuFOpen_Click();
-            else if (action == "Save")
-                w->mnuFSave_Click();
-            else
-                w->mnuFAs_Click();
-            during = shown();
-            word = w->statusBar()->currentMessage();
-            w->cmdStop_Click();
-        };
-        calls = 0;
-        fx->clearLog();
-        w->cmdStart_Click();
-        QVERIFY2(!before.isEmpty(), "the action came after the run");
-        QCOMPARE(during, before);
-        QCOMPARE(word, ui::RunKeepsItsValuesText);
-        QCOMPARE(fx->dlg->shown.size(), boxes);
-        QVERIFY(!QFile::exists(other));
-        QVERIFY(runningFile.open(QIODevice::ReadOnly));
-        QCOMPARE(runningFile.readAll(), runningBytes);
-        QCOMPARE(fx->log(), alone);
-        QVERIFY(w->statusBar()->currentMessage() != ui::RunKeepsItsValuesText);
-        QCOMPARE(shown(), atStart);
+        ownrun::pressDuringRun(own, *fx->dlg, action, f, alone, own.shown());
     }
 
     // A box opened before Start and answered during the run: the answer is
     // refused whole as the action itself would be.
-    void answerDuringItsOwnRun_data()
-    {
-        QTest::addColumn<QString>("action");
-        for (const char* a : {"New", "Open", "Save As"})
-            QTest::newRow(a) << QString(a);
-    }
+    void answerDuringItsOwnRun_data() { ownrun::answerRows(); }
     void answerDuringItsOwnRun()
     {
         QFETCH(QString, action);
-        const QString running = dir.filePath("answered.tls");
-        const QString other = dir.filePath("answered-other.tls");
-        const QString bench = dir.filePath("answered-bench.tls");
-        for (const QString& f : {running, other, bench})
-            QFile::remove(f);
+        ownrun::Files f = ownrun::freshFiles(dir.path(), "answered", ".tls");
         open();
         setRow(1, {"V Srg/Sag", "0.5", "80", "", "", "", ""});
-        fx->dlg->files.push_back(bench);
+        fx->dlg->files.push_back(f.bench);
         w->mnuFAs_Click();
         setRow(1, {"V Step", "100", "100", "", "0", "", ""});
-        fx->dlg->files.push_back(running);
+        fx->dlg->files.push_back(f.running);
         w->mnuFAs_Click();
-        QCOMPARE(w->CurrentFileName, running);
-        QFile runningFile(running);
-        QVERIFY(runningFile.open(QIODevice::ReadOnly));
-        const QByteArray runningBytes = runningFile.readAll();
-        runningFile.close();
-        auto shown = [this] {
-            QStringList out{w->windowTitle(), w->CurrentFileName, w->lblGrid->text(), w->txtComment->text()};
-            for (int r = 1; r <= 3; ++r)
-                for (int c = 1; c <= 7; ++c)
-                    out << w->grid().text(r, c);
-            return out;
-        };
+        QCOMPARE(w->CurrentFileName, f.running);
+        QVERIFY(ownrun::keepRunningBytes(f));
+        const ownrun::Window own = ownRun();
         w->chkMonitor->setChecked(true);
-        int calls = 0;
-        std::function<void()> inTheDwell = [this] { w->cmdStop_Click(); };
-        SetMeasDataReader([&](int) {
-            fx->clock->advance(100);
-            if (++calls == 2)
-                inTheDwell();
-        });
-        fx->clearLog();
-        w->cmdStart_Click();
-        const QStringList alone = fx->log();
-
-        HeldDialogs held;
-        held.holdBoxes = true;
-        if (action == "New")
-            w->mnuFNew_Click();
-        else if (action == "Open")
-            w->mnuFOpen_Click();
-        else
-            w->mnuFAs_Click();
-        QVERIFY(!held.open().isEmpty());
-        QStringList before, during;
-        QString word;
-        inTheDwell = [&] {
-            before = shown();
-            held.choose(action == "Open" ? bench : other);
-            during = shown();
-            word = w->statusBar()->currentMessage();
-            w->cmdStop_Click();
-        };
-        calls = 0;
-        fx->clearLog();
-        w->cmdStart_Click();
-        QVERIFY2(!before.isEmpty(), "the answer came after the run");
-        QVERIFY(held.open().isEmpty());
-        QCOMPARE(during, before);
-        QCOMPARE(word, ui::RunKeepsItsValuesText);
-        QVERIFY(!QFile::exists(other));
-        QVERIFY(runningFile.open(QIODevice::ReadOnly));
-        QCOMPARE(runningFile.readAll(), runningBytes);
-        QCOMPARE(fx->log(), alone);
+        const QStringList alone = ownrun::runAlone(own);
+        ownrun::answerDuringRun(own, action, f, alone);
+        if (QTest::currentTestFailed())
+            return;
         // File > New is given back once its question is answered.
         QVERIFY(w->mnuFNew->isEnabled());
     }

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <core/ui/SourceDoor.h>
+#include <support/OwnRunFileActions.h>
 #include <core/ui/WindowRegistry.h>
 #include <platform/GridPrint.h>
 #include <platform/IniFile.h>
@@ -706,21 +707,15 @@ private slots:
     // question, no file chooser). The run sends, line for line, what the
     // same run sends with no file action, ends with the same record, and
     // the test files stay as they were.
-    void fileActionsDuringItsOwnRun_data()
-    {
-        QTest::addColumn<QString>("action");
-        for (const char* a : {"New", "Open", "Save", "Save As"})
-            QTest::newRow(a) << QString(a);
-    }
+    void fileActionsDuringItsOwnRun_data() { ownrun::fileActionRows(); }
     void fileActionsDuringItsOwnRun()
     {
         QFETCH(QString, action);
         const QString other = tmp.filePath("other-dips.411");
         const QString fresh = tmp.filePath("fresh.411");
-        auto bytes = [](const QString& path) {
-            QFile f(path);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        };
+        using ownrun::bytes;
+        const ownrun::FileActions actions{[this] { w->mnuFNew_Click(); }, [this] { w->mnuFOpen_Click(); },
+                                          [this] { w->mnuFSave_Click(); }, [this] { w->mnuFSAs_Click(); }};
         QStringList aloneLog;
         QString aloneResult;
         QList<QStringList> aloneRows;
@@ -748,14 +743,7 @@ private slots:
             if (act) {
                 const qsizetype boxes = dlg->shown.size();
                 dlg->files = {other, fresh};
-                if (action == "New")
-                    w->mnuFNew_Click();
-                else if (action == "Open")
-                    w->mnuFOpen_Click();
-                else if (action == "Save")
-                    w->mnuFSave_Click();
-                else
-                    w->mnuFSAs_Click();
+                actions.press(action);
                 QCOMPARE(w->StatusBar1->currentMessage(), ui::RunKeepsItsValuesText);
                 QCOMPARE(dlg->shown.size(), boxes);
                 QCOMPARE(w->grdSequence->item(0, 0)->text(), QString("50"));
