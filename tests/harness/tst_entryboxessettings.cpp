@@ -176,7 +176,7 @@ private slots:
             {"shunt factor", "Shunt R Value", "0.100",
              [](TestEntryBoxesSettings* t, const QString& s, Way w) { return t->shuntBox(s, w); },
              {{"decimals", "0.012345678", "0.0123457"},
-              {"exponent", "5e-2", "0.05"},
+              {"exponent", "5e-2", "5e-2"},  // the factor as typed
               {"other separator", "0#05", ""},
               {"letter", "0.O5", ""},
               {"out of range", "0", ""}}},

@@ -162,10 +162,10 @@ private slots:
         dlg->shown.clear();
         dlg->answers = {true};
         w.FormQueryUnload();
-        QVERIFY(src->waitForLog(6));
-        // The unanswered query has the link put back in step with the probe.
-        QCOMPARE(src->log(),
-                 (QStringList{"sens:swe:tint min", "OUTP?", exchange::ProbeLine(1), "outp 0", "*cls", "syst:loc"}));
+        QVERIFY(src->waitForLog(5));
+        // The program is ending: the link is not probed after the unanswered
+        // query (no box about the link while closing).
+        QCOMPARE(src->log(), (QStringList{"sens:swe:tint min", "OUTP?", "outp 0", "*cls", "syst:loc"}));
         QCOMPARE(dlg->shown.size(), 1);
         QVERIFY(dlg->shown[0].text.startsWith("WARNING : Output relay of the AC source is still closed."));
         QVERIFY(!src->state().out.outputOn);

@@ -228,6 +228,7 @@ private:
     // Another group or library ends the last run's record: the report is
     // the selection's again, with no run's result or times.
     void dropRunRecord();
+    void dropRunRecordForOtherSelection();
     void fillLoadRecord();
     void markHeldTestRow();
     // The test a sequence file holds: the description of the selected

@@ -349,10 +349,22 @@ void frmTestTables::acquireAfterRun()
     (void)error;  // shown by the acquisition
 }
 
+// A measurement of another selection than the run's is no part of that
+// run: from then on the report is the selection's, not the run's.
+void frmTestTables::dropRunRecordForOtherSelection()
+{
+    if (!m_ran)
+        return;
+    const auto shown = shownTest();
+    if (shown.group != m_ran->group || shown.libraryName != m_ran->libraryName || shown.row != m_ran->row)
+        dropRunRecord();
+}
+
 void frmTestTables::cmdUpdateMeas_Click()
 {
     if (m_acq->acquiring())
         return;
+    dropRunRecordForOtherSelection();
     syncAcquisition();
     m_acq->acquire(gThreePhase == PhaseMode::Three, cmbTestFrequency->currentIndex());
 }
@@ -361,6 +373,7 @@ void frmTestTables::cmdAutoAcquire_Click()
 {
     if (m_acq->acquiring())
         return;
+    dropRunRecordForOtherSelection();
     m_run->setSource(RunSource::fromSourceState(profile().steps));
     syncAcquisition();
     // The sweep ends on the entry it started from; the displays keep the
