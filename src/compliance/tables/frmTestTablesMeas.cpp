@@ -356,7 +356,7 @@ void frmTestTables::dropRunRecordForOtherSelection()
     if (!m_ran)
         return;
     const auto shown = shownTest();
-    if (shown.group != m_ran->group || shown.libraryName != m_ran->libraryName || shown.row != m_ran->row)
+    if (shown.group != m_ran->group || shown.libraryName != m_ran->libraryName)
         dropRunRecord();
 }
 
