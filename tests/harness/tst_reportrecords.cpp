@@ -17,6 +17,7 @@
 // then another selection, a run and then a file opened, and a run and then
 // a file refused.
 #include "RecordWindows.h"
+#include "TableSteps.h"
 #include "compliance/switching/SwitchingWindowFixture.h"
 #include "compliance/tables/TableTestHelpers.h"
 #include <compliance/firmware/Ms704Report.h>
@@ -34,7 +35,9 @@
 #include <support/DocxReader.h>
 #include <support/FakeClock.h>
 #include <support/ScriptedDialogs.h>
+#include <QAction>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -245,6 +248,10 @@ private slots:
     void sequencerReport();
     void sequencerPrintDuringTheRun_data();
     void sequencerPrintDuringTheRun();
+    void tablePrintDuringTheRun_data();
+    void tablePrintDuringTheRun();
+    void printOffDuringTheRun_data();
+    void printOffDuringTheRun();
     void harmonicRecord_data();
     void harmonicRecord();
     void listReport_data();
@@ -802,6 +809,143 @@ void TestReportRecords::sequencerPrintDuringTheRun()
     const records::SequencerWindow::Page after = x.print();
     QVERIFY2(!after.text.isEmpty(), qPrintable(x.fx.dlg->messages().join(" | ")));
     QVERIFY2(!after.text.contains("Test in progress"), qPrintable(after.text));
+}
+
+// ----------------------------------------------------- print during a run
+
+void TestReportRecords::tablePrintDuringTheRun_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("then Abort") << "Abort" << tables::kResultUserAbort;
+    QTest::newRow("then Run > Stop") << "Stop" << tables::kResultUserAbort;
+    QTest::newRow("then the run's own end") << "end" << tables::kResultCompleted;
+}
+
+// File > Print as step 2 of 3 starts, then Abort, Run > Stop or the run's
+// own end: the report on disk says the run was in progress when it was
+// printed, with its start and no end time; printed after the run, it says
+// how the run ended, with its end time.
+void TestReportRecords::tablePrintDuringTheRun()
+{
+    QFETCH(QString, end);
+    QFETCH(QString, result);
+    TableWindow t("DO160");
+    gVoltRange = VoltRange::High;  // room for the steps' 115 V
+    t.w->sequence().setSequence(Do160ThreeSteps("2"));
+    auto* print = t.w->findChild<QPushButton*>("cmdPrint");
+    QVERIFY(print);
+    QString during;
+    bool pressed = false;
+    QObject::connect(t.w->statusBar(), &QStatusBar::messageChanged, t.w.get(), [&](const QString& text) {
+        if (text != "Executing test step 2 of 3" || std::exchange(pressed, true))
+            return;
+        QTimer::singleShot(0, t.w.get(), [&] {
+            const QString before = t.w->lastReport();
+            QVERIFY2(print->isEnabled(), "Print is off during the run");
+            print->click();
+            if (t.w->lastReport() != before)
+                during = t.w->lastReport();
+            if (end == "Abort")
+                t.w->findChild<QPushButton*>("cmdAbort")->click();
+            else if (end == "Stop")
+                t.w->findChild<QAction*>("mnuRAbort")->trigger();
+        });
+    });
+    t.w->cmdStart_Click();
+    QVERIFY(pressed);
+    QVERIFY2(!during.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
+    const Bookmarks m = BookmarkContents(during);
+    QCOMPARE(textOf(m, "Bk107"), QString(kResultInProgress));
+    QVERIFY(!blank(textOf(m, "Bk112")));
+    QVERIFY2(blank(textOf(m, "Bk113")), qPrintable(textOf(m, "Bk113")));
+    QCOMPARE(t.w->reportRecord().TestResult, result);
+
+    // Printed once the run has ended: how it ended, with its end time; the
+    // copy printed during the run stays as it was.
+    const Bookmarks after = t.print();
+    QVERIFY2(!after.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
+    QCOMPARE(textOf(after, "Bk107"), result);
+    QVERIFY(!blank(textOf(after, "Bk113")));
+    QCOMPARE(textOf(BookmarkContents(during), "Bk107"), QString(kResultInProgress));
+}
+
+namespace {
+// The window's print controls (its Print button and File > Print) that are
+// enabled now.
+QStringList printControlsOn(QWidget* w)
+{
+    QStringList on;
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (b->objectName() == QLatin1String("cmdPrint") && b->isEnabled())
+            on << b->text();
+    for (QAction* a : w->findChildren<QAction*>())
+        if (QString(a->text()).remove(QLatin1Char('&')).startsWith(QLatin1String("Print")) && a->isEnabled())
+            on << a->text();
+    return on;
+}
+}  // namespace
+
+void TestReportRecords::printOffDuringTheRun_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const char* w : {"DO-160", "legacy MIL-STD-704", "advanced MIL-STD-704", "EN 61000-4-11"})
+        QTest::newRow(w) << QString(w);
+}
+
+// The firmware windows and the EN 61000-4-11 window print no report while
+// their run goes on: Print is off from Start to the run's end, and on
+// again after it.
+void TestReportRecords::printOffDuringTheRun()
+{
+    QFETCH(QString, window);
+    QStringList seenOn;
+    int looks = 0;
+    const auto look = [&](QWidget* w, bool running) {
+        if (!running)
+            return;
+        ++looks;
+        for (const QString& c : printControlsOn(w))
+            seenOn << c;
+    };
+    if (window == "EN 61000-4-11") {
+        records::IecWindow x;
+        x.setRows({{"50", "1", "0", "1", "1", "1"}});
+        x.dlg.answers.push_back(true);
+        x.w->cmdStart_Click();
+        for (int i = 0; i < 50 && x.timer->ticking(); ++i) {
+            look(x.w.get(), x.w->run().active());
+            x.clock.advance(quint64(x.timer->ms));
+            x.w->run().onTimer();
+        }
+        QCOMPARE(x.w->lblResult->text(), QString("PASS"));
+        QVERIFY(!printControlsOn(x.w.get()).isEmpty());
+    } else {
+        FirmwareFixture fx;
+        gInterfaceType = LinkKind::None;
+        gThreePhase = PhaseMode::Three;
+        std::unique_ptr<frmFirmwareTest> w;
+        if (window == "DO-160")
+            w = std::make_unique<frmRTCA>();
+        else if (window == "legacy MIL-STD-704")
+            w = std::make_unique<frmMil704>();
+        else
+            w = std::make_unique<frmMS704>();
+        w->show();
+        w->selection.box(0, 0).value = 1;
+        w->refreshFromSelection();
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, w.get(), [&] { look(w.get(), w->run->running()); });
+        poll.start();
+        w->cmdStart_Click();
+        poll.stop();
+        QCOMPARE(w->run->info.TestResult, QString("COMPLETED"));
+        QVERIFY(!printControlsOn(w.get()).isEmpty());
+        w->close();
+    }
+    QVERIFY2(looks > 0, "the run was never seen going on");
+    QVERIFY2(seenOn.isEmpty(), qPrintable("on during the run: " + seenOn.join(", ")));
 }
 
 // ------------------------------------------------------------- harmonic
