@@ -1,4 +1,5 @@
 #include "CalMeasurement.h"
+#include <utility>
 #include <QScopedValueRollback>
 #include "CalDmm.h"
 #include "CalOutput.h"
@@ -90,7 +91,8 @@ void MeasCalSession::requestAbort()
     }
     NoteOperatorAbort();
     const ClosingSteps closing;
-    SendCommand(0, QStringLiteral("abort"));
+    if (!std::exchange(m_abortSent, true))
+        SendCommand(0, QStringLiteral("abort"));
 }
 
 std::optional<double> MeasCalSession::reference(MeasQuantity q, bool manual, const QString& typed)
@@ -160,6 +162,7 @@ MeasCalSession::Result MeasCalSession::run(int p, MeasQuantity q, bool manual, c
     std::optional<RunScope> cycle(std::in_place, QStringLiteral("measurement calibration"));
     const QScopedValueRollback<bool> inRun(m_inRun, true);
     m_abort = false;
+    m_abortSent = false;
     m_unlock.unlock(0);
     SendCommand(0, "inst:nsel " + QString::number(p + 1));
     SendCommand(0, QString::fromLatin1(qi.command) + FormatForInstrument(*ref, QStringLiteral("##0.000")));
@@ -185,7 +188,9 @@ MeasCalSession::Result MeasCalSession::run(int p, MeasQuantity q, bool manual, c
     // reported ended is told as that.
     const bool aborted = m_abort;
     const bool lost = RunMustStop();
-    {
+    // The abort goes out once: the press sent it already where it ended
+    // the run.
+    if (!std::exchange(m_abortSent, true)) {
         const ClosingSteps closing;
         SendCommand(0, QStringLiteral("abort"));
     }

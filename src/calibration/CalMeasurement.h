@@ -62,6 +62,7 @@ private:
     MeasurementUnlock m_unlock;
     bool m_inRun = false;  // a run is on the call stack
     bool m_abort = false;
+    bool m_abortSent = false;  // the run's abort went out with the press
     bool m_changed = false;
     QString m_coef, m_readback;
 };

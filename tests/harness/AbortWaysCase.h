@@ -20,12 +20,19 @@
 #include <support/PressWhen.h>
 #include <support/QuickWaitClock.h>
 #include <support/ScriptedDialogs.h>
+#include <core/StringTable.h>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QWidget>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -178,6 +185,65 @@ struct KeptEnd {
     }
 };
 
+// What the windows still shown once all has settled say of the source and
+// of the run: each window's relay display (its text and its lamp), its mode
+// displays and its status line, by the window's and the display's names.
+struct WindowShows {
+    QStringList relay, mode, status;
+    bool operator==(const WindowShows&) const = default;
+    static WindowShows now()
+    {
+        static const QRegularExpression modeName(QStringLiteral("^(lbl|txt)[A-Za-z]*Mode$"));
+        static const QRegularExpression statusName(QStringLiteral("^(lblStatus|statusPanel|StatusBar1|panels.*)$"));
+        WindowShows out;
+        QList<QWidget*> windows = QApplication::topLevelWidgets();
+        std::sort(windows.begin(), windows.end(),
+                  [](QWidget* a, QWidget* b) {
+                      return QLatin1String(a->metaObject()->className()) < QLatin1String(b->metaObject()->className());
+                  });
+        for (QWidget* w : windows) {
+            if (!w->isVisible())
+                continue;
+            const QString window = QString::fromLatin1(w->metaObject()->className()) + ": ";
+            for (QWidget* c : w->findChildren<QWidget*>()) {
+                const QString name = c->objectName();
+                QString text;
+                if (auto* l = qobject_cast<QLabel*>(c))
+                    text = l->text();
+                else if (auto* e = qobject_cast<QLineEdit*>(c))
+                    text = e->text();
+                else if (auto* sb = qobject_cast<QStatusBar*>(c))
+                    text = sb->currentMessage();
+                if (name == QLatin1String("lblOutput"))
+                    out.relay << window + text;
+                else if (name == QLatin1String("imgOutput"))
+                    out.relay << window + (c->isVisibleTo(w) ? "lamp on" : "lamp off");
+                else if (modeName.match(name).hasMatch())
+                    out.mode << window + name + " " + text;
+                else if (statusName.match(name).hasMatch() || qobject_cast<QStatusBar*>(c))
+                    out.status << window + name + " " + text;
+            }
+        }
+        return out;
+    }
+    // The relay displays that do not show `closed` (the source's relay).
+    QStringList relayNotShowing(bool closed) const
+    {
+        const QString text = LoadResString(closed ? 1120 : 1121);
+        const QString lamp = closed ? QStringLiteral("lamp on") : QStringLiteral("lamp off");
+        QStringList out;
+        for (const QString& r : relay)
+            if (!r.endsWith(": " + text) && !r.endsWith(": " + lamp) && !r.endsWith(": "))
+                out << r;
+        return out;
+    }
+    QString text() const
+    {
+        return "relay shown: " + relay.join(", ") + "\nmodes shown: " + mode.join(", ") +
+               "\nstatus shown: " + status.join(", ");
+    }
+};
+
 // What one case left behind.
 struct AbortSeen {
     bool pressed = false;    // the press came during the run
@@ -196,6 +262,10 @@ struct AbortSeen {
     bool remote = false;
     SourceEnd end;  // the source's state once all has settled
     KeptEnd kept;   // what the program keeps of it then
+    WindowShows shows;  // what the windows still shown say then
+    // The program's kept relay was the source's when the run started (a
+    // row may start its run with a kept relay the source does not have).
+    bool relayAgreedAtStart = false;
     // The queued-error column: the press came while a query of the run
     // waited for its reply; the next Start, in the same window, its Abort
     // pressed in its status polls: its record and the boxes it showed
@@ -427,6 +497,7 @@ struct AbortBench {
     qsizetype atPress = -1;
     qsizetype boxesAtPress = 0;
     bool queryAtPress = false;
+    bool relayAgreedAtStart = false;
 
     explicit AbortBench(int replyDelayMs)
     {
@@ -527,6 +598,8 @@ struct AbortBench {
         seen.remote = src().state().remote;
         seen.end = SourceEnd::of(src().state());
         seen.kept = KeptEnd::now();
+        seen.shows = WindowShows::now();
+        seen.relayAgreedAtStart = relayAgreedAtStart;
         seen.pressed = atPress >= 0;
         seen.queryAtPress = queryAtPress;
         seen.after = atPress >= 0 ? log.mid(atPress) : QStringList();
@@ -583,7 +656,10 @@ public:
                   b->program->exit();
           })
     {
-        // The row starts its run next: its lines are counted from here.
+        // The row starts its run next: whether the program's kept relay is
+        // the source's then, and its lines are counted from here.
+        if (AbortBench* b = AbortBench::current())
+            b->relayAgreedAtStart = (gOutputOn == RelayState::Closed) == b->src().state().out.outputOn;
         if (!MomentMode())
             return;
         gMoment.reset();
@@ -679,9 +755,6 @@ struct AbortRow {
         CloseRestoresMore,   // the window's close puts the source back as it found it
         AbortOpensTheRelay,  // the row's Abort is the window's relay switch
     } ends = Ends::AsAbort;
-    // The run's abort goes out once after a press at any line: no row,
-    // step or list of the run comes after it with closing steps of its own.
-    bool abortOnce = false;
 };
 
 // The rows (AbortWaysRuns*.cpp).

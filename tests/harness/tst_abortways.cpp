@@ -105,8 +105,7 @@ QList<AbortRow> rows()
          "^Transient execution aborted by operator\\.$", transientList},
         {"command macro", all, {Way::Abort, Way::Close}, {}, false, "^Execution aborted by user\\.$", macro},
         {"switching transients", {Stage::LateReply, Stage::BetweenSteps}, {Way::Abort, Way::Close, Way::Off},
-         {"abort", "syst:err\\?", "outp 0"}, true, "^Test aborted by the operator$", switchingRun,
-         AbortRow::Ends::AsAbort, true},
+         {"abort", "syst:err\\?", "outp 0"}, true, "^Test aborted by the operator$", switchingRun},
         {"measurement calibration", {Stage::LateReply, Stage::Measurement, Stage::BetweenSteps}, dialogWays,
          {"abort", "inst:nsel 1", "cal:meas:volt\\?", "meas:volt:ac\\?"}, true,
          "^Calibration sequence aborted\\.\\.\\.", measurementCalibration},
@@ -299,6 +298,17 @@ QList<Way> runEndingControls(const AbortRow& r)
     for (Way w : {Way::Abort, Way::Menu, Way::Off, Way::Close, Way::Escape})
         if (ways.contains(w))
             out << w;
+    return out;
+}
+
+// The closing commands a row's run sends twice by design (the queued-error
+// column's rows name them).
+QStringList closingSentTwice(const AbortRow& r)
+{
+    QStringList out;
+    for (const QueuedRow& q : queuedRows())
+        if (q.name == r.name || r.name.startsWith(q.name + ", "))
+            out += q.twice;
     return out;
 }
 
@@ -738,21 +748,29 @@ private slots:
                 QCOMPARE(seen.record, momentCount(row).record);
         } else {
             // The closing steps go out once.
+            static const QRegularExpression abort(QStringLiteral("^abort$"), QRegularExpression::CaseInsensitiveOption);
             if (r.needsAbort) {
-                static const QRegularExpression abort(QStringLiteral("^abort$"),
-                                                      QRegularExpression::CaseInsensitiveOption);
                 // (Where the run's own abort was its last command before the
                 // moment, its closing steps were under way at the press.)
-                const bool abortUnderWay =
-                    r.abortOnce && !at.commands.isEmpty() && abort.match(at.commands.last()).hasMatch();
+                const bool abortUnderWay = !at.commands.isEmpty() && abort.match(at.commands.last()).hasMatch();
                 QVERIFY2(abortUnderWay || !seen.after.filter(abort).isEmpty(),
                          qPrintable("no abort reached the source\n" + what));
-                // Only the run's closing steps, once: no row or list of the
-                // run goes on after the press with closing steps of its own.
-                if (r.abortOnce && !ProgramWay(way))
-                    QVERIFY2(seen.after.filter(abort).size() <= 1,
-                             qPrintable(QString::number(seen.after.filter(abort).size()) +
-                                        " aborts after the press\n" + what));
+            }
+            // Only the run's closing steps, each once: no row, step, list or
+            // sequence of the run goes on after the press with closing steps
+            // of its own (the lines counted: every command after the press,
+            // the abort among them; the queries read until the source is
+            // done). A window that restores what it found adds its own
+            // closing steps at its close; Off its relay's line.
+            const bool ownCloseWay =
+                r.ends == AbortRow::Ends::CloseRestoresMore && (way == Way::Close || way == Way::Escape);
+            if (!ProgramWay(way) && !ownCloseWay) {
+                const QStringList twice = closingSentTwice(r) + (way == Way::Off ? QStringList{"outp 0"} : QStringList());
+                for (const QString& l : seen.after)
+                    if (!l.contains(QLatin1Char('?')) && !exchange::IsProbeLine(l))
+                        QVERIFY2(seen.after.count(l) <= (twice.contains(l, Qt::CaseInsensitive) ? 2 : 1),
+                                 qPrintable(QString("sent %1 times after the press: ").arg(seen.after.count(l)) + l +
+                                            "\n" + what));
             }
             // Ended by the program's close, a run may name the close instead.
             const bool closingWords = ProgramWay(way) && (seen.record.contains("The program is closing") ||
@@ -761,6 +779,19 @@ private slots:
         }
         QVERIFY2(seen.end.errors.isEmpty(), qPrintable("left in the error queue: " + seen.end.errors.join("; ") +
                                                        "\n" + what));
+        // What the program keeps of the relay is the source's (where it was
+        // so at the run's start), and each window still shown displays what
+        // the program keeps: a line the press kept from going out changed
+        // neither.
+        if (!ProgramWay(way)) {
+            if (seen.relayAgreedAtStart)
+                QVERIFY2(seen.kept.relayClosed == seen.end.relayOn,
+                         qPrintable("the program kept the relay " + QString(seen.kept.relayClosed ? "closed" : "open") +
+                                    ", the source's is " + (seen.end.relayOn ? "closed" : "open") + "\n" + what));
+            const QStringList wrong = seen.shows.relayNotShowing(seen.kept.relayClosed);
+            QVERIFY2(wrong.isEmpty(), qPrintable("the relay shown: " + wrong.join(", ") + ", the program kept it " +
+                                                 (seen.kept.relayClosed ? "closed" : "open") + "\n" + what));
+        }
         // Each of the window's controls leaves the source as the Abort at
         // the same line does (Off with the relay open), taken once a line:
         // the Abort pressed at the same line number where it came after the
@@ -773,17 +804,23 @@ private slots:
         // What the program keeps of the source (the relay, the modes, the
         // range, the voltages) is compared the same way: a line the press
         // kept from going out changes none of it.
-        struct AbortAt {
-            QStringList commands;
+        // So is what the window shows (its relay, modes and status line):
+        // the menu's Abort or Stop as the Abort, Off with the relay open and
+        // the modes the Abort leaves.
+        struct Ends {
             SourceEnd end;
             KeptEnd kept;
+            WindowShows shows;
         };
-        using Ends = std::pair<SourceEnd, KeptEnd>;
+        struct AbortAt {
+            QStringList commands;
+            Ends ends;
+        };
         static std::map<std::pair<int, int>, AbortAt> abortAtLine;
         static std::map<std::pair<int, QStringList>, Ends> abortEnds;
         if (way == Way::Abort) {
-            abortAtLine[{row, line}] = {at.commands, seen.end, seen.kept};
-            abortEnds.try_emplace({row, at.commands}, Ends{seen.end, seen.kept});
+            abortAtLine[{row, line}] = {at.commands, {seen.end, seen.kept, seen.shows}};
+            abortEnds.try_emplace({row, at.commands}, Ends{seen.end, seen.kept, seen.shows});
         }
         // (A window that restores what it found leaves more at its close.)
         const bool ownClose = r.ends == AbortRow::Ends::CloseRestoresMore && (way == Way::Close || way == Way::Escape);
@@ -793,26 +830,25 @@ private slots:
                 const AtLine a = atLine(Way::Abort, line);
                 if (QTest::currentTestFailed())
                     return;
-                abortAtLine[{row, line}] = {a.commands, a.seen.end, a.seen.kept};
-                abortEnds.try_emplace({row, a.commands}, Ends{a.seen.end, a.seen.kept});
+                abortAtLine[{row, line}] = {a.commands, {a.seen.end, a.seen.kept, a.seen.shows}};
+                abortEnds.try_emplace({row, a.commands}, Ends{a.seen.end, a.seen.kept, a.seen.shows});
             }
-            SourceEnd expected;
-            KeptEnd expectedKept;
+            Ends abortLeft;
             if (abortAtLine.at({row, line}).commands == at.commands) {
-                expected = abortAtLine.at({row, line}).end;
-                expectedKept = abortAtLine.at({row, line}).kept;
+                abortLeft = abortAtLine.at({row, line}).ends;
             } else {
                 if (!abortEnds.contains({row, at.commands}) && !at.commands.isEmpty()) {
                     const AtLine a = atLine(Way::Abort, -1, int(at.commands.size()));
                     if (QTest::currentTestFailed())
                         return;
-                    abortEnds.try_emplace({row, a.commands}, Ends{a.seen.end, a.seen.kept});
+                    abortEnds.try_emplace({row, a.commands}, Ends{a.seen.end, a.seen.kept, a.seen.shows});
                 }
                 QVERIFY2(abortEnds.contains({row, at.commands}),
                          qPrintable("no Abort case came after the same commands\n" + what));
-                expected = abortEnds.at({row, at.commands}).first;
-                expectedKept = abortEnds.at({row, at.commands}).second;
+                abortLeft = abortEnds.at({row, at.commands});
             }
+            SourceEnd expected = abortLeft.end;
+            KeptEnd expectedKept = abortLeft.kept;
             if (way == Way::Off && !at.noRun) {
                 expected.relayOn = false;
                 expectedKept.relayClosed = false;
@@ -823,6 +859,14 @@ private slots:
             QVERIFY2(seen.kept == expectedKept, qPrintable("the program kept\n" + seen.kept.text() +
                                                            "\nwhere the Abort at that line leaves\n" +
                                                            expectedKept.text() + "\n" + what));
+            if (way == Way::Menu && !at.noRun)
+                QVERIFY2(seen.shows == abortLeft.shows, qPrintable("the windows show\n" + seen.shows.text() +
+                                                                   "\nwhere after the Abort at that line\n" +
+                                                                   abortLeft.shows.text() + "\n" + what));
+            if (way == Way::Off && !at.noRun)
+                QVERIFY2(seen.shows.mode == abortLeft.shows.mode,
+                         qPrintable("the windows show\n" + seen.shows.text() + "\nwhere after the Abort at that line\n" +
+                                    abortLeft.shows.text() + "\n" + what));
         }
     }
 

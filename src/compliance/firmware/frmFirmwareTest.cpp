@@ -347,14 +347,16 @@ void frmFirmwareTest::cmdStart_Click()
     SetRunControlEnabled(this, cmdStart, true, cmdAbort);
     mnuRAll->setEnabled(true);
     if (m_closePending) {
-        m_closePending = false;
         // The status line goes with the window: a source that may still be
         // powering the EUT is told before it does.
         if (run->sourceStillRunning())
             dialogs().message(QStringLiteral("The test sequence was aborted, but the source did not report the end of "
                                              "the aborted test.\r\nIt may still be running the test: check the source and the EUT."),
                               gAppTitle, MsgIcon::Exclamation);
+        // The close that ended the run: its abort went out in the run's
+        // closing steps, none of the window's own follows.
         close();
+        m_closePending = false;
     }
 }
 
@@ -411,7 +413,7 @@ void frmFirmwareTest::closeEvent(QCloseEvent* e)
     }
     // Beside another window's run the source is that run's: an idle window
     // closes without an abort of its own (it would not go out).
-    if (run && !SourceRefusesHere())
+    if (run && !m_closePending && !SourceRefusesHere())
         run->AbortTest();
     Wait(1.0);
     e->accept();
