@@ -289,6 +289,7 @@ void ModulationRunner::run(Tab tab, const ModulationRec& rec, bool dcMode)
         m_view.progressRange(rec.runTime);
     if (m_view.progress)
         m_view.progress(0);
+    bool abortSent = false;
     SendCommand(0, QStringLiteral("list:rep 0"));
     SendCommand(0, QStringLiteral("list:ttlt 0"));
     const int phases = rec.phases & 7;
@@ -379,6 +380,7 @@ void ModulationRunner::run(Tab tab, const ModulationRec& rec, bool dcMode)
         // closing steps: they go out after Abort too.
         const ClosingSteps closing;
         SendCommand(0, QStringLiteral("abort"));
+        abortSent = true;
         if (tab == Tab::Voltage) {
             SendCommand(0, "inst:coup all;:" + restoreLine);
             for (auto& p : gPhaseSettings)
@@ -391,8 +393,11 @@ void ModulationRunner::run(Tab tab, const ModulationRec& rec, bool dcMode)
                : aborted     ? QStringLiteral("Modulation aborted by operator")
                              : QStringLiteral("Modulation run time completed"));
     }
+    // The run's end: its abort once (where the count-down's end has not
+    // sent it), the error read, the mode put back to fixed.
     const ClosingSteps closing;
-    SendCommand(0, QStringLiteral("abort"));
+    if (!abortSent)
+        SendCommand(0, QStringLiteral("abort"));
     const QString endErr = ReadErrorQueue();
     if (!endErr.isEmpty())
         dialogs().message(endErr, gAppTitle, MsgIcon::Critical);

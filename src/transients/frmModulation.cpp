@@ -275,8 +275,12 @@ void frmModulation::cmdStart_Click()
     m_running = false;
     SetRunControlEnabled(this, cmdStart, true, cmdAbort);
     if (m_closePending) {
+        // The close that ended the run: the run's closing steps sent its
+        // abort, the window's own close sends none again.
+        m_closingAbortSent = true;
         m_closePending = false;
         close();
+        m_closingAbortSent = false;
     }
 }
 
@@ -425,8 +429,10 @@ void frmModulation::closeEvent(QCloseEvent* e)
     // abort and mode resets would end that run). Sent once, before the
     // question about the changes.
     if (!m_closingSent && gInterfaceType != LinkKind::None && !AnyRunInProgress()) {
-        SendCommand(0, QStringLiteral("abort"));
-        DelayMs(500);
+        if (!m_closingAbortSent) {
+            SendCommand(0, QStringLiteral("abort"));
+            DelayMs(500);
+        }
         ResetModulationModes(gOutputMode != OutputMode::Dc);
     }
     m_closingSent = true;

@@ -70,6 +70,7 @@ private:
     bool m_changed = false;
     bool m_running = false;
     bool m_closePending = false;
+    bool m_closingAbortSent = false;  // closed by the run it ended: its abort went out
     QString m_fileName;
     QString m_dialogName;
 };

@@ -93,7 +93,9 @@ QList<AbortRow> rows()
         {"modulation", {Stage::LateReply, Stage::BetweenSteps}, {Way::Abort, Way::Close},
          {"abort", "syst:err\\?", "inst:coup all;:inst:coup all;:volt [0-9.]+", "volt:mode fix;:volt:slew:mode fix",
           "freq:mode fix;:freq:slew:mode fix", "inst:coup all"},
-         true, "^Modulation aborted by operator$", modulation},
+         true, "^Modulation aborted by operator$", modulation,
+         // Its close puts both the voltage and the frequency modes back.
+         AbortRow::Ends::CloseRestoresMore},
         {"sequencer, 2 s dwell", {Stage::Measurement, Stage::BetweenSteps, Stage::AfterAReading},
          {Way::Abort, Way::Close}, {"outp 0"}, false, "^Test sequence aborted by user at step", sequencer},
         {"sequencer, 0.5 s dwell", {Stage::Measurement, Stage::AfterAReading}, {Way::Abort, Way::Close}, {"outp 0"},

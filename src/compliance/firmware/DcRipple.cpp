@@ -238,7 +238,10 @@ void DcRippleTest::ExecuteTest()
         dialogs().message(errors + "\r\nExecution step aborted.", gAppTitle, MsgIcon::Critical);
         m_view.setStatus("Transient execution failed.");
     }
-    CheckSourceError();
+    // The list's end: the abort and the error read, once. A way out taken
+    // in outside a query's wait sent them with its press already.
+    if (m_testInProgress || m_closingOwed)
+        CheckSourceError();
     m_view.setProgress(0, m_totalSeconds);
     showElapsed(0);
 }
