@@ -393,10 +393,10 @@ void ModulationRunner::run(Tab tab, const ModulationRec& rec, bool dcMode)
                : aborted     ? QStringLiteral("Modulation aborted by operator")
                              : QStringLiteral("Modulation run time completed"));
     }
-    // The run's end: its abort once (where the count-down's end has not
-    // sent it), the error read, the mode put back to fixed.
+    // The run's end: its abort (once after the operator's: the count-down's
+    // end sent it then), the error read, the mode put back to fixed.
     const ClosingSteps closing;
-    if (!abortSent)
+    if (!(abortSent && m_abort))
         SendCommand(0, QStringLiteral("abort"));
     const QString endErr = ReadErrorQueue();
     if (!endErr.isEmpty())

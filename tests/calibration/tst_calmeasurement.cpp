@@ -313,7 +313,7 @@ private slots:
     // An aborted run restores the window and counts as a change: it reached
     // its end, so the close offers to store and, on Yes, stores after the relock.
     // From the abort on only the run's closing steps go out: no further
-    // completion query, the abort, the coefficient and the read-back.
+    // completion query, the abort (once), the coefficient and the read-back.
     void abortedRunIsAChange()
     {
         auto w = openWindow(true);
@@ -326,7 +326,7 @@ private slots:
         });
         w->cmdCal_Click(MeasQuantity::Current, 0);
         QCOMPARE(src->log(), (QStringList{"lim:pass LP3", "syst:err? ", "cal:pass 300", "inst:nsel 1", "cal:meas:curr 5.000",
-                                          "abort", "abort", "cal:meas:curr? ", "inst:nsel 1",
+                                          "abort", "cal:meas:curr? ", "inst:nsel 1",
                                           "meas:curr:ac? "}));
         QVERIFY(w->changed());
         QVERIFY(buttonsEnabled(*w, {0, 1, 2}));

@@ -231,7 +231,8 @@ void TestDcRipple::closingDuringTheRun()
 }
 
 // Abort stops the list at once; the poll cycle in which it was pressed
-// asks nothing more, and the run ends through the error check.
+// asks nothing more, and the run ends through the error check the press
+// made: one abort, one error read.
 void TestDcRipple::abortEndsThePollCycle()
 {
     FirmwareFixture fx;
@@ -248,8 +249,7 @@ void TestDcRipple::abortEndsThePollCycle()
     test.start();
     QStringList l = fx.sent();
     l = l.mid(l.indexOf(":init"));
-    QCOMPARE(l, (QStringList{":init", "syst:err? ", "trig:stat? ", "trig:stat? ", "abort", "syst:err? ", "abort",
-                             "syst:err? "}));
+    QCOMPARE(l, (QStringList{":init", "syst:err? ", "trig:stat? ", "trig:stat? ", "abort", "syst:err? "}));
     QVERIFY(view.status.contains("Transient execution aborted."));
     QVERIFY(!test.testInProgress());
 }
