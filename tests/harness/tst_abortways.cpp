@@ -16,8 +16,11 @@
 // arrives while the program goes on from it, and the program is ended
 // there (SIGTERM, File > Exit). From that line on only the closing steps
 // may reach the source (for the program's end, then the shut-down's own
-// lines), the record says aborted, and each control leaves the source as
-// the Abort at the same line. TORVIMO_ABORT_MOMENT_WAYS picks the ways
+// lines), each command of them once, the record says aborted, and each
+// control leaves the source, the program's kept source values and the
+// windows' relay, mode and status displays as the Abort at the same line;
+// the kept relay is the source's and every relay display shows it.
+// TORVIMO_ABORT_MOMENT_WAYS picks the ways
 // ("run": Abort and close, "controls", "signal" or "exit").
 // A press that comes once the run has begun its own end (at its last line
 // or after it) is no way out of the run: still only the closing steps go
