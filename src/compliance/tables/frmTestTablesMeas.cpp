@@ -280,7 +280,11 @@ QWidget* frmTestTables::buildMeasurementPage()
             return;
         cmdMeasAbort_Click();
     });
-    connect(cmdFileRead, &QPushButton::clicked, this, [this] { cmdFileRead_Click(); });
+    // The readings a measurement is taking are its own until it ends.
+    connect(cmdFileRead, &QPushButton::clicked, this, [this] {
+        if (!ui::OwnRunRefuses(this, m_acq->acquiring()))
+            cmdFileRead_Click();
+    });
     connect(cmdDispSettings, &QPushButton::clicked, this, [this] { cmdDispSettings_Click(); });
     h->addLayout(buttons);
     return page;
@@ -396,6 +400,12 @@ void frmTestTables::setBusy(bool busy)
 
 void frmTestTables::setAcquiring(bool acquiring, bool sweep)
 {
+    // Closed during a measurement of its own: the window goes once it has ended.
+    if (!acquiring && m_closeAfterRun && !m_testRunning)
+        QMetaObject::invokeMethod(this, [this] {
+            m_closeAfterRun = false;
+            close();
+        }, Qt::QueuedConnection);
     cmdUpdateMeas->setEnabled(!acquiring);
     cmdAutoAcquire->setEnabled(!acquiring);
     cmdResetPeak->setEnabled(!acquiring);
