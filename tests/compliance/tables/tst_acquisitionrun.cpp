@@ -7,7 +7,8 @@
 // measurement's abort acts in the sweeping window; the abort, Run > Stop
 // and the window's close end the sweep alike: the entry being settled is
 // still measured, the entry in use is set back, and the data files of the
-// entries not reached stay as they were.
+// entries not reached stay as they were. A single measurement (Update
+// Meas.) holds the source the same way.
 #include "compliance/tables/TableTestHelpers.h"
 #include "transients/ListFixture.h"
 #include <compliance/tables/MeasData.h>
@@ -125,13 +126,19 @@ class TestAcquisitionRun : public QObject {
 
     // Two DO-160 table windows on the emulated source: the sweeping one on
     // group A(NF) 115 V, the other on its first group with its first test.
-    void openWindows()
+    void openWindows(bool advanced = false)
     {
         fx = std::make_unique<ListFixture>();
         tables::ResetTableSettingsForTests();
         gAppTitle = "Torvimo";
         gDecimalChar = '.';
         prepareSource(*fx->src);
+        if (advanced) {
+            // The waveforms are captured too, in the source's ASCII array form.
+            gOptions[Option::Advanced] = true;
+            gAsciiMeasMode = true;
+            fx->src->withState([](EmulatedSource::State& s) { s.arrayMode = QStringLiteral("ASC"); });
+        }
         lib = std::make_unique<LibraryFolder>();
         sweeping = std::make_unique<frmTestTables>(Do160(), lib->path());
         other = std::make_unique<frmTestTables>(Do160(), lib->path());
@@ -158,6 +165,14 @@ class TestAcquisitionRun : public QObject {
     {
         fx->clearLog();
         button(*sweeping, "cmdAutoAcquire")->click();
+        return fx->log();
+    }
+
+    // Update Meas. pressed in the sweeping window: the source's transcript.
+    QStringList measure()
+    {
+        fx->clearLog();
+        button(*sweeping, "cmdUpdateMeas")->click();
         return fx->log();
     }
 
@@ -222,6 +237,51 @@ private slots:
         QCOMPARE(word(*other), otherStatusBefore);
         QVERIFY(!AnyRunInProgress());
         QVERIFY(SourceHolder().isEmpty());
+    }
+
+    // Update Meas. holds the source as the sweep does: pressed in its first
+    // capture's wait (the waveforms captured with the advanced option), the
+    // other window's Start, Update Meas. and "acquire all" are refused at
+    // their doors and told there; the source gets the measurement alone.
+    void pressesBesideUpdateMeasAreRefused_data()
+    {
+        QTest::addColumn<QString>("press");
+        for (const char* p : {"Start", "Update Meas.", "acquire all"})
+            QTest::newRow(p) << QString(p);
+    }
+    void pressesBesideUpdateMeasAreRefused()
+    {
+        QFETCH(QString, press);
+        openWindows(true);
+        const QStringList alone = measure();
+        QVERIFY2(alone.contains("init:seq3"), qPrintable(alone.join('\n')));
+        QCOMPARE(fx->dlg->shown.size(), 0);
+        QString told;
+        QString holder;
+        bool done = false;
+        QTimer inWait;
+        inWait.setInterval(0);
+        QObject::connect(&inWait, &QTimer::timeout, [&] {
+            if (done || !fx->log().contains("freq? "))
+                return;
+            done = true;
+            holder = SourceHolder();
+            if (press == "Start")
+                button(*other, "cmdStart")->click();
+            else if (press == "Update Meas.")
+                button(*other, "cmdUpdateMeas")->click();
+            else
+                button(*other, "cmdAutoAcquire")->click();
+            told = word(*other);
+        });
+        inWait.start();
+        const QStringList beside = measure();
+        QVERIFY2(done, "the press did not come during the measurement");
+        QCOMPARE(holder, QString("EUT acquisition"));
+        QCOMPARE(beside, alone);
+        QCOMPARE(told, DoorWord);
+        QVERIFY(fx->dlg->shown.isEmpty());
+        QVERIFY(word(*other) != DoorWord);
     }
 
     // The sweep's ways out, taken in its settling wait at 450 Hz: the
