@@ -1,8 +1,8 @@
 #pragma once
 // The test tables' all-frequency EUT acquisition as a run of the harness:
 // the sweep of DO-160 group A(NF) on a single-phase 115 V, 400 Hz source,
-// ended by the measurement's abort as it settles at its second entry (so
-// it measures 360 and 400 Hz and sets 400 Hz back). Included by
+// ended by the measurement's abort as it settles at its first entry (so it
+// measures 360 Hz and sets 400 Hz back): a row beside it stays short. Included by
 // BesideARun.h once the bench is known; RunOn calls it.
 #include "TableSteps.h"
 #include <compliance/tables/EutAcquisition.h>
@@ -43,7 +43,7 @@ inline void AcquisitionSweep(Bench& b, RunSeen& seen, qsizetype& start)
     tables::EutAcquisition acquisition(tables::Do160(), readings, &view);
     acquisition.dataFolder = folder;
     view.onStatus = [&](const QString& t) {
-        if (t.contains("Data at 400_Hz,"))
+        if (t.contains("Data at 360_Hz,"))
             acquisition.requestAbort();
     };
     RecordingTableView runView;
