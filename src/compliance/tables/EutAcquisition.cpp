@@ -31,15 +31,7 @@ bool linked() { return gInterfaceType != LinkKind::None; }
 // last: beside them every other action is refused, a run's Start too.
 const QString kAcquisitionRun = QStringLiteral("EUT acquisition");
 
-// Empty when a measurement may begin here: nothing holds the source, or the
-// code asking is the run's that holds it (the measurement at the end of a
-// test run); else why it may not.
-QString AcquisitionRefusal()
-{
-    if (RunInProgress() && !SourceRefusesHere())
-        return {};
-    return RunStartRefusal();
-}
+
 bool dcMode() { return gOutputMode == OutputMode::Dc; }
 
 QString fmt(double v, const char* mask) { return numtext::formatMask(v, QString::fromLatin1(mask), DisplayDecimalChar()); }
@@ -177,6 +169,15 @@ double EutAcquisition::rnd() { return random ? random() : QRandomGenerator::glob
 
 void EutAcquisition::requestAbort() { m_abort = true; }
 
+QString EutAcquisition::startRefusal()
+{
+    // The code asking is the run's that holds the source (the measurement
+    // at the end of a test run): it measures inside that run.
+    if (RunInProgress() && !SourceRefusesHere())
+        return {};
+    return RunStartRefusal();
+}
+
 void EutAcquisition::measureScalars(int phase)
 {
     phase = std::clamp(phase, 0, 2);
@@ -288,7 +289,7 @@ QString EutAcquisition::acquire(bool threePhase, int freqIndex)
 {
     if (m_acquiring)
         return QStringLiteral("An acquisition is already under way.");
-    if (const QString why = AcquisitionRefusal(); !why.isEmpty()) {
+    if (const QString why = startRefusal(); !why.isEmpty()) {
         say(why);
         return why;
     }
@@ -524,7 +525,7 @@ QString EutAcquisition::autoAcquire(int groupIndex, int currentIndex, bool three
 {
     if (m_acquiring)
         return QStringLiteral("An acquisition is already under way.");
-    if (const QString why = AcquisitionRefusal(); !why.isEmpty()) {
+    if (const QString why = startRefusal(); !why.isEmpty()) {
         say(why);
         return why;
     }

@@ -368,6 +368,11 @@ void frmTestTables::cmdUpdateMeas_Click()
 {
     if (m_acq->acquiring())
         return;
+    // Refused, it changes nothing: the last run's record stays.
+    if (const QString why = EutAcquisition::startRefusal(); !why.isEmpty()) {
+        setStatus(why);
+        return;
+    }
     dropRunRecordForOtherSelection();
     syncAcquisition();
     m_acq->acquire(gThreePhase == PhaseMode::Three, cmbTestFrequency->currentIndex());
@@ -377,6 +382,10 @@ void frmTestTables::cmdAutoAcquire_Click()
 {
     if (m_acq->acquiring())
         return;
+    if (const QString why = EutAcquisition::startRefusal(); !why.isEmpty()) {
+        setStatus(why);
+        return;
+    }
     dropRunRecordForOtherSelection();
     m_run->setSource(RunSource::fromSourceState(profile().steps));
     syncAcquisition();
