@@ -51,6 +51,7 @@ enum class Run {
     MeasurementCalibration,
     HfCalibration,
     OutputCheck,
+    Acquisition,
     Iec,
 };
 
@@ -74,6 +75,7 @@ inline QString RunName(Run r)
     case Run::MeasurementCalibration: return QStringLiteral("measurement calibration");
     case Run::HfCalibration: return QStringLiteral("high-frequency calibration");
     case Run::OutputCheck: return QStringLiteral("output check");
+    case Run::Acquisition: return QStringLiteral("EUT acquisition sweep");
     case Run::Iec: return QStringLiteral("IEC dips");
     }
     return {};
@@ -253,6 +255,7 @@ struct RunSeen {
 };
 
 #include "MoreRunsOn.h"
+#include "AcquisitionRunOn.h"
 
 // How late the source's replies come in the run alone (Alone), once the run
 // has first asked its poll.
@@ -280,6 +283,7 @@ inline QString RunHolder(Run run)
     case Run::MeasurementCalibration: return QStringLiteral("measurement calibration");
     case Run::HfCalibration: return QStringLiteral("high-frequency calibration");
     case Run::OutputCheck: return QStringLiteral("output check");
+    case Run::Acquisition: return QStringLiteral("EUT acquisition");
     case Run::Iec: return QStringLiteral("IEC 61000-4-11 test");
     }
     return {};
@@ -307,6 +311,7 @@ inline QString PollOf(Run run)
     case Run::MeasurementCalibration: return QStringLiteral("*OPC?");
     case Run::HfCalibration:
     case Run::OutputCheck:
+    case Run::Acquisition:
     case Run::Iec: return QStringLiteral("meas:volt:ac?");
     }
     return {};
@@ -450,6 +455,7 @@ inline void RunOn(Bench& b, Run run, int lateMs, const std::function<void()>& be
     case Run::MeasurementCalibration: morerunson::MeasurementCalibration(b, seen, start); break;
     case Run::HfCalibration: morerunson::HfCalibration(b, seen, start); break;
     case Run::OutputCheck: morerunson::OutputCheck(b, seen, start); break;
+    case Run::Acquisition: acquisitionrunon::AcquisitionSweep(b, seen, start); break;
     case Run::Iec: morerunson::IecDips(b, seen, start); break;
     }
     // What the run sent has arrived; a set-up that waited for the run has
@@ -496,6 +502,7 @@ inline QByteArray RunKey(Run r)
     case Run::MeasurementCalibration: return "measurementcal";
     case Run::HfCalibration: return "hfcal";
     case Run::OutputCheck: return "outputcheck";
+    case Run::Acquisition: return "acquisition";
     case Run::Iec: return "iec";
     }
     return {};

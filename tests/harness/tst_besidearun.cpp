@@ -1,8 +1,9 @@
 // Beside a run, every item of the main window's menus (walked from the menu
 // bar, so a new item is covered as it is added) is picked once, from inside
 // the run's wait, as the operator picks it: the source on LAN answers 100 to
-// 300 ms late, as one on a network does. Four runs: a transient list, a
-// test-table run, the sequencer and the 1 s measurement log.
+// 300 ms late, as one on a network does. Five runs: a transient list, a
+// test-table run, the sequencer, the 1 s measurement log and a test-table
+// window's all-frequency EUT acquisition.
 //
 // What the opening sends never reaches the source while the run goes on:
 // everything the source receives during the run is a line the run sends
@@ -53,7 +54,7 @@ private slots:
     }
 
     // One row per menu item, beside the run this test program is given
-    // (TORVIMO_BESIDE_RUN: list, table, sequencer, log).
+    // (TORVIMO_BESIDE_RUN: list, table, sequencer, log, acquisition).
     void anItemPickedDuringARunSendsNothingInIt_data()
     {
         QTest::addColumn<QString>("item");

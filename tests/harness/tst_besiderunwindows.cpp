@@ -5,7 +5,8 @@
 // items is pressed, then Escape and its close, as an operator beside the
 // run would. The source on LAN answers 100 to 300 ms late. One run per test
 // program (TORVIMO_BESIDE_RUN): a transient list, a test-table run, the
-// sequencer, a modulation, the 1 s measurement log and a switching run.
+// sequencer, a modulation, the 1 s measurement log, a switching run and a
+// test-table window's all-frequency EUT acquisition.
 //
 // The source receives nothing from the presses: what it receives while the
 // run goes on is, line for line and in order, what it receives beside the

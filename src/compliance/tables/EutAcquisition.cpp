@@ -26,6 +26,12 @@ namespace {
 const QString kNotAvailable = QStringLiteral("n/a");
 
 bool linked() { return gInterfaceType != LinkKind::None; }
+
+// A measurement and a sweep hold the source from their first line to their
+// last: beside them every other action is refused, a run's Start too.
+const QString kAcquisitionRun = QStringLiteral("EUT acquisition");
+
+
 bool dcMode() { return gOutputMode == OutputMode::Dc; }
 
 QString fmt(double v, const char* mask) { return numtext::formatMask(v, QString::fromLatin1(mask), DisplayDecimalChar()); }
@@ -163,6 +169,15 @@ double EutAcquisition::rnd() { return random ? random() : QRandomGenerator::glob
 
 void EutAcquisition::requestAbort() { m_abort = true; }
 
+QString EutAcquisition::startRefusal()
+{
+    // The code asking is the run's that holds the source (the measurement
+    // at the end of a test run): it measures inside that run.
+    if (RunInProgress() && !SourceRefusesHere())
+        return {};
+    return RunStartRefusal();
+}
+
 void EutAcquisition::measureScalars(int phase)
 {
     phase = std::clamp(phase, 0, 2);
@@ -274,7 +289,13 @@ QString EutAcquisition::acquire(bool threePhase, int freqIndex)
 {
     if (m_acquiring)
         return QStringLiteral("An acquisition is already under way.");
+    if (const QString why = startRefusal(); !why.isEmpty()) {
+        say(why);
+        return why;
+    }
+    const RunScope scope(kAcquisitionRun, RunStop::NextWait);
     m_acquiring = true;
+    m_abort = false;
     if (m_view)
         m_view->setAcquiring(true, false);
     const QString result = acquireOnce(threePhase, freqIndex);
@@ -504,6 +525,15 @@ QString EutAcquisition::autoAcquire(int groupIndex, int currentIndex, bool three
 {
     if (m_acquiring)
         return QStringLiteral("An acquisition is already under way.");
+    if (const QString why = startRefusal(); !why.isEmpty()) {
+        say(why);
+        return why;
+    }
+    // From the first entry's frequency to the entry in use set again, the
+    // sweep is the source's only user: a test started beside it would run
+    // its lists inside the sweep, which would then file readings of the
+    // lists as its own.
+    const RunScope scope(kAcquisitionRun, RunStop::NextWait);
     const TestTableProfile& prof = *m_profile.data;
     group = groupIndex;
     const int waits = linked() ? 2 : 5;
@@ -542,10 +572,15 @@ QString EutAcquisition::autoAcquire(int groupIndex, int currentIndex, bool three
         if (!m_missing.isEmpty())
             missing << m_missing;
     }
-    if (restore)
-        restore(currentIndex);
-    else
-        select(currentIndex);
+    {
+        // The sweep's closing step, after its abort and the program's close
+        // too: the entry in use before it, and the output at its frequency.
+        const ClosingSteps closing;
+        if (restore)
+            restore(currentIndex);
+        else
+            select(currentIndex);
+    }
     // A sweep the program's close stopped keeps the status that says so.
     if (!CaptureStopped())
         say(QStringLiteral("Data acquisition completed.") +

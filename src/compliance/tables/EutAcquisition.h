@@ -106,6 +106,10 @@ public:
     QString autoAcquire(int group, int currentIndex, bool threePhase, const std::function<int(int)>& selectFrequency,
                         const std::function<void(int)>& restore = {});
     const ProfileBinding& profile() const { return m_profile; }
+    // Empty when a measurement or a sweep may begin now, else why not
+    // (another run holds the source, another exchange waits): each holds
+    // the source from its first line to its last.
+    static QString startRefusal();
     // Abort of a sweep (the operator's button); seen at the next settling wait.
     void requestAbort();
     bool acquiring() const { return m_acquiring; }

@@ -155,7 +155,9 @@ void frmTestTables::buildMenus()
     edit->addAction(QStringLiteral("&Insert Row"), this, [this] { mnuEInsert_Click(); });
     edit->addAction(QStringLiteral("&Delete Row"), this, [this] { mnuEDelete_Click(); });
     QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
-    mnuRStart = run->addAction(QStringLiteral("&Run"), this, [this] { cmdStart_Click(); });
+    // Start beside a run of another window, or during this window's own
+    // measurement, is refused at the door: nothing of it runs.
+    mnuRStart = run->addAction(QStringLiteral("&Run"), this, ui::BehindSourceDoor(this, [this] { cmdStart_Click(); }));
     mnuRStart->setObjectName(QStringLiteral("mnuRStart"));
     mnuRAbort = run->addAction(QStringLiteral("St&op"), this, [this] { stopPressed(); });
     mnuRAbort->setObjectName(QStringLiteral("mnuRAbort"));
@@ -492,7 +494,7 @@ QWidget* frmTestTables::buildControlPage()
     buttons->addWidget(lblTestInProgress);
     buttons->addStretch(1);
     bottom->addLayout(buttons);
-    connect(cmdStart, &QPushButton::clicked, this, [this] { cmdStart_Click(); });
+    connect(cmdStart, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdStart_Click(); }));
     connect(cmdAbort, &QPushButton::clicked, this, [this] { stopPressed(); });
     v->addLayout(bottom);
     return page;

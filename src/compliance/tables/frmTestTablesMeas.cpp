@@ -280,7 +280,11 @@ QWidget* frmTestTables::buildMeasurementPage()
             return;
         cmdMeasAbort_Click();
     });
-    connect(cmdFileRead, &QPushButton::clicked, this, [this] { cmdFileRead_Click(); });
+    // The readings a measurement is taking are its own until it ends.
+    connect(cmdFileRead, &QPushButton::clicked, this, [this] {
+        if (!ui::OwnRunRefuses(this, m_acq->acquiring()))
+            cmdFileRead_Click();
+    });
     connect(cmdDispSettings, &QPushButton::clicked, this, [this] { cmdDispSettings_Click(); });
     h->addLayout(buttons);
     return page;
@@ -364,6 +368,11 @@ void frmTestTables::cmdUpdateMeas_Click()
 {
     if (m_acq->acquiring())
         return;
+    // Refused, it changes nothing: the last run's record stays.
+    if (const QString why = EutAcquisition::startRefusal(); !why.isEmpty()) {
+        setStatus(why);
+        return;
+    }
     dropRunRecordForOtherSelection();
     syncAcquisition();
     m_acq->acquire(gThreePhase == PhaseMode::Three, cmbTestFrequency->currentIndex());
@@ -373,6 +382,10 @@ void frmTestTables::cmdAutoAcquire_Click()
 {
     if (m_acq->acquiring())
         return;
+    if (const QString why = EutAcquisition::startRefusal(); !why.isEmpty()) {
+        setStatus(why);
+        return;
+    }
     dropRunRecordForOtherSelection();
     m_run->setSource(RunSource::fromSourceState(profile().steps));
     syncAcquisition();
@@ -396,6 +409,12 @@ void frmTestTables::setBusy(bool busy)
 
 void frmTestTables::setAcquiring(bool acquiring, bool sweep)
 {
+    // Closed during a measurement of its own: the window goes once it has ended.
+    if (!acquiring && m_closeAfterRun && !m_testRunning)
+        QMetaObject::invokeMethod(this, [this] {
+            m_closeAfterRun = false;
+            close();
+        }, Qt::QueuedConnection);
     cmdUpdateMeas->setEnabled(!acquiring);
     cmdAutoAcquire->setEnabled(!acquiring);
     cmdResetPeak->setEnabled(!acquiring);

@@ -151,6 +151,14 @@ void frmTestTables::stopPressed()
 
 void frmTestTables::cmdAbort_Click()
 {
+    // Stop, the close and Exit during a measurement of this window (not a
+    // run's own) end it as its abort does: the sweep measures the entry it
+    // is at and sets the entry in use back; the last run's record and the
+    // source's lists stay as they are.
+    if (m_acq->acquiring() && !m_testRunning) {
+        m_acq->requestAbort();
+        return;
+    }
     // Stop waits for the source: a close inside that wait is taken once
     // Stop has returned, so the window is never deleted under it.
     ++m_handlersUnderWay;
