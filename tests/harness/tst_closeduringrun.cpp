@@ -31,6 +31,7 @@
 #include <transients/frmModulation.h>
 #include <transients/frmSequencer.h>
 #include <transients/frmTrnstList.h>
+#include <core/BusTrace.h>
 #include <core/InputHold.h>
 #include <core/ui/EntryKeys.h>
 #include <core/ui/WindowRegistry.h>
@@ -191,7 +192,7 @@ const QList<Leave> WindowWaysWithExit{Leave::CloseBox, Leave::FileExit, Leave::S
 const QList<RunWindow>& runWindows()
 {
     static const QList<RunWindow> all{
-        {"ripple", "DC ripple", "frmDCRipple", DialogWays, RippleClosing, 14, false,
+        {"ripple", "DC ripple", "frmDCRipple", DialogWays, RippleClosing, 10, false,
          [](Bench&) {
              gOutputMode = OutputMode::Dc;
              gFrequency = 60;
@@ -457,6 +458,46 @@ QList<RunWindow> windowsOfThisTest()
     return out;
 }
 
+// Counts the lines the program sends from its bus trace: a line sent, not
+// a reply (nor a data block's reply, traced as its header).
+class SentLines {
+public:
+    SentLines()
+    {
+        gMonitorCommands = true;
+        gMonitorResponses = true;
+        m_trace = QObject::connect(&BusTrace::instance(), &BusTrace::lineAdded, [this](const QString& line) {
+            static const QRegularExpression blockReply(QStringLiteral("^(#.*|[0-9A-Fa-f]{32}|)$"),
+                                                       QRegularExpression::DotMatchesEverythingOption);
+            const bool reply = line.startsWith(QLatin1String("<-- ")) ||
+                               (m_queryOpen && blockReply.match(line).hasMatch());
+            m_queryOpen = !reply && line.contains(QLatin1Char('?'));
+            if (!reply)
+                ++count;
+        });
+    }
+    ~SentLines()
+    {
+        QObject::disconnect(m_trace);
+        gMonitorCommands = false;
+        gMonitorResponses = false;
+    }
+    qsizetype count = 0;
+
+private:
+    QMetaObject::Connection m_trace;
+    bool m_queryOpen = false;
+};
+
+// Once, twice in a row, or both (TORVIMO_CLOSE_RUN_TWICE: 0, 1, unset).
+QList<bool> twiceOfThisTest()
+{
+    const QByteArray picked = qgetenv("TORVIMO_CLOSE_RUN_TWICE");
+    if (picked.isEmpty())
+        return {false, true};
+    return {picked == "1"};
+}
+
 QWidget* visibleWindow(const QString& name)
 {
     for (QWidget* t : QApplication::topLevelWidgets())
@@ -496,7 +537,7 @@ private slots:
                 continue;
             for (Leave how : r.ways)
                 for (int line = 1; line <= r.lines; ++line)
-                    for (bool twice : {false, true})
+                    for (bool twice : twiceOfThisTest())
                         QTest::newRow(qPrintable(QString("%1, %2, after line %3%4")
                                                      .arg(r.name, leaveName(how))
                                                      .arg(line)
@@ -541,21 +582,26 @@ private slots:
         b.dlg->shown.clear();
         b.dlg->answers = {true, true, true};
         b.src->setReplyDelay(120);
+        // The lines the program sends, counted from its own trace as they
+        // go out (the source's log lags behind a run that sends on).
+        SentLines sent;
         qsizetype atPress = -1;
         bool inTheRun = false;
         const auto press = [&] {
-            atPress = b.src->log().size();
+            atPress = sent.count;
             inTheRun = goesOn();
             leave(w.data(), how);
             if (twice)
                 QTimer::singleShot(0, [&w, how] { leave(w.data(), how); });
         };
-        PressOnce once([&] { return b.src->log().size() >= line && goesOn(); }, press);
+        PressOnce once([&] { return sent.count >= line && goesOn(); }, press);
         start();
         QTRY_VERIFY_WITH_TIMEOUT(once.done() || !goesOn(), 60000);
         // The run ended before the line: the close comes after it.
-        if (!once.done())
+        if (!once.done()) {
+            b.settledLog();
             press();
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!goesOn() && !ExchangeWaiting(), 60000);
         b.src->setReplyDelay(0);
         const QStringList log = b.settledLog();
