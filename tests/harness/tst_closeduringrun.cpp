@@ -1,13 +1,17 @@
-// A window closed during its own run, opened as the main window's menu
-// opens it (the window registry's opener, with the attributes it gives),
-// over a LAN link whose replies come late. Every way out of the window (its
-// close box, its File > Exit, Escape in a dialog, the window system's
-// close), once and twice in a row, in a reply's wait and between two of the
-// run's lines: the program goes on, the source receives only the run's
-// closing steps from the press on, the window goes once its run has
-// unwound, and the main window still answers (a later menu pick opens its
-// window). Where the window refuses its close during the run (the transient
-// program), the refusal holds from the run's first line on.
+// Every window with a run of its own, opened as the main window's menu
+// opens it (the window registry's opener, with the attributes it gives; a
+// window built any other way fails the case), over a LAN link whose replies
+// come late. Each way out of the window (its close box, its File > Exit,
+// Escape in a dialog, the window system's close), once and twice in a row,
+// right after each of the run's first lines has gone out (counted from the
+// program's own trace): the program goes on, the source receives only the
+// run's closing steps from the press on, the window goes once its run has
+// unwound, nothing held waits for it, and the main window still answers (a
+// later menu pick opens its window). Where the window refuses its close
+// during the run (the transient program), the refusal holds from the run's
+// first line on, and a close after the run goes through. TORVIMO_CLOSE_RUN
+// picks the windows of one test, TORVIMO_CLOSE_RUN_TWICE the single or
+// double closes.
 //
 // Input held while the main window reads the source back (its return from
 // another window) for a window whose close box was pressed in the same wait
