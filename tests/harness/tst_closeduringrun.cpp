@@ -162,6 +162,9 @@ struct RunWindow {
     // Where the run is no run of the program's (a meter read by its
     // window's timer): it goes on while this holds.
     std::function<bool(QWidget*)> goesOn;
+    // The operator's answers to the boxes the close asks (a close during
+    // the run is agreed to; the EN 61000-4-11 window's changes not saved).
+    std::deque<bool> answers{true, true, true};
 };
 
 QPushButton* buttonOf(QWidget* w, const char* name) { return w->findChild<QPushButton*>(QLatin1String(name)); }
@@ -326,7 +329,7 @@ const QList<RunWindow>& runWindows()
         {"iec", "IEC 61000-4-11", "frmIEC411Test", DialogWays,
          {"abort", "syst:err\\?", "abort;:volt:mode fix;:volt:slew:mode fix", "volt 115\\.00", "meas:volt:ac\\?",
           "fetc:curr:ac\\?", "\\*CLS"},
-         14, false,
+         10, false,
          [](Bench& b) {
              gFrequency = 400;
              gOutputMode = OutputMode::Ac;
@@ -349,7 +352,9 @@ const QList<RunWindow>& runWindows()
              w->grdSequence->item(0, 4)->setText("2");
              w->txtPreTest->setText("0");
              return std::function<void()>([w] { w->cmdStart->click(); });
-         }},
+         },
+         {},
+         {false, false, false}},
         {"switching", "switching transients", "frmABD0100Dips", WindowWaysWithExit,
          {"abort", "syst:err\\?", "outp 0", ".*mode fix.*", "inst:coup all"}, 14, false,
          [](Bench&) {
@@ -379,7 +384,8 @@ const QList<RunWindow>& runWindows()
              return std::function<void()>([w] { w->cmdStart_Click(); });
          }},
         {"measurementcal", "measurement calibration", "frmMcJrs", DialogWays,
-         {"abort", "inst:nsel 1", "cal:meas:volt\\?", "meas:volt:ac\\?"}, 12, false,
+         {"abort", "inst:nsel 1", "cal:meas:volt\\?", "meas:volt:ac\\?", "cal:pass 0", "cal:save", "cal:date \".*\""},
+         12, false,
          [](Bench& b) {
              gOutputMode = OutputMode::Ac;
              gThreePhase = PhaseMode::Single;
@@ -430,7 +436,7 @@ const QList<RunWindow>& runWindows()
              auto* w = static_cast<frmWattHour*>(window);
              return w->tmrUpdate->isActive() || w->meter().inTick();
          }},
-        {"cycle", "measurement cycle", "frmMeas", WindowWays, {"fetc:[a-z:]+\\?", "inst:nsel [1-3]"}, 12, false,
+        {"cycle", "measurement cycle", "frmMeas", WindowWays, {"fetc:[a-z:]+\\?", "meas:(?!freq\\?)[a-z:]+\\?", "inst:nsel [1-3]"}, 12, false,
          [](Bench&) {
              gThreePhase = PhaseMode::Single;
              gOutputMode = OutputMode::Ac;
@@ -584,7 +590,7 @@ private slots:
         b.settledLog();
         b.src->clearLog();
         b.dlg->shown.clear();
-        b.dlg->answers = {true, true, true};
+        b.dlg->answers = r.answers;
         b.src->setReplyDelay(120);
         // The lines the program sends, counted from its own trace as they
         // go out (the source's log lags behind a run that sends on).
