@@ -203,8 +203,12 @@ bool frmCalCheck::PrintReport(QPrinter& printer, QString* error)
 
 void frmCalCheck::closeEvent(QCloseEvent* e)
 {
-    if (m_busy)
-        e->ignore();
-    else
-        e->accept();
+    // A close during the check is its way out: the check's Abort, its
+    // closing step, and the window goes once the check has unwound (the
+    // registry's close path keeps it until then).
+    if (m_busy) {
+        m_abort = true;
+        NoteOperatorAbort();
+    }
+    e->accept();
 }

@@ -4,6 +4,7 @@
 #include <core/ui/EntryKeys.h>
 #include "CalOutput.h"
 #include <core/CommandServices.h>
+#include <core/LinkHealth.h>
 #include <core/Numbers.h>
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
@@ -339,10 +340,18 @@ bool frmMcJrs::eventFilter(QObject* o, QEvent* e)
 
 void frmMcJrs::done(int r)
 {
-    // A close during a run stops the run first; the window stays until the
-    // run has ended, so nothing is sent after the relock.
+    // A close during a run stops the run first; the close goes on once the
+    // run has ended (asked again meanwhile, it is the same close), so the
+    // relock follows the run's closing steps and nothing comes after it.
     if (m_running) {
         cmdAbort_Click();
+        if (!m_closeAfterRun) {
+            m_closeAfterRun = true;
+            WhenNoRunInProgress(this, [this, r] {
+                m_closeAfterRun = false;
+                done(r);
+            });
+        }
         return;
     }
     // The close relocks the calibration: beside another window's run it is

@@ -67,4 +67,5 @@ private:
     // Shut from the start of the close on (and as the window goes).
     EntryGate m_entries;
     bool m_running = false;  // a calibration run is in progress
+    bool m_closeAfterRun = false;  // a close asked during the run waits for its end
 };

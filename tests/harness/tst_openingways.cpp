@@ -80,6 +80,7 @@ struct OpeningEnd {
 // A case's outcome.
 struct OpeningSeen {
     bool shown = false;        // the window came up
+    bool byRegistry = false;   // ... brought up by the registry's opener
     bool dialog = false;       // ... as a dialog (Escape closes it)
     bool pressed = false;      // the press came
     bool inOpening = false;    // ... while the opening went on
@@ -168,6 +169,7 @@ OpeningSeen openAndLeave(const QString& name, OpeningWay way, int stage)
                         window = w;
                         shownAt = b.src().log().size();
                         seen.shown = true;
+                        seen.byRegistry = OpenedByRegistry(w);
                         seen.dialog = qobject_cast<QDialog*>(w) != nullptr;
                     }
                 if (!window)
@@ -295,6 +297,7 @@ void addStageRows(const QString& name, std::initializer_list<OpeningWay> ways, b
 // activation is over, by the window's close box.
 struct ActivationSeen {
     bool modeless = false;      // the window came up and stayed after its opener
+    bool byRegistry = false;    // ... brought up by the registry's opener
     bool dialog = false;
     bool pressed = false;
     bool waited = false;        // its activation paused or waited for a reply
@@ -340,6 +343,7 @@ ActivationSeen activateAndLeave(const QString& name, OpeningWay way, int stage)
                 window = w;
         if (window && window->isVisible() && !leaveModal.done()) {
             seen.modeless = true;
+            seen.byRegistry = OpenedByRegistry(window);
             seen.dialog = qobject_cast<QDialog*>(window.data()) != nullptr;
             waitActive(window);
             QWidget other;
@@ -441,6 +445,7 @@ private slots:
                              "\nafter the press:\n" + Shortened(seen.after).join('\n') +
                              "\nthe close after a whole opening:\n" + Shortened(ref.after).join('\n');
         QVERIFY2(seen.shown, "the window did not come up");
+        QVERIFY2(seen.byRegistry, "the window was not opened by the registry");
         QVERIFY2(seen.pressed, qPrintable(what));
         QVERIFY2(seen.windowsLeft.isEmpty(), qPrintable("still shown: " + seen.windowsLeft.join(", ") + "\n" + what));
         if (way == OpeningWay::ProgramEnd) {
@@ -532,6 +537,7 @@ private slots:
         const QString what = "after the press:\n" + Shortened(seen.after).join('\n') +
                              "\nthe close after a whole activation:\n" + Shortened(ref.after).join('\n');
         QVERIFY2(seen.pressed, "no wait of the activation came");
+        QVERIFY2(seen.byRegistry, "the window was not opened by the registry");
         QVERIFY2(seen.windowsLeft.isEmpty(), qPrintable("still shown: " + seen.windowsLeft.join(", ") + "\n" + what));
         // Past the lines the activation sent as in the reference, only what
         // the window's own close sends.

@@ -10,17 +10,22 @@
 // wait for an answer. The verdict question itself has Yes, No and Help
 // only: Escape and the window system's close are no answer.
 #include "AbortWaysCase.h"
-#include "RunWindowSetups.h"
 #include "TableSteps.h"
+#include <compliance/iec/IecWindows.h>
 #include <compliance/iec/frmIEC411Test.h>
+#include <compliance/switching/SwitchingWindows.h>
+#include <compliance/tables/TableWindows.h>
+#include <core/ui/WindowRegistry.h>
 #include <compliance/switching/frmABD0100Dips.h>
 #include <compliance/tables/TableRun.h>
 #include <compliance/tables/frmTestTables.h>
 #include <compliance/tables/profiles/Do160Profile.h>
 #include <compliance/iec/IecRunFixture.h>
+#include <core/InputHold.h>
 #include <core/SourceOwner.h>
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -174,6 +179,67 @@ struct Case {
     }
 };
 
+// The window `name` as its menu item opens it (the registry's opener, with
+// the attributes it gives); fails the case for a window built any other way.
+template <class W> W* openedAsTheMenuDoes(const QString& name)
+{
+    if (!OpenRegisteredWindow(name))
+        return nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* w = qobject_cast<W*>(top); w && w->isVisible() && w->objectName() == name && OpenedByRegistry(w))
+            return w;
+    return nullptr;
+}
+
+// What the IEC window last showed of its run, kept while it lives: its
+// close deletes it once its run has unwound.
+struct IecWindowSeen {
+    explicit IecWindowSeen(frmIEC411Test* w) : m_w(w)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
+        m_timer.start(0);
+    }
+    void look()
+    {
+        if (!m_w)
+            return;
+        record = m_w->run().info.TestResult;
+        result = m_w->lblResult->text();
+        active = m_w->run().active();
+    }
+    QString record, result;
+    bool active = false;
+
+private:
+    QPointer<frmIEC411Test> m_w;
+    QTimer m_timer;
+};
+
+// The switching-transient window as its menu opens it, set up as the
+// table's other switching rows set it up.
+frmABD0100Dips* switchingWindow()
+{
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Three;
+    gOutputOn = RelayState::Closed;
+    gFrequency = 400;
+    frmABD0100Dips* w = openedAsTheMenuDoes<frmABD0100Dips>("frmABD0100Dips");
+    if (w)
+        w->Form_Activate();
+    return w;
+}
+
+// The DO-160 test-table window as its menu opens it, its library in `folder`.
+frmTestTables* do160Window(const QString& folder)
+{
+    gFrequency = 400;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Three;
+    gVoltRange = VoltRange::High;
+    SetTableLibraryFolder(folder);
+    return openedAsTheMenuDoes<frmTestTables>("frmDO160Tables");
+}
+
 void pressButton(QWidget* w, const char* name)
 {
     auto* b = w->findChild<QPushButton*>(QLatin1String(name));
@@ -195,6 +261,13 @@ class TestRunQuestions : public QObject {
     }
 
 private slots:
+    void initTestCase()
+    {
+        RegisterIecWindows();
+        RegisterTableWindows();
+        RegisterSwitchingWindows();
+    }
+
     void cleanup()
     {
         ResetSourceOwnerForTests();
@@ -214,15 +287,15 @@ private slots:
         gUserLimits = {65, 45, 300, 150, 0, 0, 0, 0, 0};
         gVoltRange = VoltRange::High;
         gPcSecond = 970;
-        auto t = std::make_unique<ManualTimer>();
-        ManualTimer* timer = t.get();
-        auto w = std::make_unique<frmIEC411Test>(nullptr, std::move(t));
+        QPointer<frmIEC411Test> w = openedAsTheMenuDoes<frmIEC411Test>("frmIEC411Test");
+        QVERIFY2(w, "the window was not opened by the registry");
         w->measTimer()->stop();
-        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowOpeningInProgress() && !ExchangeWaiting(), 10000);
         w->grdSequence->item(0, 0)->setText("50");
         w->grdSequence->item(0, 3)->setText("1");
         w->grdSequence->item(0, 4)->setText("2");
         w->txtPreTest->setText("0");
+        IecWindowSeen shown(w);
         c.bench->settledLog();
         c.bench->src().clearLog();
         PressOnce press([&] { return c.held->open(); }, [&] {
@@ -245,12 +318,13 @@ private slots:
         QObject::connect(&late, &QTimer::timeout, [&] { c.held->answer(true); });
         late.start(LateAnswerMs);
         w->cmdStart->click();
-        for (int i = 0; i < 10 && timer->ticking() && !c.held->asked(); ++i)
-            w->run().onTimer();
-        QVERIFY2(press.done(), "the verdict question was never asked");
+        // The run goes on its own timer to its verdict.
+        QTRY_VERIFY2_WITH_TIMEOUT(press.done(), "the verdict question was never asked", 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!AnyRunInProgress(), 10000);
+        shown.look();
         QVERIFY2(!c.held->open(), "the question stayed open after the way out");
         QVERIFY(!RunQuestionOpen());
-        const QString record = w->run().info.TestResult;
+        const QString record = shown.record;
         AbortSeen seen;
         const QStringList after = c.finish(seen);
         // Nothing after the way out changes the record, the late Yes least.
@@ -259,10 +333,15 @@ private slots:
         // writes it as its shut-down stops the run.
         if (!EndsTheProgram(out))
             QCOMPARE(record, expected);
-        QCOMPARE(w->run().info.TestResult, expected);
-        QCOMPARE(w->lblResult->text(), QString("ABORT"));
-        QVERIFY(!w->run().active());
-        QVERIFY(!timer->ticking());
+        shown.look();
+        QCOMPARE(shown.record, expected);
+        QCOMPARE(shown.result, QString("ABORT"));
+        QVERIFY(!shown.active);
+        // The run's timer, had it been left armed, ticks: its dips would go
+        // out.
+        const qsizetype sent = c.bench->src().log().size();
+        QTest::qWait(1500);
+        QCOMPARE(c.bench->src().log().size(), sent);
         // The IEC run holds the source no more.
         QVERIFY(!AnyRunInProgress());
         QVERIFY(SourceHolder().isEmpty());
@@ -274,7 +353,7 @@ private slots:
         QVERIFY2(extra.isEmpty(), qPrintable("not a closing step: " + extra.join(", ")));
         QVERIFY2(after.contains("abort;:volt:mode fix;:volt:slew:mode fix"), qPrintable(after.join(", ")));
         QVERIFY2(seen.programEnded, qPrintable("the program did not end promptly: " + seen.windowsLeft.join(", ")));
-        w->hide();
+        delete w.data();
     }
 
     // The Start of the switching-transient window and of the test-table
@@ -301,23 +380,19 @@ private slots:
         std::function<void()> start;
         std::function<bool()> running;
         if (window == "switching") {
-            auto* s = SwitchingWindow();
-            w = s;
+            QPointer<frmABD0100Dips> s = switchingWindow();
+            QVERIFY2(s, "the window was not opened by the registry");
+            w = s.data();
             start = [s] { s->cmdStart_Click(); };
-            running = [s] { return s->test.running() || s->test.asking(); };
+            running = [s] { return s && (s->test.running() || s->test.asking()); };
         } else {
-            gFrequency = 400;
-            gOutputMode = OutputMode::Ac;
-            gThreePhase = PhaseMode::Three;
-            gVoltRange = VoltRange::High;
-            auto* t = new frmTestTables(tables::Do160(), files.path());
-            t->show();
+            QPointer<frmTestTables> t = do160Window(files.path());
+            QVERIFY2(t, "the window was not opened by the registry");
             t->sequence().setSequence(Do160ThreeSteps("2"));
-            w = t;
+            w = t.data();
             start = [t] { t->cmdStart_Click(); };
-            running = [t] { return t->findChild<QPushButton*>("cmdAbort")->isEnabled(); };
+            running = [t] { return t && t->findChild<QPushButton*>("cmdAbort")->isEnabled(); };
         }
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
         gOutputOn = RelayState::Open;
         c.bench->src().withState([](EmulatedSource::State& st) { st.out.outputOn = false; });
         QCoreApplication::processEvents();
@@ -344,7 +419,10 @@ private slots:
         QVERIFY2(!after.contains("outp 1"), qPrintable("power applied: " + after.join(", ")));
         QVERIFY(!seen.relayOn);
         QVERIFY(gOutputOn != RelayState::Closed);
-        QVERIFY(w);
+        // The window stays but where it was closed (its close, asked during
+        // the question, goes through once its Start has unwound; the
+        // program's end takes it with the program).
+        QVERIFY(w || out != Out::Stop);
         QVERIFY(!running());
         QVERIFY(!AnyRunInProgress());
         // Nothing of the run went out; an idle window's close stops the
@@ -360,7 +438,7 @@ private slots:
         // The window's close, asked during the question, went through once
         // its Start had unwound.
         if (out == Out::Close)
-            QTRY_VERIFY(!w->isVisible());
+            QTRY_VERIFY(!w || !w->isVisible());
         delete w.data();
     }
 
@@ -388,27 +466,29 @@ private slots:
         std::function<void()> start;
         std::function<QString()> record;
         QString aborted;
+        // The record as the window last showed it (its close deletes it
+        // once its run has unwound).
+        QString lastRecord;
         if (window == "test table") {
-            gFrequency = 400;
-            gOutputMode = OutputMode::Ac;
-            gThreePhase = PhaseMode::Three;
             gOutputOn = RelayState::Closed;
-            gVoltRange = VoltRange::High;
-            auto* t = new frmTestTables(tables::Do160(), files.path());
-            t->show();
+            QPointer<frmTestTables> t = do160Window(files.path());
+            QVERIFY2(t, "the window was not opened by the registry");
             t->sequence().setSequence(Do160ThreeSteps("2"));
-            w = t;
+            w = t.data();
             start = [t] { t->cmdStart_Click(); };
-            record = [t] { return QString(t->reportRecord().TestResult); };
+            record = [t, &lastRecord] { return t ? lastRecord = t->reportRecord().TestResult : lastRecord; };
             aborted = tables::kResultUserAbort;
         } else {
-            auto* s = SwitchingWindow();
-            w = s;
+            QPointer<frmABD0100Dips> s = switchingWindow();
+            QVERIFY2(s, "the window was not opened by the registry");
+            w = s.data();
             start = [s] { s->cmdStart_Click(); };
-            record = [s] { return s->test.record().info.TestResult; };
+            record = [s, &lastRecord] { return s ? lastRecord = s->test.record().info.TestResult : lastRecord; };
             aborted = "Test aborted by the operator";
         }
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        QTimer keep;
+        QObject::connect(&keep, &QTimer::timeout, [&record] { record(); });
+        keep.start(0);
         c.bench->src().withState([](EmulatedSource::State& st) { st.out.outputOn = true; });
         QCoreApplication::processEvents();
         c.bench->settledLog();
@@ -464,11 +544,10 @@ private slots:
         gUserLimits = {65, 45, 300, 150, 0, 0, 0, 0, 0};
         gVoltRange = VoltRange::High;
         gPcSecond = 970;
-        auto t = std::make_unique<ManualTimer>();
-        ManualTimer* timer = t.get();
-        auto w = std::make_unique<frmIEC411Test>(nullptr, std::move(t));
+        QPointer<frmIEC411Test> w = openedAsTheMenuDoes<frmIEC411Test>("frmIEC411Test");
+        QVERIFY2(w, "the window was not opened by the registry");
         w->measTimer()->stop();
-        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowOpeningInProgress() && !ExchangeWaiting(), 10000);
         w->grdSequence->item(0, 0)->setText("50");
         w->grdSequence->item(0, 3)->setText("1");
         w->grdSequence->item(0, 4)->setText("2");
@@ -509,14 +588,15 @@ private slots:
         });
         operatorHand.start();
         w->cmdStart->click();
-        for (int i = 0; i < 10 && timer->ticking() && phase < 2; ++i)
-            w->run().onTimer();
+        // The run goes on its own timer to its verdict and waits for it.
+        QTRY_VERIFY_WITH_TIMEOUT(phase == 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->run().active(), 10000);
         operatorHand.stop();
         QCOMPARE(seen, (QStringList{"still open", QString()}));
         // The No given afterwards is the verdict.
         QCOMPARE(w->run().info.TestResult, QString("FAIL"));
         QVERIFY(!AnyRunInProgress());
-        w->hide();
+        delete w.data();
     }
 };
 

@@ -99,6 +99,8 @@ public:
         connect(w, &QObject::destroyed, this, [this, w] { m_deleteOnClose.remove(w); });
     }
 
+    bool watched(const QWidget* w) const { return w && m_deleteOnClose.contains(w); }
+
     bool waiting()
     {
         m_pending.removeAll(QPointer<QWidget>());
@@ -194,6 +196,12 @@ bool RegistryWindowsAwaitDeletion()
 {
     ClosePath* path = closePath();
     return path && path->waiting();
+}
+
+bool OpenedByRegistry(const QWidget* window)
+{
+    ClosePath* path = closePath();
+    return path && path->watched(window);
 }
 
 void RegisterWindowOpener(const QString& window, std::function<void()> opener)

@@ -36,6 +36,9 @@ bool HasWindowOpener(const QString& window);
 // deleted window. A window shown again meanwhile stays.
 // True while such a window waits for its deletion (tests).
 bool RegistryWindowsAwaitDeletion();
+// True for a window the registry's opener brought up (and so goes through
+// its close path); false for one built any other way.
+bool OpenedByRegistry(const QWidget* window);
 // The names of every window with an opener, sorted.
 QStringList RegisteredWindows();
 // How a window the registry opens is hidden while it keeps its state (a

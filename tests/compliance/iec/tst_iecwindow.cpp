@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <core/ui/SourceDoor.h>
 #include <support/OwnRunFileActions.h>
+#include <core/LinkHealth.h>
 #include <core/ui/WindowRegistry.h>
 #include <platform/GridPrint.h>
 #include <platform/IniFile.h>
@@ -27,6 +28,22 @@
 #include <support/RealMessageBoxes.h>
 #include "IecRunFixture.h"
 #include <support/LanFixture.h>
+
+// The record of a window's run as it was when the window last hid.
+class RecordAtHide : public QObject {
+public:
+    explicit RecordAtHide(frmIEC411Test* w) : m_w(w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide && m_w)
+            record = m_w->run().info.TestResult;
+        return false;
+    }
+    QString record;
+
+private:
+    QPointer<frmIEC411Test> m_w;
+};
 
 // The EN 61000-4-11 window and the report settings dialog as the operator
 // uses them: grid, nominal entries, files, a run, closing and the three
@@ -1008,6 +1025,7 @@ private slots:
             if (auto* iec = qobject_cast<frmIEC411Test*>(top); iec && iec->isVisible())
                 win = iec;
         QVERIFY(win);
+        QVERIFY2(OpenedByRegistry(win), "the window was not opened by the registry");
         win->measTimer()->stop();
         win->grdSequence->item(0, 0)->setText("50");  // a change: the close asks about it
         fx.src.setReplyDelay(150);
@@ -1064,10 +1082,7 @@ private slots:
         std::optional<HeldDialogs> held;
         QPointer<frmIEC411Test> win;
         // A registered window a failed check left open goes with the row.
-        const auto gone = qScopeGuard([&win, late] {
-            if (late)
-                delete win.data();
-        });
+        const auto gone = qScopeGuard([&win] { delete win.data(); });
         EmulatedSource* source = nullptr;
         QString unom;
         QString result;  // the record's result before the close
@@ -1094,20 +1109,38 @@ private slots:
             source->setReplyDelay(150);
             unom = "volt 230.50";
         } else {
-            openWithOneDip();  // changes, not saved
+            // The linked source; the window as the menu opens it, with one
+            // dip (changes, not saved), run to its verdict on its own timer.
+            open(true);
+            w.reset();
+            gReportFormat = ReportFormat::TextFile;
             dlg.reset();
             held.emplace();
+            RegisterIecWindows();
+            QVERIFY(OpenRegisteredWindow("frmIEC411Test"));
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* iec = qobject_cast<frmIEC411Test*>(top); iec && iec->isVisible())
+                    win = iec;
+            QVERIFY(win);
+            win->measTimer()->stop();
+            win->grdSequence->item(0, 0)->setText("50");
+            win->grdSequence->item(0, 3)->setText("1");
+            win->grdSequence->item(0, 4)->setText("2");
+            win->txtParm[0]->setText("230");
+            win->txtPreTest->setText("0");
             held->answers = {true};  // the EUT still works
-            w->cmdStart->click();
-            while (fire()) {
-            }
-            QCOMPARE(w->lblResult->text(), QString("PASS"));
+            win->cmdStart->click();
+            QTRY_COMPARE_WITH_TIMEOUT(win->lblResult->text(), QString("PASS"), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(!AnyRunInProgress(), 10000);
             result = "PASS";
-            w->show();
-            win = w.get();
             source = src.get();
             unom = "volt 230.00";
         }
+        QVERIFY2(OpenedByRegistry(win), "the window was not opened by the registry");
+        // The run's record as the window last showed it: read as it hides
+        // (its close deletes it once every wait has unwound).
+        RecordAtHide kept(win);
+        const QString& lastRecord = kept.record;
         QVERIFY(!win->isSaved());
         const QStringList steps = {"abort", "syst:err?", "abort;:volt:mode fix;:volt:slew:mode fix", unom,
                                    "meas:volt:ac?", "fetc:curr:ac?", "syst:err?", "*CLS"};
@@ -1148,10 +1181,7 @@ private slots:
             held->answers = {false};
             win->close();
         }
-        if (late)
-            QTRY_VERIFY_WITH_TIMEOUT(!win, 10000);
-        else
-            QVERIFY(!win->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!win, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(sent().endsWith("*CLS"), 5000);
         QTest::qWait(late ? 300 : 20);
         QCOMPARE(sent(), steps);
@@ -1166,7 +1196,7 @@ private slots:
             QVERIFY(!QFile::exists(path));
         }
         if (!late)
-            QCOMPARE(w->run().info.TestResult, QString("NONE, User abort"));
+            QCOMPARE(lastRecord, QString("NONE, User abort"));
     }
 
     // The printed report from the window, to a PDF and then to a picture.
