@@ -322,6 +322,10 @@ public:
         const bool opening = openingAtOrAbove(level);
         if (AnyRunInProgress() && (stopsARun(o, e) || (isWayOut(e) && !opening)))
             return false;
+        // A monitor's Stop or Abort cuts its pass short; every other input
+        // made during a pass (a close box too) waits for the pass's end.
+        if (MonitorInProgress() && stopsARun(o, e))
+            return false;
         const bool exitPicked = picksProgramExit(o, e);
         if (QWidget* closed = opening ? windowClosedBy(o, e) : nullptr)
             stopOpeningAt(level, closed);

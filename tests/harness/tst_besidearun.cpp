@@ -4,6 +4,9 @@
 // 300 ms late, as one on a network does. Four runs: a transient list, a
 // test-table run, the sequencer and the 1 s measurement log.
 //
+// Beside the log, a monitor, an item acts at once as in an idle program, its
+// lines between two of the log's passes.
+//
 // What the opening sends never reaches the source while the run goes on:
 // everything the source receives during the run is a line the run sends
 // when it runs alone, and the run ends with the record (status, step
@@ -88,6 +91,18 @@ private slots:
                   openedInRun = closer.opened;
               },
               seen);
+        if (IsMonitor(run)) {
+            // Beside a monitor the item acts as in an idle program, at once:
+            // its lines go out between two passes, never inside one, and the
+            // log writes its lines as alone.
+            const QString broken = BrokenPass(run, alone.during, seen.during);
+            QVERIFY2(broken.isEmpty(), qPrintable(item + ": " + broken));
+            QCOMPARE(seen.record, alone.record);
+            QVERIFY2(!waits, qPrintable(item + " waited for the " + RunName(run)));
+            b.settledLog();
+            QTest::qWait(100);
+            return;
+        }
         const QSet<QString> runLines(alone.during.begin(), alone.during.end());
         QStringList foreign;
         for (const QString& line : seen.during)
