@@ -304,9 +304,31 @@ inline QString PassStart(Run run)
     }
 }
 
-// Where a pass of the monitor in `seen` has a line inside it that the same
-// pass of the monitor alone has not: empty when every pass is whole (what
-// else the source received came between two passes).
+// Where a pass in `log` has another origin's line inside it: empty when
+// every pass is whole. A pass runs from its first line to the last line of
+// `pass` (one pass of the monitor alone); its own lines are those of
+// `pass` and the phase selections a pass sends once the source is in
+// three-phase mode. A pass cut short (the monitor's stop) ends at the next
+// pass or the log's end.
+inline QString PassWithForeignLine(const QStringList& log, const QStringList& pass)
+{
+    if (pass.isEmpty())
+        return QStringLiteral("no pass to compare with");
+    const auto own = [&](const QString& l) { return pass.contains(l) || l.startsWith(QLatin1String("inst:nsel ")); };
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        if (log.at(i) != pass.first())
+            continue;
+        for (qsizetype j = i + 1; j < log.size() && log.at(j) != pass.last() && log.at(j) != pass.first(); ++j)
+            if (!own(log.at(j)))
+                return QStringLiteral("a pass with another line inside it, from line %1:\n").arg(i + 1) +
+                       log.mid(i, j - i + 1).join('\n') + QStringLiteral("\n--- a pass alone:\n") +
+                       pass.join('\n');
+    }
+    return {};
+}
+
+// The same for the monitor `run`, one of its passes taken from its
+// transcript alone.
 inline QString BrokenPass(Run run, const QStringList& alone, const QStringList& seen)
 {
     const QString first = PassStart(run);
@@ -316,13 +338,7 @@ inline QString BrokenPass(Run run, const QStringList& alone, const QStringList& 
     const qsizetype b = alone.indexOf(first, a + 1);
     if (a < 0 || b < 0)
         return QStringLiteral("no two passes in the monitor alone");
-    const QStringList pass = alone.mid(a, b - a);
-    for (qsizetype i = 0; i < seen.size(); ++i)
-        if (seen.at(i) == first && seen.mid(i, pass.size()) != pass && i + pass.size() <= seen.size())
-            return QStringLiteral("a pass with another line inside it, from line %1:\n").arg(i + 1) +
-                   seen.mid(i, pass.size() + 2).join('\n') + QStringLiteral("\n--- a pass alone:\n") +
-                   pass.join('\n');
-    return {};
+    return PassWithForeignLine(seen, alone.mid(a, b - a));
 }
 
 // A query the run asks while it goes on (a status poll, a reading); the

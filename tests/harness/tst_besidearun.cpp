@@ -69,6 +69,8 @@ private slots:
     {
         QFETCH(QString, item);
         const Run run = RunOfThisProgram();
+        if (run == Run::Log && item == QLatin1String("mnuMStand"))
+            QSKIP("the 1 s log runs in the measurement window, of which the program has one");
         const RunSeen alone = Alone(run);
         QVERIFY2(!alone.during.isEmpty(), "the run alone sent nothing");
         Bench b;
