@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -94,7 +95,9 @@ int main(int argc, char** argv)
     store.set("PowerSource", "Model_number", "4");
 
     KeepEnterFromDefaultButtons();
-    frmMain main;
+    // Both windows on the heap: the program's windows go with deleteLater.
+    auto* mainWindow = new frmMain;
+    frmMain& main = *mainWindow;
     if (!main.FormLoad({"Torvimo"}) || gInterfaceType != LinkKind::Lan) {
         std::fprintf(stderr, "the program did not link to the emulated source\n");
         return 1;
@@ -111,7 +114,8 @@ int main(int argc, char** argv)
     rec.Mode = LogFileMode::Overwrite;
     rec.FileName = path;
     gThreePhase = PhaseMode::Single;
-    frmMeas w;
+    QPointer<frmMeas> meas = new frmMeas;
+    frmMeas& w = *meas;
     w.show();
     w.Form_Activate();
     w.chkLog->setChecked(true);
@@ -129,7 +133,10 @@ int main(int argc, char** argv)
     QElapsedTimer wall;
     double cpuStart = 0;
     int passes = 0;
-    QTimer::singleShot(qint64(seconds) * 1000 - 500, [&w] { w.cmdStop_Click(); });
+    QTimer::singleShot(qint64(seconds) * 1000 - 500, [meas] {
+        if (meas)
+            meas->cmdStop_Click();
+    });
     // The log starts from the program's event loop, once the main window's
     // activation has settled.
     QTimer::singleShot(1000, [&] {
@@ -137,7 +144,8 @@ int main(int argc, char** argv)
         paints.counting = true;
         wall.start();
         cpuStart = threadCpuMs();
-        w.cmdMeas_Click();
+        if (meas)
+            meas->cmdMeas_Click();
         counting = false;
         paints.counting = false;
         app.quit();
