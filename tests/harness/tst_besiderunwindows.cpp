@@ -132,6 +132,12 @@ class TestBesideRunWindows : public QObject {
                       if (!press)
                           return;
                       for (const Press& p : PressesIn(w)) {
+                          // Beside the log, whose measurement window this
+                          // bench makes itself, a press that shows the
+                          // program's measurement window would bring up a
+                          // second one (the program has one: it is the log's).
+                          if (run == Run::Log && p.name == QLatin1String("Monitor output."))
+                              continue;
                           pressed << p.name;
                           const ProgramSnapshot before = TakeProgramSnapshot(RunWindows());
                           p.act();
