@@ -3,7 +3,9 @@
 // monitors and the lists, tests and calibrations are runs, and every place
 // of the program that takes the source for a long operation takes it from
 // an entry of the list, never under a name of its own.
+#include <core/LinkHealth.h>
 #include <core/LongOperations.h>
+#include <core/SourceOwner.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -89,6 +91,46 @@ private slots:
         const LongOperation* op = FindLongOperation(name);
         QVERIFY2(op, qPrintable(name + " is not in the list"));
         QCOMPARE(op->kind, monitor ? OperationKind::Monitor : OperationKind::Run);
+    }
+
+    // Beside a monitor nothing holds the source between its passes; a run's
+    // or a monitor's start is refused naming it, a single action is not; a
+    // pass holds the source without telling the windows that disable their
+    // controls for a run. Beside a run a monitor's start is refused.
+    void startsBesideAMonitorAndARun()
+    {
+        ResetSourceOwnerForTests();
+        QObject context;
+        int told = 0;
+        OnSourceHoldChanged(&context, [&](bool) { ++told; });
+        {
+            const RunScope log(ops::MeasurementCycle);
+            QCOMPARE(log.kind(), OperationKind::Monitor);
+            QVERIFY(MonitorInProgress());
+            QVERIFY(!AnyRunInProgress());
+            QVERIFY(SourceHolder().isEmpty());
+            QVERIFY(!SourceRefusesHere());
+            QCOMPARE(RunStartRefusal(),
+                     QStringLiteral("Not started: the measurement cycle is running. Start again when it has ended."));
+            QCOMPARE(ActionStartRefusal(), QString());
+            {
+                const MonitorPass pass(log);
+                QCOMPARE(SourceHolder(), QStringLiteral("measurement cycle"));
+                QVERIFY(!RunHoldsSource());
+            }
+            QVERIFY(SourceHolder().isEmpty());
+            QCOMPARE(told, 0);
+        }
+        QVERIFY(!MonitorInProgress());
+        QCOMPARE(RunStartRefusal(), QString());
+        {
+            const RunScope run(ops::TransientListRun);
+            QVERIFY(RunHoldsSource());
+            QCOMPARE(told, 1);
+            QCOMPARE(RunStartRefusal(), RunRefusedText);
+            QCOMPARE(ActionStartRefusal(), RunRefusedText);
+        }
+        QCOMPARE(told, 2);
     }
 
     // Every RunScope and SourceHold of the program (outside the core that
