@@ -320,11 +320,9 @@ public:
         // close box and Escape, unless a window is opening here: no window
         // goes inside its own opening.
         const bool opening = openingAtOrAbove(level);
-        if (AnyRunInProgress() && (stopsARun(o, e) || (isWayOut(e) && !opening)))
-            return false;
-        // A monitor's Stop or Abort cuts its pass short; every other input
-        // made during a pass (a close box too) waits for the pass's end.
-        if (MonitorInProgress() && stopsARun(o, e))
+        // A monitor's likewise: they cut its pass short, as a run's; every
+        // other input made during a pass waits for the pass's end.
+        if (LongOperationInProgress() && (stopsARun(o, e) || (isWayOut(e) && !opening)))
             return false;
         const bool exitPicked = picksProgramExit(o, e);
         if (QWidget* closed = opening ? windowClosedBy(o, e) : nullptr)
