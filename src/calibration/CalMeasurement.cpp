@@ -159,7 +159,7 @@ MeasCalSession::Result MeasCalSession::run(int p, MeasQuantity q, bool manual, c
     // abort pressed in the unlock's error read starts no cycle, and closing
     // the program meanwhile sends the abort that ends the source's cycle
     // before anything else.
-    std::optional<RunScope> cycle(std::in_place, QStringLiteral("measurement calibration"));
+    std::optional<RunScope> cycle(std::in_place, ops::MeasurementCalibration);
     const QScopedValueRollback<bool> inRun(m_inRun, true);
     m_abort = false;
     m_abortSent = false;

@@ -28,7 +28,7 @@ HfAutoCalResult HfAutoCalibrate(int phase, int freqIndex, const QString& setVolt
     // A run of the program: once the operator aborts it (the relay opened,
     // the window closed) nothing of it reaches the source but the return to
     // fixed mode, its waits end, and no factor is stored.
-    const RunScope scope(QStringLiteral("high-frequency calibration"), RunStop::NextWait);
+    const RunScope scope(ops::HfCalibration);
     const auto aborted = [&r] {
         if (!AbortRefusesTraffic())
             return false;

@@ -52,7 +52,7 @@ int RunOutputCheck(int phase, OutputMode mode, double rangeMax, double frequency
             h.status(why);
         return 0;
     }
-    const RunScope scope(QStringLiteral("output check"), RunStop::NextWait);
+    const RunScope scope(ops::OutputCheck);
     const OutputCheckSteps steps = OutputCheckStepsFor(rangeMax);
     const bool dcMode = mode == OutputMode::Dc;
     SendCommand(0, ":inst:coup none;:inst:nsel " + QString::number(phase + 1));

@@ -98,7 +98,7 @@ void Wait(double s)
     // only hold the program's end up; the closing steps wait as asked.
     // A window's opening that a way out stopped ends its waits so too.
     const auto aborted = [] {
-        return AbortRefusesTraffic() || (ProgramClosing() && AnyRunInProgress() && !InClosingSteps()) ||
+        return AbortRefusesTraffic() || (ProgramClosing() && LongOperationInProgress() && !InClosingSteps()) ||
                (OpeningMustStop() && !InClosingSteps());
     };
     if (aborted())

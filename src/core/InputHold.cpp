@@ -320,7 +320,9 @@ public:
         // close box and Escape, unless a window is opening here: no window
         // goes inside its own opening.
         const bool opening = openingAtOrAbove(level);
-        if (AnyRunInProgress() && (stopsARun(o, e) || (isWayOut(e) && !opening)))
+        // A monitor's likewise: they cut its pass short, as a run's; every
+        // other input made during a pass waits for the pass's end.
+        if (LongOperationInProgress() && (stopsARun(o, e) || (isWayOut(e) && !opening)))
             return false;
         const bool exitPicked = picksProgramExit(o, e);
         if (QWidget* closed = opening ? windowClosedBy(o, e) : nullptr)

@@ -22,6 +22,13 @@ int g_late = 0;
 qint64 g_lateTimeoutMs = 0;
 int g_runs = 0;
 int g_abortRuns = 0;  // of them, those the source's abort stops
+// The monitors in progress (a monitor started beside another is refused,
+// so there is one at most but for tests), innermost last.
+std::vector<QString>& monitors()
+{
+    static std::vector<QString> m;
+    return m;
+}
 bool g_operatorAbort = false;
 int g_closingSteps = 0;
 
@@ -122,7 +129,10 @@ void runEnded()
     if (AnyRunInProgress())
         return;
     g_dropped.clear();
-    g_operatorAbort = false;
+    // A monitor's stop (noted as the operator's abort) holds until the
+    // monitor itself has ended.
+    if (!MonitorInProgress())
+        g_operatorAbort = false;
     // The next run asks its questions again.
     RunQuestionsOver();
     std::vector<Deferred> waiting;
@@ -164,10 +174,33 @@ QString RunStartRefusal()
 {
     if (AnyRunInProgress())
         return RunRefusedText;
+    if (MonitorInProgress())
+        return MonitorRunningText();
     if (ExchangeWaiting())
         return ExchangeWaitingText;
     return QString();
 }
+
+QString ActionStartRefusal()
+{
+    if (AnyRunInProgress())
+        return RunRefusedText;
+    if (ExchangeWaiting())
+        return ExchangeWaitingText;
+    return QString();
+}
+
+bool MonitorInProgress() { return !monitors().empty(); }
+
+QString MonitorName() { return monitors().empty() ? QString() : monitors().back(); }
+
+QString MonitorRunningText()
+{
+    return QStringLiteral("Not started: the ") + MonitorName() +
+           QStringLiteral(" is running. Start again when it has ended.");
+}
+
+bool LongOperationInProgress() { return AnyRunInProgress() || MonitorInProgress(); }
 
 bool WhenNoRunInProgress(QObject* context, std::function<void()> setUp)
 {
@@ -191,7 +224,7 @@ bool WhenNoRunInProgress(QObject* context, std::function<void()> setUp)
 
 void NoteOperatorAbort()
 {
-    if (!AnyRunInProgress())
+    if (!LongOperationInProgress())
         return;
     g_operatorAbort = true;
     NoteAbortPlace();
@@ -237,24 +270,55 @@ void StopRunsForShutDown()
     g_stoppingForShutDown = false;
 }
 
-RunScope::RunScope(const QString& run, RunStop stop) : m_hold(run), m_stop(stop)
+RunScope::RunScope(const LongOperation& op) : m_name(op.text()), m_kind(op.kind), m_stop(op.stop) { begin(); }
+
+RunScope::RunScope(const QString& run, RunStop stop) : m_name(run), m_kind(OperationKind::Run), m_stop(stop)
+{
+    begin();
+}
+
+void RunScope::begin()
 {
     // A new run starts with a new abort state.
-    if (!AnyRunInProgress()) {
+    if (!LongOperationInProgress())
         g_operatorAbort = false;
-        NewRunQuestions();
+    if (m_kind == OperationKind::Monitor) {
+        // Nothing held between the passes (MonitorPass takes each).
+        monitors().push_back(m_name);
+        return;
     }
+    if (!AnyRunInProgress())
+        NewRunQuestions();
+    m_hold.emplace(m_name);
+    m_turn.emplace(*m_hold);
     ++g_runs;
     if (m_stop == RunStop::Abort)
         ++g_abortRuns;
 }
+
 RunScope::~RunScope()
 {
+    if (m_kind == OperationKind::Monitor) {
+        auto& m = monitors();
+        if (auto it = std::find(m.rbegin(), m.rend(), m_name); it != m.rend())
+            m.erase(std::next(it).base());
+        runEnded();
+        return;
+    }
     --g_runs;
     if (m_stop == RunStop::Abort)
         --g_abortRuns;
     runEnded();
+    m_turn.reset();
+    m_hold.reset();
 }
+
+MonitorPass::MonitorPass(const RunScope& monitor, bool admitGuests) : m_hold(monitor.name(), OperationKind::Monitor)
+{
+    if (admitGuests)
+        m_hold.admitGuests();
+}
+
 bool RunInProgress() { return g_runs > 0; }
 bool AbortStopsRunInProgress() { return g_abortRuns > 0; }
 

@@ -1,8 +1,11 @@
 #pragma once
+#include "InputHold.h"
+#include "LongOperations.h"
 #include "SourceOwner.h"
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // The health of the link to the source, one state for every link kind
 // (LAN, RS-232, GPIB). The link layer sets it: a write or read error or a
@@ -59,29 +62,64 @@ bool RunMustStop(bool linked = true);
 QString RunStopText();
 // What a run's status shows when it stopped so: "Test stopped: <why>.".
 QString RunStoppedStatus();
-// How a close of the program stops a run: the source's abort (the run has
-// the source execute a list, a transient or a test program, and its own
-// Abort sends one), or the run's next wait alone (a run whose own Abort
-// sends no abort: readings, set points, a macro).
-enum class RunStop { Abort, NextWait };
-// Marks a run in progress for its lifetime (runs that wait inside their own
-// loop): a close of the main window asked meanwhile sends the abort that
-// stops it before anything else, when the run is one the abort stops. The
-// run holds the source meanwhile (see SourceOwner.h); `run` names it in the
-// status text of a refused send.
+// Marks a long operation in progress for its lifetime (one that waits
+// inside its own loop), taken from its entry of the program's list
+// (LongOperations.h), which gives its kind and how a close stops it.
+// A run: a close of the main window asked meanwhile sends the abort that
+// stops it before anything else, when the run is one the abort stops; the
+// run holds the source meanwhile (see SourceOwner.h), its name in the status
+// text of a refused send. A monitor holds nothing by itself: each of its
+// passes takes the source (MonitorPass), and between them every other
+// window's action goes out.
 class RunScope {
 public:
+    explicit RunScope(const LongOperation& op);
+    // A run of this name (tests stand one in for a run of another window).
     explicit RunScope(const QString& run = {}, RunStop stop = RunStop::Abort);
     ~RunScope();
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
-    SourceHold& hold() { return m_hold; }
+    OperationKind kind() const { return m_kind; }
+    // A run's hold of the source (a monitor holds it in its passes only).
+    SourceHold& hold() { return *m_hold; }
+    const QString& name() const { return m_name; }
 
 private:
+    void begin();
+    QString m_name;
+    OperationKind m_kind;
+    RunStop m_stop;
+    std::optional<SourceHold> m_hold;
+    std::optional<OwnerTurn> m_turn;
+};
+
+// One pass of a monitor (a pass of the measurement cycle, one spectrum of
+// the harmonic log, one trace): the source is the monitor's for the pass's
+// lifetime, and input made meanwhile in any window is held and handed on
+// once the pass is over, so it goes out between two passes. With
+// `admitGuests` the watt-hour meter takes turns with the pass (its ticks
+// may talk between the pass's lines, see SourceHold::admitGuests).
+class MonitorPass {
+public:
+    explicit MonitorPass(const RunScope& monitor, bool admitGuests = false);
+    ~MonitorPass() = default;
+    MonitorPass(const MonitorPass&) = delete;
+    MonitorPass& operator=(const MonitorPass&) = delete;
+
+private:
+    ExchangeInputHold m_input;
     SourceHold m_hold;
     OwnerTurn m_turn{m_hold};
-    RunStop m_stop;
 };
+// True while a monitor goes on (between its passes too).
+bool MonitorInProgress();
+// The monitor that goes on; empty when none.
+QString MonitorName();
+// What a run's or a monitor's start shows while a monitor goes on: "Not
+// started: the <monitor> is running. Start again when it has ended."
+QString MonitorRunningText();
+// A run or a monitor goes on.
+bool LongOperationInProgress();
 bool RunInProgress();
 // True while a run in progress is one the source's abort stops.
 bool AbortStopsRunInProgress();
@@ -132,8 +170,13 @@ void StopRunsForShutDown();
 // another exchange's wait (a query waiting for its reply, the read-back of
 // the source's settings): every runner asks before it sends anything. Empty
 // when a run may start, else the text its window shows instead of starting
-// (RunRefusedText or ExchangeWaitingText).
+// (RunRefusedText, MonitorRunningText() or ExchangeWaitingText). A monitor
+// starts by it too.
 QString RunStartRefusal();
+// The same for a single action that reads the source in several exchanges
+// (a measurement): refused beside a run or inside another exchange's wait,
+// it goes through beside a monitor, between its passes.
+QString ActionStartRefusal();
 inline const QString RunRefusedText =
     QStringLiteral("Not started: another test is running. Start again when it has ended.");
 inline const QString ExchangeWaitingText =

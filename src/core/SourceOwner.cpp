@@ -13,6 +13,7 @@ namespace {
 // of the run that took it; whether it lets guests in.
 int g_holds = 0;
 QString g_run;
+OperationKind g_kind = OperationKind::Run;
 bool g_guests = false;
 // Each taking of the source: a turn of an earlier holder is no turn of the
 // present one.
@@ -89,13 +90,14 @@ void popTurn(bool pushed)
 }
 }  // namespace
 
-SourceHold::SourceHold(const QString& run)
+SourceHold::SourceHold(const QString& run, OperationKind kind)
 {
     // A question asked from the run's own turn is the run's (Dialogs.h).
     SetRunTurnTest(&holdersTurn);
     if (g_holds == 0) {
         ++g_taking;
         g_run = run.isEmpty() ? QStringLiteral("test in progress") : run;
+        g_kind = kind;
         g_guests = false;
         m_holds = true;
     } else {
@@ -105,7 +107,7 @@ SourceHold::SourceHold(const QString& run)
     if (m_holds) {
         ++g_holds;
         m_taking = g_taking;
-        if (g_holds == 1)
+        if (g_holds == 1 && g_kind == OperationKind::Run)
             tellHoldListeners(true);
     }
 }
@@ -116,10 +118,13 @@ SourceHold::~SourceHold()
     if (!m_holds || m_taking != g_taking)
         return;
     if (--g_holds == 0) {
+        const bool run = g_kind == OperationKind::Run;
         g_run.clear();
+        g_kind = OperationKind::Run;
         g_guests = false;
         g_abortAt.reset();
-        tellHoldListeners(false);
+        if (run)
+            tellHoldListeners(false);
         auto waiting = std::move(g_whenFreed);
         g_whenFreed.clear();
         for (auto& then : waiting)
@@ -169,6 +174,8 @@ bool SourceRefusesUrgent()
 
 QString SourceHolder() { return g_run; }
 
+bool RunHoldsSource() { return g_holds > 0 && g_kind == OperationKind::Run; }
+
 QString SourceRefusalText()
 {
     return QStringLiteral("Not sent to the AC source: the ") + g_run + QStringLiteral(" holds it until it ends.");
@@ -191,8 +198,9 @@ void OnSourceHoldChanged(QObject* context, std::function<void(bool held)> change
 
 void ResetSourceOwnerForTests()
 {
-    if (g_holds > 0)
+    if (g_holds > 0 && g_kind == OperationKind::Run)
         tellHoldListeners(false);
+    g_kind = OperationKind::Run;
     g_whenFreed.clear();
     ++g_taking;
     g_holds = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include "LongOperations.h"
 #include <QString>
 #include <functional>
 
@@ -25,7 +26,10 @@ class QObject;
 // inside the run); from another origin it holds nothing.
 class SourceHold {
 public:
-    explicit SourceHold(const QString& run = {});
+    // A monitor's pass holds it as OperationKind::Monitor: the windows that
+    // disable their controls while a run holds the source (OnSourceHoldChanged)
+    // are not told of it, and no door refuses for it (RunHoldsSource).
+    explicit SourceHold(const QString& run = {}, OperationKind kind = OperationKind::Run);
     ~SourceHold();
     SourceHold(const SourceHold&) = delete;
     SourceHold& operator=(const SourceHold&) = delete;
@@ -92,6 +96,8 @@ bool SourceRefusesHere();
 bool SourceRefusesUrgent();
 // The run that holds the source; empty while it is free.
 QString SourceHolder();
+// True while a run holds the source (not a monitor's pass).
+bool RunHoldsSource();
 // "Not sent to the AC source: the <run> holds it until it ends."
 QString SourceRefusalText();
 // Shows SourceRefusalText() on the status bar: the services do this as they
@@ -102,7 +108,7 @@ void TellSourceRefusal();
 // not read, is put right then).
 void WhenSourceFreed(std::function<void()> then);
 // Calls `changed` with true as a run takes the source and with false once
-// it has let it go, for as long as `context` lives (a window that disables
+// it has let it go (a monitor's passes tell nothing), for as long as `context` lives (a window that disables
 // its controls that talk to the source meanwhile).
 void OnSourceHoldChanged(QObject* context, std::function<void(bool held)> changed);
 // Frees the source (tests).

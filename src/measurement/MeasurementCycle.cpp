@@ -80,9 +80,9 @@ void NotifyPassEnded()
 
 int runCycle(const CycleHooks& h)
 {
-    RunScope scope(QStringLiteral("measurement cycle"), RunStop::NextWait);
-    // The watt-hour meter takes turns with the passes (the busy flags).
-    scope.hold().admitGuests();
+    // A monitor: the source is the cycle's only during each pass, and what
+    // the operator does in any window meanwhile goes out between two passes.
+    const RunScope scope(ops::MeasurementCycle);
     const CycleScope cycle;
     Clock& c = programClock();
     int passes = 0;
@@ -90,7 +90,12 @@ int runCycle(const CycleHooks& h)
     CycleSchedule schedule;
     for (;;) {
         ++passes;
-        const bool goOn = h.pass ? h.pass() : true;
+        bool goOn = true;
+        if (h.pass) {
+            // The watt-hour meter takes turns with the pass (the busy flags).
+            const MonitorPass pass(scope, true);
+            goOn = h.pass();
+        }
         // A lost or silent source was reported once; no more passes.
         if (!goOn || gone() || RunMustStop())
             break;

@@ -207,7 +207,7 @@ TraceRunEnd AcquireWaveforms(TraceState& st, const TraceRunSettings& run, const 
             h.capture.status(why);
         return TraceRunEnd::Refused;
     }
-    const RunScope scope(QStringLiteral("trace capture"), RunStop::NextWait);
+    const RunScope scope(ops::TraceCapture);
     const CommandDelay delay;
     if (h.commandsEnabled)
         h.commandsEnabled(false);
@@ -236,6 +236,9 @@ TraceRunEnd AcquireWaveforms(TraceState& st, const TraceRunSettings& run, const 
             return true;
         };
         do {
+            // A monitor: the source is the capture's for this trace and its
+            // readouts only; what is done meanwhile goes out after them.
+            std::optional<MonitorPass> hold(std::in_place, scope);
             const TracePass result = AcquireTracePass(st, run, h.capture);
             const TraceCaptureOutcome::Status pass = result.status;
             // What did not come shows as missing on the graph.
@@ -262,6 +265,7 @@ TraceRunEnd AcquireWaveforms(TraceState& st, const TraceRunSettings& run, const 
             if (stoppedOnTheLink())
                 break;
             UpdateTraceReadouts(st, run.phase, CurrentTraceSetup(), gFirmwareRev);
+            hold.reset();
             if (stoppedOnTheLink())
                 break;
             if (h.readoutsChanged)

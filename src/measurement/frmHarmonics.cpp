@@ -328,8 +328,9 @@ void frmHMeas::cmdMeas_Click()
 {
     if (m_unloadPending)
         return;
-    // One run in the program at a time, never one inside another exchange's wait.
-    if (const QString why = RunStartRefusal(); !why.isEmpty()) {
+    // Never beside a run or inside another exchange's wait; beside a log
+    // (this window's own too) it goes out between the log's spectra.
+    if (const QString why = ActionStartRefusal(); !why.isEmpty()) {
         setStatus(why);
         return;
     }
@@ -583,7 +584,7 @@ void frmHMeas::mnuMLog_Click()
         setStatus(why);
         return;
     }
-    const RunScope scope(QStringLiteral("harmonic log"), RunStop::NextWait);
+    const RunScope scope(ops::HarmonicLog);
     m_logging = true;
     mnuMLog->setText(StopCaption);
     const HarmParam param = currentParam();
@@ -618,7 +619,13 @@ void frmHMeas::mnuMLog_Click()
             HarmonicRecord& record = recordOf(param);
             HarmonicTable& t = record.table;
             const HarmonicRecord before = record;
-            const bool came = m_acq.acquire(t, param, p, record.header);
+            bool came = false;
+            {
+                // The log is a monitor: the source is its own for this
+                // spectrum only; what is done meanwhile goes out after it.
+                const MonitorPass pass(scope);
+                came = m_acq.acquire(t, param, p, record.header);
+            }
             // Stopped during the acquisition (the operator's stop, or the
             // program closing, which refuses the queries): what came is no
             // whole spectrum; the record keeps the last one and no line is

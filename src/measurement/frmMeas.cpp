@@ -602,8 +602,10 @@ void frmMeas::setIdleControls()
 
 void frmMeas::cmdMeas_Click()
 {
-    // One run in the program at a time, never one inside another exchange's wait.
-    if (const QString why = RunStartRefusal(); !why.isEmpty()) {
+    // One run or monitor in the program at a time, never one inside another
+    // exchange's wait; a single pass goes out beside a monitor too.
+    const bool single = optMode[0]->isChecked();
+    if (const QString why = single ? ActionStartRefusal() : RunStartRefusal(); !why.isEmpty()) {
         setCaption(why);
         return;
     }

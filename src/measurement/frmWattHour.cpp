@@ -329,14 +329,12 @@ void frmWattHour::DrawPhasePlot(int graph)
 void frmWattHour::cmdStart_Click()
 {
     // The meter is read between timer ticks; only its start asks the run
-    // guard, so a reading never begins inside another run or exchange. The
-    // measurement cycle is no such run: the meter takes turns with it pass
-    // by pass, so beside it the start only waits for the pass in progress.
-    if (!meas::CycleRunning()) {
-        if (const QString why = RunStartRefusal(); !why.isEmpty()) {
-            setWindowTitle(why);
-            return;
-        }
+    // guard, so a reading never begins inside a run or another exchange. A
+    // monitor is no such run: the meter takes turns with it pass by pass
+    // (with the measurement cycle through the busy flags).
+    if (const QString why = ActionStartRefusal(); !why.isEmpty()) {
+        setWindowTitle(why);
+        return;
     }
     m_pending = Pending::Start;
     // Start and Stop wait for the meter: the focus is on neither, nor on

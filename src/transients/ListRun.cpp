@@ -128,7 +128,7 @@ void ListRunner::run(ListTable& data, const ListSource& src, const ListSelection
     {
         // The source is the run's from its first command: the lists it
         // programs too.
-        const RunScope scope(QStringLiteral("transient list run"));
+        const RunScope scope(ops::TransientListRun);
         SendDefaultLists(src);
         const bool acq = data.count(idx(ListId::AcqTrig)) > 0;
         for (const QString& c : TriggerCommands(trig, *count, acq, src))

@@ -279,7 +279,7 @@ void MacroRunner::RunMacro()
 {
     if (entries.isEmpty())
         return;
-    const RunScope scope(QStringLiteral("command macro"), RunStop::NextWait);
+    const RunScope scope(ops::CommandMacro);
     const QScopedValueRollback<bool> running(m_running, true);
     setStatus("Execution in progress...");
     const int start = selected < 0 ? 0 : selected;
@@ -336,7 +336,7 @@ void MacroRunner::Step()
     setStatus("Execution in progress...");
     const int k = selected < 0 ? 0 : selected;
     abortRequested = false;
-    const RunScope scope(QStringLiteral("command macro"), RunStop::NextWait);
+    const RunScope scope(ops::CommandMacro);
     const QScopedValueRollback<bool> running(m_running, true);
     ExecuteMacroEntry(k);
     if (k < entries.size() - 1)

@@ -251,7 +251,7 @@ bool ModulationRunner::start(Tab tab, ModulationRec& rec, const ModulationLimits
         status(why);
         return false;
     }
-    const RunScope scope(QStringLiteral("modulation run"));
+    const RunScope scope(ops::ModulationRun);
     m_abort = false;
     m_running = true;
     const auto ended = qScopeGuard([this] { m_running = false; });

@@ -98,7 +98,7 @@ void SequenceRunner::run(int phase, OutputMode mode, const RunOptions& opt, cons
         status(why);
         return;
     }
-    const RunScope scope(QStringLiteral("sequencer run"), RunStop::NextWait);
+    const RunScope scope(ops::SequencerRun);
     m_abort = false;
     m_grid.clearRunResults();
     do {

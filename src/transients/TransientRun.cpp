@@ -91,7 +91,7 @@ void TransientRunner::start(const RunSettings& settings)
         m_view.setStatus(why);
         return;
     }
-    const RunScope scope(QStringLiteral("transient program run"));
+    const RunScope scope(ops::TransientProgramRun);
     m_active = true;
     // Stop is taken from here on (the button is on from the checks); no
     // later step clears it.

@@ -577,7 +577,7 @@ void frmSequencer::StartSequenceRun()
         StatusBar1[0]->setText(QStringLiteral("Run not started: no file chosen for the printed reports."));
         return;
     }
-    const RunScope scope(QStringLiteral("sequencer run"), RunStop::NextWait);
+    const RunScope scope(ops::SequencerRun);
     AbortRequested = false;
     const int phase = selectedPhase();
     m_runFacts = shownFacts(phase);

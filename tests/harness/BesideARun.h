@@ -289,6 +289,62 @@ inline QString RunHolder(Run run)
     return {};
 }
 
+// Whether the run is a monitor in the program's list of long operations
+// (the logs, the trace capture): beside it every window works between its
+// passes, where a run refuses them.
+inline bool IsMonitor(Run run)
+{
+    const LongOperation* op = FindLongOperation(RunHolder(run));
+    return op && op->kind == OperationKind::Monitor;
+}
+
+// The first line of a monitor's pass (empty: not told apart).
+inline QString PassStart(Run run)
+{
+    switch (run) {
+    case Run::Log: return QStringLiteral("meas:freq?");
+    case Run::HarmonicLog: return QStringLiteral("sens:coup dc");
+    default: return {};
+    }
+}
+
+// Where a pass in `log` has another origin's line inside it: empty when
+// every pass is whole. A pass runs from its first line to the last line of
+// `pass` (one pass of the monitor alone); its own lines are those of
+// `pass` and the phase selections a pass sends once the source is in
+// three-phase mode. A pass cut short (the monitor's stop) ends at the next
+// pass or the log's end.
+inline QString PassWithForeignLine(const QStringList& log, const QStringList& pass)
+{
+    if (pass.isEmpty())
+        return QStringLiteral("no pass to compare with");
+    const auto own = [&](const QString& l) { return pass.contains(l) || l.startsWith(QLatin1String("inst:nsel ")); };
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        if (log.at(i) != pass.first())
+            continue;
+        for (qsizetype j = i + 1; j < log.size() && log.at(j) != pass.last() && log.at(j) != pass.first(); ++j)
+            if (!own(log.at(j)))
+                return QStringLiteral("a pass with another line inside it, from line %1:\n").arg(i + 1) +
+                       log.mid(i, j - i + 1).join('\n') + QStringLiteral("\n--- a pass alone:\n") +
+                       pass.join('\n');
+    }
+    return {};
+}
+
+// The same for the monitor `run`, one of its passes taken from its
+// transcript alone.
+inline QString BrokenPass(Run run, const QStringList& alone, const QStringList& seen)
+{
+    const QString first = PassStart(run);
+    if (first.isEmpty())
+        return {};
+    const qsizetype a = alone.indexOf(first);
+    const qsizetype b = alone.indexOf(first, a + 1);
+    if (a < 0 || b < 0)
+        return QStringLiteral("no two passes in the monitor alone");
+    return PassWithForeignLine(seen, alone.mid(a, b - a));
+}
+
 // A query the run asks while it goes on (a status poll, a reading); the
 // modulation's count-down, which asks nothing, begins with ":init".
 inline QString PollOf(Run run)
@@ -329,17 +385,21 @@ inline void RunOn(Bench& b, Run run, int lateMs, const std::function<void()>& be
     bool done = false;
     QTimer pick;
     pick.setInterval(0);
+    const bool monitor = IsMonitor(run);
     QObject::connect(&pick, &QTimer::timeout, [&] {
         // Inside the run's own wait: the run holds the source (a window's
-        // meter may ask the same query before its Start).
-        const bool waiting = (gQueryBusy || run == Run::Modulation) && !SourceHolder().isEmpty();
+        // meter may ask the same query before its Start). A monitor holds it
+        // only for each pass, and what is pressed during a pass is handed on
+        // after it: beside a monitor the press comes between two passes.
+        const bool waiting = monitor ? MonitorInProgress() && !gQueryBusy && SourceHolder().isEmpty()
+                                     : (gQueryBusy || run == Run::Modulation) && !SourceHolder().isEmpty();
         if (done || !waiting || !b.src->log().mid(start).contains(PollOf(run)))
             return;
         done = true;
         pick.stop();
         b.src->setReplyDelay(lateMs);
         seen.start = start;
-        seen.holder = SourceHolder();
+        seen.holder = monitor ? MonitorName() : SourceHolder();
         if (beside)
             beside();
     });

@@ -355,7 +355,7 @@ void meterBesideTheLogCycle(bool meterFirst, LossSeen& seen)
         }
     };
     // The meter's Start, pressed inside the pass's query wait, is held until
-    // that exchange has ended and taken then.
+    // that pass has ended and taken then.
     bool pendingAtPress = false;
     QObject::connect(meter.cmdStart, &QPushButton::clicked, [&] {
         captionAtPress = meter.windowTitle();
@@ -405,12 +405,13 @@ void meterBesideTheLogCycle(bool meterFirst, LossSeen& seen)
     seen.result = meter.windowTitle();
     const QStringList log = SettledLog(fx.src);
     QVERIFY(startAt >= 0);
-    // Handed on when the query it came in has ended, inside the pass, the
-    // Start waits for the cycle ("Waiting for Meas cycle"); the meter starts
-    // right after the pass's last reading.
+    // Handed on once the pass it came in has ended (the cycle is a monitor:
+    // input made in a pass waits for the pass's end), the Start finds the
+    // cycle between two passes and starts the meter at once, right after
+    // the pass's last reading.
     if (!meterFirst) {
-        QCOMPARE(captionAtPress, QString("Waiting for Meas cycle"));
-        QVERIFY(pendingAtPress);
+        QCOMPARE(captionAtPress, QString("Watt Hour Measurement"));
+        QVERIFY(!pendingAtPress);
         const qsizetype meterAt = log.indexOf("whm:stat 1", startAt);
         QVERIFY(meterAt > startAt);
         QCOMPARE(log.at(meterAt - 1), QString("fetc:volt:ac?"));

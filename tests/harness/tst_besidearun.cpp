@@ -5,6 +5,9 @@
 // test-table run, the sequencer, the 1 s measurement log and a test-table
 // window's all-frequency EUT acquisition.
 //
+// Beside the log, a monitor, an item acts at once as in an idle program, its
+// lines between two of the log's passes.
+//
 // What the opening sends never reaches the source while the run goes on:
 // everything the source receives during the run is a line the run sends
 // when it runs alone, and the run ends with the record (status, step
@@ -67,6 +70,8 @@ private slots:
     {
         QFETCH(QString, item);
         const Run run = RunOfThisProgram();
+        if (run == Run::Log && item == QLatin1String("mnuMStand"))
+            QSKIP("the 1 s log runs in the measurement window, of which the program has one");
         const RunSeen alone = Alone(run);
         QVERIFY2(!alone.during.isEmpty(), "the run alone sent nothing");
         Bench b;
@@ -89,6 +94,18 @@ private slots:
                   openedInRun = closer.opened;
               },
               seen);
+        if (IsMonitor(run)) {
+            // Beside a monitor the item acts as in an idle program, at once:
+            // its lines go out between two passes, never inside one, and the
+            // log writes its lines as alone.
+            const QString broken = BrokenPass(run, alone.during, seen.during);
+            QVERIFY2(broken.isEmpty(), qPrintable(item + ": " + broken));
+            QCOMPARE(seen.record, alone.record);
+            QVERIFY2(!waits, qPrintable(item + " waited for the " + RunName(run)));
+            b.settledLog();
+            QTest::qWait(100);
+            return;
+        }
         const QSet<QString> runLines(alone.during.begin(), alone.during.end());
         QStringList foreign;
         for (const QString& line : seen.during)

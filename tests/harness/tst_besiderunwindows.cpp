@@ -8,7 +8,10 @@
 // sequencer, a modulation, the 1 s measurement log, a switching run and a
 // test-table window's all-frequency EUT acquisition.
 //
-// The source receives nothing from the presses: what it receives while the
+// Beside the log, a monitor, the presses act as in an idle program: their
+// lines go out between two passes, the log writes the lines it writes alone.
+//
+// Beside a run the source receives nothing from the presses: what it receives while the
 // run goes on is, line for line and in order, what it receives beside the
 // window left idle (a poll repeated in a row counted once, its number of
 // turns being a matter of time), and the run ends with the same record.
@@ -130,6 +133,12 @@ class TestBesideRunWindows : public QObject {
                       if (!press)
                           return;
                       for (const Press& p : PressesIn(w)) {
+                          // Beside the log, whose measurement window this
+                          // bench makes itself, a press that shows the
+                          // program's measurement window would bring up a
+                          // second one (the program has one: it is the log's).
+                          if (run == Run::Log && p.name == QLatin1String("Monitor output."))
+                              continue;
                           pressed << p.name;
                           const ProgramSnapshot before = TakeProgramSnapshot(RunWindows());
                           p.act();
@@ -173,6 +182,15 @@ private slots:
             return;
         QVERIFY2(pressed.size() > 2, qPrintable("pressed: " + pressed.join(", ") + "\nthe run sent: " +
                                                  pressedBeside.during.join(" / ") + "\nits record: " + pressedBeside.record));
+        if (IsMonitor(RunOfThisProgram())) {
+            // Beside a monitor every press acts as in an idle program: what
+            // it sends goes out between two passes, never inside one, and
+            // the log ends with the lines it writes alone.
+            const QString broken = BrokenPass(RunOfThisProgram(), idle.during, pressedBeside.during);
+            QVERIFY2(broken.isEmpty(), qPrintable(broken + "\npressed: " + pressed.join(", ")));
+            QCOMPARE(pressedBeside.record, idle.record);
+            return;
+        }
         const QStringList shape = Shape(pressedBeside.during);
         const QStringList idleShape = Shape(idle.during);
         QVERIFY2(shape == idleShape, qPrintable("received during the run " + Parting(shape, idleShape) +

@@ -104,7 +104,11 @@ private slots:
             known << RunHolder(r);
         static const QRegularExpression taken(
             QStringLiteral("(?:RunScope>?\\s+\\w+\\s*\\(|make_unique<SourceHold>\\()(?:std::in_place,\\s*)?"
-                           "(?:QStringLiteral\\(\"([^\"]+)\"\\)|(\\w+))"));
+                           "(?:QStringLiteral\\(\"([^\"]+)\"\\)|ops::(\\w+)|(\\w+))"));
+        // An entry of the program's list of long operations, by its name there.
+        QFile list(src.filePath("core/LongOperations.h"));
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QString entries = QString::fromUtf8(list.readAll());
         QSet<QString> found;
         QDirIterator it(src.path(), {"*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -115,9 +119,12 @@ private slots:
             for (auto m = taken.globalMatch(text); m.hasNext();) {
                 const QRegularExpressionMatch hit = m.next();
                 QString name = hit.captured(1);
-                if (name.isEmpty()) {
+                if (!hit.captured(2).isEmpty()) {
+                    const QRegularExpression entry("\\b" + hit.captured(2) + QStringLiteral("\\s*\\{\\s*\"([^\"]+)\""));
+                    name = entry.match(entries).captured(1);
+                } else if (name.isEmpty()) {
                     // A name kept in a constant of the file.
-                    const QRegularExpression constant("\\b" + hit.captured(2) +
+                    const QRegularExpression constant("\\b" + hit.captured(3) +
                                                       QStringLiteral("\\s*=\\s*QStringLiteral\\(\"([^\"]+)\"\\)"));
                     name = constant.match(text).captured(1);
                 }

@@ -76,14 +76,6 @@ QString FolderContents(const QString& folder)
     return out.join('\n');
 }
 
-void typeInto(QLineEdit* box, const QString& text)
-{
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-    QTest::keyClick(box, Qt::Key_Return);
-}
-
 }  // namespace
 
 class TestRefusedAtTheDoor : public QObject {
@@ -143,60 +135,6 @@ private slots:
         qputenv("TORVIMO_DATA_DIR", m_dir.path().toLocal8Bit());
         KeepEnterFromDefaultButtons();
         RegisterAllWindows();
-    }
-
-    // The front panel beside the 1 s log, on a range where the source's
-    // highest current (its "curr? max") is not the one the panel would
-    // work out: the relay's Open and a voltage typed with Return are
-    // refused whole; the current slider keeps the source's range, so its
-    // groove never sends more than the source takes.
-    void frontPanelBesideTheLog_data()
-    {
-        QTest::addColumn<QString>("press");
-        QTest::newRow("relay Open") << "relay";
-        QTest::newRow("120 Return") << "voltage";
-        QTest::newRow("lock box") << "lock";
-    }
-    void frontPanelBesideTheLog()
-    {
-        QFETCH(QString, press);
-        int sliderMax = 0;
-        // Between two passes of the log, when a pass no longer disables the
-        // panel's output frames.
-        std::unique_ptr<OnceWhen> between;
-        runBeside(
-            Run::Log, {},
-            [&](Bench& b, QWidget*, Presses& presses) {
-                frmMain& m = *b.main;
-                between = std::make_unique<OnceWhen>(
-                    [] { return AnyRunInProgress() && !gMeasBusy && !gQueryBusy; },
-                    [&m, &presses, press] {
-                        if (press == "relay")
-                            presses.press(press, &m, [&] { QTest::mouseClick(m.optRelay[0], Qt::LeftButton); });
-                        else if (press == "voltage")
-                            presses.press(press, &m, [&] { typeInto(m.txtAmpc, "120"); });
-                        else
-                            presses.press(press, &m, [&] { QTest::mouseClick(m.frontLockBox(), Qt::LeftButton); });
-                    });
-            },
-            [&](Bench& b) {
-                b.src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
-                gOutputOn = RelayState::Closed;
-                b.src->overrideReply("curr? max", "6.500");
-                b.main->InitControls();
-                sliderMax = b.main->hscCur->maximum();
-                QVERIFY(b.main->optRelay[1]->isChecked());
-                QVERIFY(b.main->frontLockBox()->isChecked());
-            },
-            [&](Bench& b) {
-                QVERIFY2(between && between->done(), "no press between the log's passes");
-                QCOMPARE(b.main->hscCur->maximum(), sliderMax);
-                QVERIFY(b.main->optRelay[1]->isChecked());
-                QVERIFY(b.main->frontLockBox()->isChecked());
-                // The panel takes settings again.
-                QVERIFY(b.main->optRelay[0]->isEnabled() && b.main->txtAmpc->isEnabled() &&
-                        b.main->frontLockBox()->isEnabled());
-            });
     }
 
     // The relay buttons of an idle switching-transients window beside a

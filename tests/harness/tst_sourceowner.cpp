@@ -246,8 +246,9 @@ private slots:
         QCOMPARE(waiting.mid(0, quiet.indexOf("meas:volt:ac?") + 1), quiet.mid(0, quiet.indexOf("meas:volt:ac?") + 1));
     }
 
-    // The display window activated during the 1 s log sends nothing into it
-    // and keeps what it shows; the log ends as it does alone.
+    // The display window activated during the 1 s log (a monitor) reads
+    // the source back between two passes, never inside one, and shows what
+    // it read; the log ends as it does alone.
     void displayActivatedDuringTheLog()
     {
         const RunSeen alone = Alone(Run::Log);
@@ -270,8 +271,10 @@ private slots:
                   QCoreApplication::processEvents();
               },
               seen);
-        QVERIFY2(!seen.during.contains("disp:wind:stat?") && !seen.during.contains("disp:mode?"),
+        QVERIFY2(seen.during.contains("disp:wind:stat?") && seen.during.contains("disp:mode?"),
                  qPrintable(seen.during.join(" | ")));
+        const QString broken = BrokenPass(Run::Log, alone.during, seen.during);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken));
         QCOMPARE(seen.record, alone.record);
         QCOMPARE(checked(), shown);
         display->close();
@@ -408,9 +411,10 @@ private slots:
         QCOMPARE(b.main->txtAmpc->text(), QString::number(gPhaseSettings[0].ACVolt, 'f', 1));
     }
 
-    // ALC and CV clicked on the panel during the 1 s log: the source keeps
-    // its ALC off and its CC mode, the panel shows them so, and the log goes
-    // on as it does alone.
+    // ALC and CV clicked on the panel inside a pass of the 1 s log (a
+    // monitor): both act between two passes, as they do beside no log; no
+    // pass has a line of them inside it, the ALC setting goes out once and
+    // the panel shows it engaged; the log writes its lines as alone.
     void panelClicksDuringTheLog()
     {
         const RunSeen alone = Alone(Run::Log);
@@ -427,14 +431,16 @@ private slots:
               },
               seen);
         QCOMPARE(seen.record, alone.record);
-        const QSet<QString> runLines(alone.during.begin(), alone.during.end());
-        QStringList foreign;
-        for (const QString& line : seen.during)
-            if (!runLines.contains(line))
-                foreign << line;
-        QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(" | ")));
-        QTRY_COMPARE(b.main->chkALC->isChecked(), alcShown);
-        QCOMPARE(b.main->optProt[1]->isChecked(), cvShown);
+        // One pass as the log alone sends it: every pass of the log is
+        // whole, the clicks' lines between them.
+        const qsizetype first = alone.during.indexOf("meas:freq?");
+        const QStringList pass = alone.during.mid(first, alone.during.indexOf("meas:freq?", first + 1) - first);
+        QVERIFY(pass.size() >= 4);
+        for (qsizetype i = 0; i < seen.during.size(); ++i)
+            if (seen.during.at(i) == pass.first())
+                QVERIFY2(seen.during.mid(i, pass.size()) == pass, qPrintable(seen.during.join(" | ")));
+        QVERIFY2(seen.during.filter(QRegularExpression("^volt:alc ")).size() == 1, qPrintable(seen.during.join(" | ")));
+        QTRY_COMPARE(b.main->chkALC->isChecked(), !alcShown);
     }
 
     // Output Off in a calibration window clicked inside a switching run's

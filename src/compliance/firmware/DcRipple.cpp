@@ -104,7 +104,7 @@ void DcRippleTest::start()
     }
     // The run starts here: an abort pressed in any wait from now on holds
     // every further command of it (see NoteOperatorAbort).
-    const RunScope scope(QStringLiteral("DC ripple test"));
+    const RunScope scope(ops::DcRippleTest);
     m_abortRequested = false;
     m_closingOwed = m_relayOwed = m_closeOwed = false;
     // In progress from here: a close or the relay asks first and aborts it.
@@ -201,7 +201,7 @@ void DcRippleTest::showElapsed(qint32 elapsed)
 
 void DcRippleTest::ExecuteTest()
 {
-    const RunScope scope(QStringLiteral("DC ripple test"));
+    const RunScope scope(ops::DcRippleTest);
     m_view.setProgress(0, m_totalSeconds);
     qint32 elapsed = 0;
     showElapsed(elapsed);

@@ -35,7 +35,7 @@ void FirmwareRun::RunTestSequence()
 
 QString FirmwareRun::runSequence()
 {
-    const RunScope scope(QStringLiteral("firmware test"));
+    const RunScope scope(ops::FirmwareTest);
     m_facts = facts();
     rebuildTables();
     m_running = true;

@@ -17,8 +17,6 @@ namespace {
 const QColor kCyan(0, 255, 255);
 const QColor kGreen(0, 255, 0);
 const QColor kRed(255, 0, 0);
-// The run as a refusal of another sender names it.
-const QString RunName = QStringLiteral("IEC 61000-4-11 test");
 
 QString fii(double v, const char* mask) { return FormatForInstrument(v, QString::fromLatin1(mask)); }
 
@@ -93,7 +91,7 @@ void IecRun::start(SequenceGridText& grid, const IecRunInputs& in)
     }
     // The run lasts while its set-up unwinds, too: an abort pressed in a
     // set-up wait holds every command after it (see NoteOperatorAbort).
-    const RunScope scope(RunName);
+    const RunScope scope(ops::IecTest);
     m_inputs = in;
     m_facts = sourceFacts();
     m_stopRequested = false;
@@ -106,7 +104,7 @@ void IecRun::start(SequenceGridText& grid, const IecRunInputs& in)
     }
     m_view.setRunning(true);
     m_shutDownStop = std::make_unique<StoppableRun>([this] { stopForShutDown(); });
-    m_hold = std::make_unique<SourceHold>(RunName);
+    m_hold = std::make_unique<SourceHold>(ops::IecTest.text());
     m_view.setResult(LoadResString(2067), kCyan);
     // However this run ends, its record is of this run alone: no result,
     // time or pre-test of an earlier run stays in it.
@@ -275,7 +273,7 @@ void IecRun::onTimer()
     std::optional<OwnerTurn> turn;
     if (m_hold)
         turn.emplace(*m_hold);
-    const RunScope scope(RunName);
+    const RunScope scope(ops::IecTest);
     if (linkDown()) {
         endOnLinkLoss();
         return;

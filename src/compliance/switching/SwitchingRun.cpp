@@ -72,7 +72,7 @@ void SwitchingTest::start()
         return;
     }
     // The source is the run's from its Start: the relay it closes too.
-    const RunScope scope(QStringLiteral("switching transients test"));
+    const RunScope scope(ops::SwitchingTest);
     const Snapshot s = m_view.snapshot();
     const auto& ph = s.values.phases;
     bool go = true;

@@ -352,7 +352,7 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
         status(why);
         return RunOutcome::AlreadyRunning;
     }
-    const RunScope scope(QStringLiteral("test-table run"));
+    const RunScope scope(ops::TestTableRun);
     m_running = true;
     m_abort = false;
     m_stuck.clear();

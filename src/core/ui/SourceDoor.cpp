@@ -89,7 +89,9 @@ QString HeldControlsText()
 
 bool SourceDoorRefuses(QWidget* where)
 {
-    if (!SourceRefusesHere())
+    // A monitor's pass refuses nobody here: what is pressed during it waits
+    // for the pass's end (MonitorPass) and goes out between two passes.
+    if (!SourceRefusesHere() || !RunHoldsSource())
         return false;
     TellRefusalIn(where, DoorRefusalText());
     return true;
