@@ -48,16 +48,20 @@ inline constexpr LongOperation MeasurementCalibration{"measurement calibration",
                                                       RunStop::Abort};
 inline constexpr LongOperation OutputCheck{"output check", OperationKind::Run, RunStop::NextWait};
 inline constexpr LongOperation HfCalibration{"high-frequency calibration", OperationKind::Run, RunStop::NextWait};
+// A test table's measurement (Update Meas.) and its sweep over the entries
+// (acquire all): from the first line to the last, only the measurement's
+// abort acts.
+inline constexpr LongOperation EutAcquisition{"EUT acquisition", OperationKind::Run, RunStop::NextWait};
 }  // namespace ops
 
 // Every long operation of the program, each once.
-inline constexpr std::array<const LongOperation*, 16> LongOperationList{
+inline constexpr std::array<const LongOperation*, 17> LongOperationList{
     &ops::MeasurementCycle, &ops::HarmonicLog,   &ops::TraceCapture,
     &ops::TransientListRun, &ops::TransientProgramRun, &ops::ModulationRun,
     &ops::SequencerRun,     &ops::CommandMacro,  &ops::TestTableRun,
     &ops::IecTest,          &ops::SwitchingTest, &ops::FirmwareTest,
     &ops::DcRippleTest,     &ops::MeasurementCalibration, &ops::OutputCheck,
-    &ops::HfCalibration,
+    &ops::HfCalibration,    &ops::EutAcquisition,
 };
 
 // The entry of the list with this name; nullptr for none.

@@ -83,6 +83,7 @@ private slots:
         QTest::newRow("firmware test") << "firmware test" << false;
         QTest::newRow("measurement calibration") << "measurement calibration" << false;
         QTest::newRow("high-frequency calibration") << "high-frequency calibration" << false;
+        QTest::newRow("EUT acquisition") << "EUT acquisition" << false;
     }
     void theKindOfEach()
     {

@@ -3,6 +3,7 @@
 #include "TableHelpers.h"
 #include <core/CommandServices.h>
 #include <core/LinkHealth.h>
+#include <core/LongOperations.h>
 #include <core/Numbers.h>
 #include <core/RuntimeError.h>
 #include <core/SourceModel.h>
@@ -26,10 +27,6 @@ namespace {
 const QString kNotAvailable = QStringLiteral("n/a");
 
 bool linked() { return gInterfaceType != LinkKind::None; }
-
-// A measurement and a sweep hold the source from their first line to their
-// last: beside them every other action is refused, a run's Start too.
-const QString kAcquisitionRun = QStringLiteral("EUT acquisition");
 
 
 bool dcMode() { return gOutputMode == OutputMode::Dc; }
@@ -293,7 +290,7 @@ QString EutAcquisition::acquire(bool threePhase, int freqIndex)
         say(why);
         return why;
     }
-    const RunScope scope(kAcquisitionRun, RunStop::NextWait);
+    const RunScope scope(ops::EutAcquisition);
     m_acquiring = true;
     m_abort = false;
     if (m_view)
@@ -533,7 +530,7 @@ QString EutAcquisition::autoAcquire(int groupIndex, int currentIndex, bool three
     // sweep is the source's only user: a test started beside it would run
     // its lists inside the sweep, which would then file readings of the
     // lists as its own.
-    const RunScope scope(kAcquisitionRun, RunStop::NextWait);
+    const RunScope scope(ops::EutAcquisition);
     const TestTableProfile& prof = *m_profile.data;
     group = groupIndex;
     const int waits = linked() ? 2 : 5;
