@@ -35,6 +35,10 @@ private slots:
         QVERIFY2(!alone.during.isEmpty(), "the calibration alone sent nothing");
         Bench b;
         QVERIFY(b.ready);
+        // The pause the program keeps after each command, as a source on a
+        // network is set up with: the main window's waiting re-read finds
+        // no exchange in it.
+        gCmdDelay = 50;
         QAction* action = b.main->menuItem(item);
         QVERIFY(action);
         WindowCloser closer(b.main.get());
