@@ -188,11 +188,22 @@ MeasCalSession::Result MeasCalSession::run(int p, MeasQuantity q, bool manual, c
     // reported ended is told as that.
     const bool aborted = m_abort;
     const bool lost = RunMustStop();
-    // The abort goes out once: the press sent it already where it ended
-    // the run.
-    if (!std::exchange(m_abortSent, true)) {
+    bool silentAtTheEnd = false;
+    {
+        // The abort, then the coefficient and the read-back the run leaves:
+        // the run's own closing lines, with the source still the run's (a
+        // window's set-up or re-read that waited for the run goes out only
+        // after them, never between them). A lost or silent source has no
+        // coefficient or reading to show: blank, never a 0 read from no
+        // answer.
         const ClosingSteps closing;
-        SendCommand(0, QStringLiteral("abort"));
+        // The abort goes out once: the press sent it already where it
+        // ended the run.
+        if (!std::exchange(m_abortSent, true))
+            SendCommand(0, QStringLiteral("abort"));
+        m_coef = lost ? QString() : ReadMeasCoefficient(p, q);
+        m_readback = lost ? QString() : ReadSourceReadback(p, q);
+        silentAtTheEnd = !lost && RunMustStop();
     }
     cycle.reset();
     const QString ended = aborted ? QStringLiteral("Calibration sequence aborted...")
@@ -204,12 +215,8 @@ MeasCalSession::Result MeasCalSession::run(int p, MeasQuantity q, bool manual, c
         hooks.progress(0);
     if (hooks.busy)
         hooks.busy(false);
-    // A lost or silent source has no coefficient or reading to show: blank,
-    // never a 0 read from no answer.
-    m_coef = lost ? QString() : ReadMeasCoefficient(p, q);
-    m_readback = lost ? QString() : ReadSourceReadback(p, q);
     if (!lost && hooks.status) {
-        if (RunMustStop())  // the source went silent as the new values were read
+        if (silentAtTheEnd)  // the source went silent as the new values were read
             hooks.status(RunStoppedStatus());
         else if (m_coef.isEmpty() || m_readback.isEmpty())
             hooks.status(ended + "  " + MissingReadingText());

@@ -131,6 +131,9 @@ void frmMcJrs::build()
     // The set point's buttons talk to the source: refused at the door beside
     // another window's run.
     connect(setPoint.cmdUpdate, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdUpdate_Click(); }));
+    // Off and the aborts are live in this window's calibration; their
+    // handlers keep their door beside another window's run.
+    ui::ActsBesideARun({setPoint.cmdOutputOff, cmdVoltAbort, cmdCurrAbort});
     connect(setPoint.cmdOutputOff, &QPushButton::clicked, this, [this] {
         if (!m_running && ui::SourceDoorRefuses(this))
             return;

@@ -127,6 +127,13 @@ frmMeas::frmMeas(QWidget* parent) : QWidget(parent, Qt::Window)
     build();
     connectHandlers();
     Form_Load();
+    // What the window shows acts beside any run, its own cycle's too: the
+    // phases and readouts shown, the line-to-line frame.
+    for (QCheckBox* box : chkPhase)
+        ui::ActsBesideARun(box);
+    for (QCheckBox* box : chkReadout)
+        ui::ActsBesideARun(box);
+    ui::ActsBesideARun(chkLLMeas);
 }
 
 frmMeas::~frmMeas() = default;

@@ -85,10 +85,15 @@ frmMacro::frmMacro(QWidget* parent) : QMainWindow(parent)
     resize(560, 420);
 
     QMenu* file = menuBar()->addMenu("&File");
-    connect(file->addAction("&New"), &QAction::triggered, this, &frmMacro::mnuFNew_Click);
-    connect(file->addAction("&Open"), &QAction::triggered, this, &frmMacro::mnuFOpen_Click);
-    connect(file->addAction("&Save"), &QAction::triggered, this, &frmMacro::mnuFSave_Click);
-    connect(file->addAction("Save &As..."), &QAction::triggered, this, &frmMacro::mnuFSAs_Click);
+    // The file actions keep their own door in this window's run; beside
+    // another window's run they touch only this window.
+    for (auto [caption, slot] : {std::pair{"&New", &frmMacro::mnuFNew_Click}, std::pair{"&Open", &frmMacro::mnuFOpen_Click},
+                                 std::pair{"&Save", &frmMacro::mnuFSave_Click},
+                                 std::pair{"Save &As...", &frmMacro::mnuFSAs_Click}}) {
+        QAction* a = file->addAction(caption);
+        connect(a, &QAction::triggered, this, slot);
+        ui::ActsBesideARun(a);
+    }
     mnuFPrint = file->addAction("&Print");
     connect(mnuFPrint, &QAction::triggered, this, &frmMacro::mnuFPrint_Click);
     connect(file->addAction("E&xit"), &QAction::triggered, this, &QWidget::close);

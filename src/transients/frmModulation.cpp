@@ -147,10 +147,12 @@ frmModulation::frmModulation(QWidget* parent) : QMainWindow(parent)
     connect(cmdAbort, &QPushButton::clicked, this, &frmModulation::cmdAbort_Click);
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->addAction(QStringLiteral("&New"), this, &frmModulation::mnuFNew_Click);
-    file->addAction(QStringLiteral("&Open..."), this, &frmModulation::mnuFOpen_Click);
-    file->addAction(QStringLiteral("&Save"), this, &frmModulation::mnuFSave_Click);
-    file->addAction(QStringLiteral("Save &As..."), this, &frmModulation::mnuFSAs_Click);
+    // The file actions keep their own door in this window's run; beside
+    // another window's run they touch only this window.
+    ui::ActsBesideARun({file->addAction(QStringLiteral("&New"), this, &frmModulation::mnuFNew_Click),
+                        file->addAction(QStringLiteral("&Open..."), this, &frmModulation::mnuFOpen_Click),
+                        file->addAction(QStringLiteral("&Save"), this, &frmModulation::mnuFSave_Click),
+                        file->addAction(QStringLiteral("Save &As..."), this, &frmModulation::mnuFSAs_Click)});
     file->addSeparator();
     file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
     menuBar()->addAction(QStringLiteral("&Help"), this, [] { ShowHelpTopic(900); });

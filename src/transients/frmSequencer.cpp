@@ -184,10 +184,12 @@ void frmSequencer::build()
 void frmSequencer::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->addAction(QStringLiteral("&New"), this, &frmSequencer::mnuFNew_Click);
-    file->addAction(QStringLiteral("&Open..."), this, &frmSequencer::mnuFOpen_Click);
-    file->addAction(QStringLiteral("&Save"), this, &frmSequencer::mnuFSave_Click);
-    file->addAction(QStringLiteral("Save &As..."), this, &frmSequencer::mnuFSAs_Click);
+    // The file actions keep their own door in this window's run; beside
+    // another window's run they touch only this window.
+    ui::ActsBesideARun({file->addAction(QStringLiteral("&New"), this, &frmSequencer::mnuFNew_Click),
+                        file->addAction(QStringLiteral("&Open..."), this, &frmSequencer::mnuFOpen_Click),
+                        file->addAction(QStringLiteral("&Save"), this, &frmSequencer::mnuFSave_Click),
+                        file->addAction(QStringLiteral("Save &As..."), this, &frmSequencer::mnuFSAs_Click)});
     file->addSeparator();
     file->addAction(QStringLiteral("&Print"), this, &frmSequencer::mnuFPrint_Click);
     file->addSeparator();

@@ -1,4 +1,5 @@
 #include "frmTrans.h"
+#include <core/ui/SourceDoor.h>
 #include "TransientMonitor.h"
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
@@ -277,14 +278,16 @@ void frmTrans::build()
 void frmTrans::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(LoadResString(1000));
+    // The file actions keep their own door in this window's run; beside
+    // another window's run they touch only this window.
     mnuFNew = file->addAction(LoadResString(1001), this, &frmTrans::mnuFNew_Click);
-    file->addAction(LoadResString(1002), this, &frmTrans::mnuFOpen_Click);
-    file->addAction(LoadResString(1004), this, &frmTrans::mnuFSave_Click);
-    file->addAction(LoadResString(1005), this, &frmTrans::mnuFAs_Click);
+    ui::ActsBesideARun({mnuFNew, file->addAction(LoadResString(1002), this, &frmTrans::mnuFOpen_Click),
+                        file->addAction(LoadResString(1004), this, &frmTrans::mnuFSave_Click),
+                        file->addAction(LoadResString(1005), this, &frmTrans::mnuFAs_Click)});
     file->addSeparator();
     mnuFPrint = file->addAction(LoadResString(1010), this, &frmTrans::mnuFPrint_Click);
     file->addSeparator();
-    file->addAction(LoadResString(1012), this, &QWidget::close);
+    ui::ActsBesideARun(file->addAction(LoadResString(1012), this, &QWidget::close));
     QMenu* edit = menuBar()->addMenu(LoadResString(1020));
     edit->addAction(LoadResString(1027), this, &frmTrans::mnuEInsert_Click);
     edit->addAction(LoadResString(1028), this, &frmTrans::mnuEDelete_Click);

@@ -221,6 +221,9 @@ void frmTrnstList::buildMenus()
     mnuFPrint = item(file, "mnuFPrint", 1010);
     file->addSeparator();
     mnuFExit = item(file, "mnuFExit", 1012);
+    // The file actions keep their own door in this window's run; beside
+    // another window's run they touch only this window.
+    ui::ActsBesideARun({mnuFNew, mnuFOpen, mnuFSave, mnuFAs, mnuFExit});
     QMenu* edit = menuBar()->addMenu(QStringLiteral("1020"));
     edit->setObjectName(QStringLiteral("mnuEdit"));
     mnuEInsert = item(edit, "mnuEInsert", 1027);

@@ -255,6 +255,8 @@ void frmMS704::addOwnButtons(QBoxLayout* row)
     cmdSkip->setAutoDefault(false);
     // Skip acts on this window's own test; beside another window's run it
     // is refused at the door.
+    // During this window's own test the run keeps it live.
+    ui::ActsBesideARun(cmdSkip);
     connect(cmdSkip, &QPushButton::clicked, this, [this] {
         if (!(run && run->running()) && ui::SourceDoorRefuses(this))
             return;

@@ -1,4 +1,5 @@
 #include "frmIEC411Test.h"
+#include <core/ui/SourceDoor.h>
 #include <reports/ReportHelpers.h>
 #include <core/Numbers.h>
 #include <core/SelfTimer.h>
@@ -369,10 +370,11 @@ void frmIEC411Test::buildMenus(QMenuBar* bar)
         return a;
     };
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    add(file, 1001, [this] { mnuFNew_Click(); });
-    add(file, 1002, [this] { mnuFOpen_Click(); });
-    add(file, 1004, [this] { mnuFSave_Click(); });
-    add(file, 1005, [this] { mnuFSAs_Click(); });
+    // The file actions keep their own door in this window's run; beside
+    // another window's run they touch only this window.
+    ui::ActsBesideARun({add(file, 1001, [this] { mnuFNew_Click(); }), add(file, 1002, [this] { mnuFOpen_Click(); }),
+                        add(file, 1004, [this] { mnuFSave_Click(); }),
+                        add(file, 1005, [this] { mnuFSAs_Click(); })});
     file->addSeparator();
     mnuFPrint = add(file, 1010, [this] { cmdPrint_Click(); });
     file->addSeparator();

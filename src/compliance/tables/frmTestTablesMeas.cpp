@@ -275,6 +275,9 @@ QWidget* frmTestTables::buildMeasurementPage()
     connect(cmdUpdateMeas, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdUpdateMeas_Click(); }));
     connect(cmdAutoAcquire, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdAutoAcquire_Click(); }));
     connect(cmdResetPeak, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdResetPeak_Click(); }));
+    // The measurement's abort is live in its own acquisition; its handler
+    // keeps its door beside another window's run.
+    ui::ActsBesideARun(cmdMeasAbort);
     connect(cmdMeasAbort, &QPushButton::clicked, this, [this] {
         if (!m_acq->acquiring() && ui::SourceDoorRefuses(this))
             return;

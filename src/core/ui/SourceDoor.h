@@ -1,10 +1,12 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <type_traits>
 #include <utility>
 
 class QLabel;
+class QObject;
 class QWidget;
 
 // The door of every action of a window that talks to the source: a button,
@@ -43,6 +45,31 @@ bool OwnRunRefuses(QWidget* where, bool running);
 // Where `window` shows the word when it has no QStatusBar: `line` shows it,
 // and gets back its earlier text once the run ends.
 void SetDoorWordLine(QWidget* window, QLabel* line);
+
+// The door is the default for every window the registry opens: it puts
+// the window behind it as it opens, and from then on, while a run of
+// another origin holds the source, a press, key, Return, shortcut or menu
+// pick in that window (its menus and the lists that pop up from it
+// included) is refused before any of its handlers runs, told in the window.
+// The window's own run is no exception: during it only what the run
+// declares acts (its Abort and Stop, marked with MarkRunStop, act as
+// declared). What acts without a declaration: scrolling, tabs, the menu
+// bar's titles and submenus, the window's grid, typing in a box (but its
+// Return), the close box, Escape and a dialog's Cancel (they take the
+// closing path); a
+// button, box, list, slider, menu entry or tool-bar item acts only where
+// declared.
+void PutBehindTheDoor(QWidget* window);
+bool BehindTheDoor(const QWidget* window);
+// Declares a control (a widget, and what is inside it, or a menu or
+// tool-bar action) to act beside a run: it neither talks to the source nor
+// changes a record, a stored source value or a file in use, or its own
+// handler keeps its door (a window's File > Open that its own run refuses
+// with OwnRunRefuses).
+void ActsBesideARun(QObject* control);
+void ActsBesideARun(std::initializer_list<QObject*> controls);
+// Whether `control` was declared so (a run's Abort or Stop is).
+bool DeclaredToActBesideARun(const QObject* control);
 
 // `act` behind the door of `where`, for a connect(): refused, it does not
 // run at all.

@@ -77,6 +77,17 @@ bool codeOnItsWay()
            WindowActivationInProgress();
 }
 
+// A box of the dialog service (a message, a question, a file chooser): it
+// answers its caller, and stands behind no window's door.
+bool isServiceBox(const QWidget* w)
+{
+    for (const char* kind : {"QMessageBox", "QFileDialog", "QInputDialog", "QProgressDialog", "QAbstractPrintDialog",
+                             "QPageSetupDialog", "QColorDialog", "QFontDialog", "QErrorMessage"})
+        if (w->inherits(kind))
+            return true;
+    return false;
+}
+
 // The close path of every window the registry opened. A window closed
 // during its run (its close is the run's way out: the run's stop, then its
 // closing steps) is hidden by its close; its deletion, however it was asked
@@ -115,8 +126,14 @@ public:
             auto* w = qobject_cast<QWidget*>(o);
             if (w && w->isWindow() && WindowOpeningInProgress() && w != RegistryOwner()) {
                 const Qt::WindowType type = w->windowType();
-                if (type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen)
+                if (type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen) {
                     watch(w);
+                    // The window the opener brings up stands behind the
+                    // door; a box of the dialog service shown meanwhile
+                    // does not.
+                    if (!isServiceBox(w))
+                        ui::PutBehindTheDoor(w);
+                }
             }
             return false;
         }
@@ -219,6 +236,7 @@ void RegisterModalWindow(const QString& window, std::function<QDialog*()> make)
         QDialog* dialog = make();
         if (ClosePath* path = closePath())
             path->watch(dialog);
+        ui::PutBehindTheDoor(dialog);
         ShowModalWindow(dialog, std::move(closed));
     });
 }
