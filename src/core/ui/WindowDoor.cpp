@@ -245,6 +245,11 @@ bool passingKey(const QKeyEvent* k)
     }
 }
 
+// The door is shut while a run of another origin holds the source. A
+// monitor's pass shuts nothing: what is pressed during it is held and goes
+// out between two passes (MonitorPass).
+bool doorShut() { return SourceRefusesHere() && RunHoldsSource(); }
+
 // A box left while the door refuses (the focus moved to another control, a
 // click or Tab) does not take what was typed into it: its leave would run
 // the box's handler as Return does. What was typed stays, and is taken at
@@ -253,7 +258,7 @@ bool passingKey(const QKeyEvent* k)
 bool keepsItsEntry(QObject* o)
 {
     auto* box = qobject_cast<QLineEdit*>(o);
-    if (!box || !SourceRefusesHere())
+    if (!box || !doorShut())
         return false;
     QWidget* window = doorWindowOf(box);
     if (!window || insideItemView(box, window) || controlVerdict(box, window) == Verdict::Acts)
@@ -269,7 +274,7 @@ public:
     {
         if (e->type() == QEvent::FocusOut)
             return keepsItsEntry(o);
-        if (!watched(e) || !SourceRefusesHere())
+        if (!watched(e) || !doorShut())
             return false;
         if (e->type() == QEvent::KeyPress && passingKey(static_cast<QKeyEvent*>(e)))
             return false;
