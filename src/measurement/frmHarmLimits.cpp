@@ -1,4 +1,5 @@
 #include "frmLimitEdit.h"
+#include <core/ui/SourceDoor.h>
 #include "HarmonicFiles.h"
 #include <core/ui/EntryBox.h>
 #include <reports/ReportHelpers.h>
@@ -74,6 +75,9 @@ void frmLimitEdit::build()
     mnuOpen = file->addAction(QStringLiteral("&Open..."), this, &frmLimitEdit::mnuOpen_Click);
     mnuSave = file->addAction(QStringLiteral("&Save"), this, &frmLimitEdit::mnuSave_Click);
     mnuSaveAs = file->addAction(QStringLiteral("&Save As..."), this, &frmLimitEdit::mnuSaveAs_Click);
+    // The file actions touch only this window's own files and grid: they act
+    // beside another window's run.
+    ui::ActsBesideARun({mnuOpen, mnuSave, mnuSaveAs});
     file->addSeparator();
     mnuPrint = file->addAction(QStringLiteral("&Print"), this, &frmLimitEdit::mnuPrint_Click);
     file->addSeparator();

@@ -1,4 +1,5 @@
 #include "frmHMeas.h"
+#include <core/ui/SourceDoor.h>
 #include "HarmonicFiles.h"
 #include "MeasurementLog.h"
 #include <algorithm>
@@ -109,6 +110,9 @@ void frmHMeas::build()
     QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
     mnuFOpen = file->addAction(QStringLiteral("&Open..."), this, &frmHMeas::mnuFOpen_Click);
     mnuFSaveAs = file->addAction(QStringLiteral("Save &As..."), this, &frmHMeas::mnuFSaveAs_Click);
+    // The file actions touch only this window's own files and grid: they act
+    // beside another window's run.
+    ui::ActsBesideARun({mnuFOpen, mnuFSaveAs});
     file->addSeparator();
     mnuFPrint = file->addAction(QStringLiteral("&Print..."), this, &frmHMeas::mnuFPrint_Click);
     file->addSeparator();

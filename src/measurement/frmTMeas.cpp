@@ -241,6 +241,9 @@ void frmTMeas::buildMenus()
     file->setObjectName(QStringLiteral("mnuFile"));
     mnuFOpen = item(file, "mnuFOpen", QStringLiteral("&Open..."), [this] { OpenTraceFile(); });
     mnuFSaveAs = item(file, "mnuFSaveAs", QStringLiteral("&Save As..."), [this] { SaveTraceFile(); });
+    // The file actions touch only this window's own files and grid: they act
+    // beside another window's run.
+    ui::ActsBesideARun({mnuFOpen, mnuFSaveAs});
     file->addSeparator();
     mnuFPrint = item(file, "mnuFPrint", QStringLiteral("&Print"), [this] { PrintWaveform(); });
     file->addSeparator();

@@ -352,10 +352,17 @@ QWidget* frmABD0100Dips::buildUserData()
 void frmABD0100Dips::buildMenus()
 {
     QMenu* file = menuBar()->addMenu("&File");
-    file->addAction("&New", this, ownFileAction(&frmABD0100Dips::mnuFNew_Click))->setObjectName("mnuFNew");
-    file->addAction("&Open...", this, ownFileAction(&frmABD0100Dips::mnuFOpen_Click))->setObjectName("mnuFOpen");
-    file->addAction("&Save", this, &frmABD0100Dips::mnuFSave_Click)->setObjectName("mnuFSave");
-    file->addAction("Save &As...", this, &frmABD0100Dips::mnuFSAs_Click)->setObjectName("mnuFSAs");
+    QAction* fileNew = file->addAction("&New", this, ownFileAction(&frmABD0100Dips::mnuFNew_Click));
+    fileNew->setObjectName("mnuFNew");
+    QAction* fileOpen = file->addAction("&Open...", this, ownFileAction(&frmABD0100Dips::mnuFOpen_Click));
+    fileOpen->setObjectName("mnuFOpen");
+    QAction* fileSave = file->addAction("&Save", this, &frmABD0100Dips::mnuFSave_Click);
+    fileSave->setObjectName("mnuFSave");
+    QAction* fileSaveAs = file->addAction("Save &As...", this, &frmABD0100Dips::mnuFSAs_Click);
+    fileSaveAs->setObjectName("mnuFSAs");
+    // New and Open keep their own door in this window's run; beside another
+    // window's run they touch only this window.
+    ui::ActsBesideARun({fileNew, fileOpen});
     mnuFPrint = file->addAction("&Print...", this, &frmABD0100Dips::mnuFPrint_Click);
     mnuFPrint->setObjectName("mnuFPrint");
     file->addSeparator();
