@@ -614,6 +614,9 @@ private:
     // waits too.
     bool waitsForModal(const Held& h) const
     {
+        // A close goes its window's closing path whatever is shown over it.
+        if (h.event->type() == QEvent::Close)
+            return false;
         const QWidget* window = h.window ? h.window.data() : topLevelOf(h.receiver.data());
         QWidget* modal = modalBlocking(window);
         if (!modal)

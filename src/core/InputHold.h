@@ -28,7 +28,7 @@ class QWidget;
 // typing again. Input for a window that a modal window has come to keep
 // from input meanwhile is never lost there: keys go on to a modal window
 // the held input itself brought up (a file's name typed after its menu's
-// Open), anything else waits until its window takes input again. Only a
+// Open), anything else but a close waits until its window takes input again. Only a
 // key that presses the control with the focus (Space, Return) goes through
 // at once to a run's Abort; any other key is held as other input. Held
 // input made before the program's end began acts on nothing once it has

@@ -272,8 +272,10 @@ private slots:
         const QByteArray only = qgetenv("TORVIMO_INPUT_WINDOW");
         // The part of the registry's windows (every other one: "1/2"), or
         // none.
-        if (qgetenv("TORVIMO_INPUT_PART") == "none")
+        if (qgetenv("TORVIMO_INPUT_PART") == "none") {
+            QTest::newRow("in entries of their own") << QString();
             return;
+        }
         const QList<QByteArray> part = qgetenv("TORVIMO_INPUT_PART").split('/');
         const QStringList windows = RegisteredWindows();
         for (int i = 0; i < windows.size(); ++i) {
@@ -287,6 +289,8 @@ private slots:
     void inputAtEachWaitOfAnOpening()
     {
         QFETCH(QString, window);
+        if (window.isEmpty())
+            QSKIP("the openings run in entries of their own");
         const OpeningPresses held = openWithPresses(window, true);
         if (!held.opened)
             QSKIP(qPrintable("the window does not open on this bench: " + held.boxes));
