@@ -3,6 +3,8 @@
 #include "LinkHealth.h"
 #include "ui/WindowRegistry.h"
 #include <platform/Clock.h>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDialog>
 #include <QHash>
@@ -12,7 +14,10 @@
 #include <QWheelEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -163,6 +168,14 @@ bool stopsARun(QObject* o, const QEvent* e)
         const QAction* a = isMouse(e) ? bar->actionAt(at) : bar->activeAction();
         return a && (a->menu() || IsRunStop(a));
     }
+    // A key reaches the control with the focus as a press of it only when
+    // it is the key that presses it: any other key (a menu title's letter
+    // after its Alt held before it, a box's text) is held as other input.
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+        const int key = static_cast<const QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Select)
+            return false;
+    }
     for (; w; w = w->parentWidget()) {
         if (IsRunStop(w))
             return true;
@@ -286,7 +299,113 @@ struct Held {
     // The window the input was made in, when it was shown then.
     QPointer<QWidget> window;
     bool inShownWindow = false;
+    // A key: the boxes of its window that took no typing when it was made.
+    QList<QPointer<QWidget>> readOnlyThen;
+    // Made before the program's end began.
+    bool beforeTheEnd = true;
 };
+
+bool isKey(const QEvent* e) { return e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease; }
+
+// A box that takes no typing now: a read-only text or number box, or a grid
+// whose cells open no editor.
+bool takesNoTyping(const QWidget* w)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->isReadOnly();
+    if (auto* e = qobject_cast<const QAbstractSpinBox*>(w))
+        return e->isReadOnly();
+    if (auto* e = qobject_cast<const QPlainTextEdit*>(w))
+        return e->isReadOnly();
+    if (auto* e = qobject_cast<const QTextEdit*>(w))
+        return e->isReadOnly();
+    if (auto* v = qobject_cast<const QAbstractItemView*>(w))
+        return v->editTriggers() == QAbstractItemView::NoEditTriggers;
+    return false;
+}
+
+// The boxes of a window that take no typing now.
+QList<QPointer<QWidget>> boxesTakingNoTyping(QWidget* window)
+{
+    QList<QPointer<QWidget>> out;
+    if (!window)
+        return out;
+    if (takesNoTyping(window))
+        out << window;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (takesNoTyping(w))
+            out << w;
+    return out;
+}
+
+// A key that changes what a box holds or commits it: text, a deletion,
+// Return, a cell's edit key, a paste, cut, undo or redo.
+bool keyEdits(const QKeyEvent* k)
+{
+    const QString text = k->text();
+    if (!text.isEmpty() && text.at(0).isPrint() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return true;
+    switch (k->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F2:
+        return true;
+    default:
+        break;
+    }
+    for (QKeySequence::StandardKey edit :
+         {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo,
+          QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfLine,
+          QKeySequence::DeleteCompleteLine})
+        if (k->matches(edit))
+            return true;
+    return false;
+}
+
+// Where a key handed on to `receiver` lands now: a widget's own, or what
+// the window passes it to (the keyboard's grabber, an open menu, the
+// window's focus).
+QWidget* keyTargetNow(QObject* receiver)
+{
+    if (auto* w = qobject_cast<QWidget*>(receiver))
+        return w;
+    if (QWidget* grabber = QWidget::keyboardGrabber())
+        return grabber;
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    QWidget* top = topLevelOf(receiver);
+    return top ? top->focusWidget() : QApplication::focusWidget();
+}
+
+// A key made while its box took no typing (its window's state then) lands
+// on that box, or on the box a held click put the focus in: it is dropped,
+// never typed into the box once the box takes typing again.
+bool keyForABoxThatTookNone(const Held& h)
+{
+    if (!isKey(h.event.get()) || !keyEdits(static_cast<const QKeyEvent*>(h.event.get())))
+        return false;
+    const QWidget* target = keyTargetNow(h.receiver.data());
+    // The box a key lands on may be a part of it (a number box's editor).
+    for (int up = 0; target && up < 3; ++up, target = target->parentWidget())
+        for (const QPointer<QWidget>& box : h.readOnlyThen)
+            if (box == target)
+                return true;
+    return false;
+}
+
+// The modal window that keeps input from `window` now; nullptr for none.
+QWidget* modalBlocking(const QWidget* window)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !window)
+        return nullptr;
+    for (const QWidget* w = window; w; w = w->parentWidget())
+        if (w == modal)
+            return nullptr;
+    return modal;
+}
 
 // The window shown that input goes to; nullptr for none.
 QWidget* shownWindowOf(QObject* o)
@@ -304,7 +423,17 @@ bool forAWindowGone(const Held& h)
 
 class Holder : public QObject {
 public:
-    explicit Holder(QObject* parent) : QObject(parent) {}
+    explicit Holder(QObject* parent) : QObject(parent)
+    {
+        m_modalWatch.setInterval(20);
+        connect(&m_modalWatch, &QTimer::timeout, this, [this] {
+            dropGone();
+            if (std::none_of(m_held.begin(), m_held.end(), [this](const Held& h) { return waitsForModal(h); })) {
+                m_modalWatch.stop();
+                schedule();
+            }
+        });
+    }
 
     bool eventFilter(QObject* o, QEvent* e) override
     {
@@ -330,7 +459,13 @@ public:
         else if (opening && exitPicked)
             stopOpeningAt(level, RegistryOwner());
         QWidget* const window = shownWindowOf(o);
-        m_held.push_back({o, std::unique_ptr<QEvent>(e->clone()), level, pointerAt(e), window, window != nullptr});
+        Held held{o, std::unique_ptr<QEvent>(e->clone()), level, pointerAt(e), window, window != nullptr};
+        // A key is handed on to the box it was typed into as that box was
+        // then: one that took no typing takes none of it later.
+        if (isKey(e))
+            held.readOnlyThen = boxesTakingNoTyping(topLevelOf(o));
+        held.beforeTheEnd = !ProgramEnding();
+        m_held.push_back(std::move(held));
         // A close held is no close yet: the window stays until it comes.
         if (e->type() == QEvent::Close)
             e->ignore();
@@ -467,9 +602,28 @@ private:
     bool heldAt(int level) const
     {
         for (const Held& h : m_held)
-            if (h.level == level)
+            if (h.level == level && !waitsForModal(h))
                 return true;
         return false;
+    }
+
+    // Input made in a window that a modal window keeps input from by the
+    // time it is handed on (a box that came up meanwhile): a click, the
+    // wheel or a shortcut waits until that window takes input again, and
+    // keeps no other input behind it. A key goes to a modal window the
+    // held input itself brought up before it (a menu's Open picked by its
+    // keys, then the file's name typed), as keys typed ahead do; else it
+    // waits too.
+    bool waitsForModal(const Held& h) const
+    {
+        // A close goes its window's closing path whatever is shown over it.
+        if (h.event->type() == QEvent::Close)
+            return false;
+        const QWidget* window = h.window ? h.window.data() : topLevelOf(h.receiver.data());
+        QWidget* modal = modalBlocking(window);
+        if (!modal)
+            return false;
+        return !(isKey(h.event.get()) && modal == m_modalOfReplay);
     }
 
     // The replayed event on its way to its widget (a window passes it on
@@ -512,13 +666,23 @@ private:
     void replayHeld()
     {
         for (;;) {
-            auto it = std::find_if(m_held.begin(), m_held.end(),
-                                   [](const Held& h) { return !exchangeAtOrAbove(h.level); });
+            const auto ready = [this](const Held& h) { return !exchangeAtOrAbove(h.level) && !waitsForModal(h); };
+            // The main window's close (the program's end, asked by its close
+            // box or the desktop) goes before the input held ahead of it:
+            // once it has begun the shut-down, that input acts on nothing;
+            // refused, the input follows as it came.
+            auto it = std::find_if(m_held.begin(), m_held.end(), [&ready](const Held& h) {
+                return ready(h) && h.event->type() == QEvent::Close && RegistryOwner() &&
+                       topLevelOf(h.receiver.data()) == RegistryOwner();
+            });
+            if (it == m_held.end())
+                it = std::find_if(m_held.begin(), m_held.end(), ready);
             if (it == m_held.end()) {
                 // A menu title handed on has opened its menu: what comes
                 // next reaches that menu itself.
                 if (m_held.empty())
                     m_heldTitle = nullptr;
+                watchModals();
                 return;
             }
             Held h = std::move(*it);
@@ -527,6 +691,22 @@ private:
             // held before it, Meas. clicked after it) acts on nothing.
             if (forAWindowGone(h))
                 continue;
+            // Once the program's end has begun, what was made before it
+            // acts on nothing: the shut-down alone talks to the source. A
+            // window's close still goes its closing path.
+            if (h.beforeTheEnd && ProgramEnding() && h.event->type() != QEvent::Close)
+                continue;
+            // A key typed into a box that took no typing then.
+            if (keyForABoxThatTookNone(h))
+                continue;
+            // A key for a window kept from input by a modal window the held
+            // input brought up: to that window, where its focus is.
+            if (isKey(h.event.get()) && m_modalOfReplay && modalBlocking(h.window ? h.window.data()
+                                                                                  : topLevelOf(h.receiver.data())))
+                h.receiver = m_modalOfReplay->windowHandle();
+            if (!h.receiver)
+                continue;
+            QWidget* const modalBefore = QApplication::activeModalWidget();
             const QEvent* const before = m_replaying;
             QObject* const beforeTo = m_replayingTo;
             m_replaying = h.event.get();
@@ -544,7 +724,24 @@ private:
                 openComingSubmenu();
             m_replaying = before;
             m_replayingTo = beforeTo;
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != modalBefore)
+                m_modalOfReplay = modal;
         }
+    }
+
+    // Input that waits for a modal window to go is handed on once its
+    // window takes input again.
+    void watchModals()
+    {
+        const bool waiting = std::any_of(m_held.begin(), m_held.end(), [this](const Held& h) {
+            return !exchangeAtOrAbove(h.level) && waitsForModal(h);
+        });
+        if (!waiting) {
+            m_modalWatch.stop();
+            return;
+        }
+        if (!m_modalWatch.isActive())
+            m_modalWatch.start();
     }
 
     // A menu title's key (Alt and its letter) held on its way to the menu
@@ -588,6 +785,9 @@ private:
     // queued to one is still part of it.
     QHash<const QObject*, int> m_followUps;
     bool m_scheduled = false;
+    // The modal window the last input handed on brought up.
+    QPointer<QWidget> m_modalOfReplay;
+    QTimer m_modalWatch;
     // The menu title the held input opens last (see picksProgramExit).
     QPointer<QAction> m_heldTitle;
     QPointer<QMenuBar> m_heldTitleBar;

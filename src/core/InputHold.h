@@ -21,6 +21,18 @@ class QWidget;
 //
 // A box shown inside the exchange (a lost link's message) has no event loop
 // of its own: its input, too, is handed on once the exchange has ended.
+//
+// Held input acts on the state in which it was made. A key typed into a
+// box that took no typing then (read-only during a run, a grid whose cells
+// open no editor) is dropped, never typed into the box once it takes
+// typing again. Input for a window that a modal window has come to keep
+// from input meanwhile is never lost there: keys go on to a modal window
+// the held input itself brought up (a file's name typed after its menu's
+// Open), anything else but a close waits until its window takes input again. Only a
+// key that presses the control with the focus (Space, Return) goes through
+// at once to a run's Abort; any other key is held as other input. Held
+// input made before the program's end began acts on nothing once it has
+// begun: the main window's close held among it goes first.
 
 // Marks the exchange in progress for its lifetime; the command services
 // take one around every send and query.
