@@ -1,22 +1,28 @@
 // While a run goes on the source is the run's: nothing another window does
 // reaches it. Every window the registry opens (so a new window is covered
-// as it is registered) is opened idle before the run; then, from inside the
-// run's wait for a reply, each of its enabled buttons and menu or tool-bar
-// items is pressed, then Escape and its close, as an operator beside the
-// run would. The source on LAN answers 100 to 300 ms late. One run per test
-// program (TORVIMO_BESIDE_RUN): a transient list, a test-table run, the
-// sequencer, a modulation, the 1 s measurement log and a switching run.
+// as it is registered) is opened idle before the run, or asked for from
+// inside the run's wait; then, from inside that wait, each enabled button
+// and menu or tool-bar item of every window up is pressed, then Escape and
+// its close, as an operator beside the run would. The running window's own
+// controls are pressed during its own run too, but for the ways its run
+// declares to end it. The source on LAN answers 100 to 300 ms late. One run
+// kind per test entry (TORVIMO_BESIDE_RUN; the monitors, whose rule is the
+// opposite, have tests of their own).
 //
 // The source receives nothing from the presses: what it receives while the
 // run goes on is, line for line and in order, what it receives beside the
 // window left idle (a poll repeated in a row counted once, its number of
-// turns being a matter of time), and the run ends with the same record.
-// Nor does the program's own state change: a snapshot of every open
-// window's widgets and of the stored source state, taken before and after
-// each press, is the same but for the word in the window pressed when the
-// press was refused; a press that is not refused changes only its own
-// window, and none runs on to the wire.
+// turns being a matter of time), the run ends with the same record, and
+// after it the source gets nothing the operator did not do after it (a
+// window asked for during the run sets the source up then, as when asked
+// for after the run). Nor does the program's own state change: a snapshot
+// of every open window's widgets and report record, of the stored source
+// state and of the data folders' files, taken before and after each press,
+// is the same but for the word in the window pressed when the press was
+// refused; a press that is not refused changes only its own window's
+// widgets, and none runs on to the wire.
 #include "BesideARun.h"
+#include "BesideRecords.h"
 #include <core/ui/EntryKeys.h>
 #include <core/ui/WindowRegistry.h>
 #include <mainwindow/AllWindows.h>
@@ -27,7 +33,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QToolBar>
+#include <core/ui/SourceDoor.h>
+#include <platform/Paths.h>
 
 namespace {
 
@@ -90,7 +99,90 @@ QList<Press> PressesIn(QWidget* w)
 // or on its controls disabled while the run holds the source).
 bool IsRefusalWord(const QString& state)
 {
-    return state.contains(QLatin1String(" holds the AC source")) || state.contains(QLatin1String("Not started: "));
+    return state.contains(QLatin1String(" holds the AC source")) || state.contains(QLatin1String("Not started: ")) ||
+           state.contains(ui::RunKeepsItsValuesText);
+}
+
+// The runs whose window the operator can press in during its own run (the
+// others run with no window of their own here).
+bool RunsInAWindow(Run run)
+{
+    switch (run) {
+    case Run::List:
+    case Run::Table:
+    case Run::Modulation:
+    case Run::Switching: return false;
+    default: return true;
+    }
+}
+
+// The monitors take only their exchanges in turn: beside them every other
+// window works, the opposite rule (their own tests check it).
+bool IsMonitor(Run run) { return run == Run::Log || run == Run::HarmonicLog || run == Run::Trace; }
+
+// The controls a run declares to act during it (Abort, Stop, Skip, the
+// relay's Off, a measurement's abort: each ends the run or what it waits
+// on), and the ways out through its closing path (Exit, Escape, close).
+bool EndsTheRun(const QString& name)
+{
+    static const QRegularExpression ends(
+        QStringLiteral("^(cmd|mnu[A-Z]?)?(abort|stop|skip|off|exit)\\w*$|^cmd\\w*off$|^open output relay|^(escape|close)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return ends.match(name).hasMatch();
+}
+
+// The controls a window's run keeps live beyond those (its window says so:
+// the sequencer's mode is switched during a run and takes effect at the
+// next step; clearing its loop mode ends a loop run after the pass).
+bool KeptLiveInItsRun(const QWidget* w, const QString& name)
+{
+    static const QHash<QString, QStringList> live{
+        {QStringLiteral("frmSequencer"), {"Normal", "Single Step", "Run in loop mode"}},
+    };
+    return live.value(w->objectName()).contains(name);
+}
+
+// Which half of the table this test entry runs (TORVIMO_BESIDE_PART:
+// "before", the windows opened before the run; "during", those asked for
+// during it and the running window's own controls); both when not given.
+bool InThisPart(const char* part)
+{
+    const QByteArray p = qgetenv("TORVIMO_BESIDE_PART");
+    return p.isEmpty() || p == part;
+}
+#define SKIP_UNLESS_PART(part)                                                                   \
+    do {                                                                                         \
+        if (!InThisPart(part))                                                                   \
+            QSKIP("run in the " part " entry of this run kind");                                 \
+    } while (false)
+
+// The folders a run's or a window's files are in.
+QStringList DataFolders(const Bench& b) { return {paths::userDataFolder(), b.files.path()}; }
+
+// Presses each of `presses` in `w`, the state taken before and after each
+// (but for the windows in `leave`); the faults found go to `changed`.
+void PressEach(const QList<Press>& presses, QWidget* w, const Bench& b, const QSet<QWidget*>& leave,
+               QStringList& pressed, QStringList& changed)
+{
+    for (const Press& p : presses) {
+        pressed << p.name;
+        const beside::State before = beside::take(leave, DataFolders(b));
+        p.act();
+        const beside::State after = beside::take(leave, DataFolders(b));
+        for (const QString& f : beside::faults(before, after, w, IsRefusalWord))
+            changed << p.name + ": " + f;
+    }
+}
+
+// The lines of `lines` that are not among `expected`.
+QStringList NotAmong(const QStringList& lines, const QStringList& expected)
+{
+    const QSet<QString> known(expected.begin(), expected.end());
+    QStringList out;
+    for (const QString& l : lines)
+        if (!known.contains(l))
+            out << l;
+    return out;
 }
 
 // Where two transcripts part: the lines from a little before the first that
@@ -114,7 +206,8 @@ class TestBesideRunWindows : public QObject {
     // Opens the window idle on a fresh bench and runs this program's run
     // beside it; with `press`, every control of the window is pressed from
     // inside the run's first wait for a reply (their names in `pressed`).
-    void runBeside(const QString& window, bool press, RunSeen& seen, QStringList& pressed, QStringList& changed)
+    void runBeside(const QString& window, bool press, RunSeen& seen, QStringList& pressed, QStringList& changed,
+                   QStringList& after)
     {
         Bench b;
         QVERIFY(b.ready);
@@ -126,22 +219,92 @@ class TestBesideRunWindows : public QObject {
             WindowCloser closer(b.main.get());
             RunOn(b, run, 100 + int(qHash(window) % 201),
                   [&] {
-                      if (!press)
-                          return;
-                      for (const Press& p : PressesIn(w)) {
-                          pressed << p.name;
-                          const ProgramSnapshot before = TakeProgramSnapshot(RunWindows());
-                          p.act();
-                          const ProgramSnapshot after = TakeProgramSnapshot(RunWindows());
-                          for (const QString& f : PressFaults(before, after, w, IsRefusalWord))
-                              changed << p.name + ": " + f;
-                      }
+                      if (press)
+                          PressEach(PressesIn(w), w, b, RunWindows(), pressed, changed);
                   },
                   seen);
             b.src->setReplyDelay(0);
+            // What comes once the run has ended.
+            QTest::qWait(300);
+            after = b.settledLog().mid(seen.start + seen.during.size());
         });
         QVERIFY2(opened, "the window did not open");
         b.settledLog();
+    }
+
+    // On a fresh bench the run, `window` asked for from inside its wait
+    // (`during`; every window up then pressed through) or once it has
+    // ended; the source's lines from the run's start until the window has
+    // opened and set up, then every window that came up is closed.
+    void openWithTheRun(const QString& window, bool during, RunSeen& seen, QStringList& pressed,
+                        QStringList& changed, QStringList& cameUp, QStringList& lines)
+    {
+        Bench b;
+        QVERIFY(b.ready);
+        const Run run = RunOfThisProgram();
+        const QSet<QWidget*> before = ShownWindows();
+        RunOn(b, run, 100 + int(qHash(window) % 201),
+              [&] {
+                  if (!during)
+                      return;
+                  OpenRegisteredWindow(window);
+                  const QSet<QWidget*> leave = RunWindows();
+                  for (QWidget* w : ShownWindows()) {
+                      if (before.contains(w) || leave.contains(w))
+                          continue;
+                      cameUp << w->objectName();
+                      PressEach(PressesIn(w), w, b, leave, pressed, changed);
+                  }
+              },
+              seen);
+        b.src->setReplyDelay(0);
+        if (!during)
+            OpenRegisteredWindow(window);
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowWaitsForRun(window) && !ExchangeWaiting(), 20000);
+        QTest::qWait(300);
+        lines = b.settledLog().mid(seen.start);
+        // Gone before the next bench (a window of one instance left over
+        // would open again without its set-up); its questions answered No.
+        b.dlg->answers = {false, false, false, false};
+        for (QWidget* w : ShownWindows()) {
+            if (before.contains(w))
+                continue;
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+            else
+                w->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        b.settledLog();
+    }
+
+    // On a fresh bench this program's run, its window's own controls
+    // pressed from inside its wait when `press` (but those that end the
+    // run: `left`); what comes after the run in `after`.
+    void ownRun(bool press, RunSeen& seen, QStringList& pressed, QStringList& left, QStringList& changed,
+                QStringList& after)
+    {
+        Bench b;
+        QVERIFY(b.ready);
+        RunOn(b, RunOfThisProgram(), 150,
+              [&] {
+                  if (!press)
+                      return;
+                  for (QWidget* w : RunWindows()) {
+                      QList<Press> presses;
+                      for (const Press& p : PressesIn(w))
+                          if (EndsTheRun(p.name) || KeptLiveInItsRun(w, p.name))
+                              left << p.name;
+                          else
+                              presses << p;
+                      // The running window's own widgets are compared too.
+                      PressEach(presses, w, b, {}, pressed, changed);
+                  }
+              },
+              seen);
+        b.src->setReplyDelay(0);
+        QTest::qWait(300);
+        after = b.settledLog().mid(seen.start + seen.during.size());
     }
 
 private slots:
@@ -159,15 +322,16 @@ private slots:
     void everyPressInAnIdleWindowSendsNothing()
     {
         QFETCH(QString, window);
+        SKIP_UNLESS_PART("before");
         if (RunOfThisProgram() == Run::Log && window == QLatin1String("frmMeas"))
             QSKIP("the 1 s log runs in the measurement window, of which the program has one");
         RunSeen idle, pressedBeside;
-        QStringList pressed, changed;
-        runBeside(window, false, idle, pressed, changed);
+        QStringList pressed, changed, idleAfter, pressedAfter;
+        runBeside(window, false, idle, pressed, changed, idleAfter);
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(!idle.during.isEmpty(), "the run sent nothing");
-        runBeside(window, true, pressedBeside, pressed, changed);
+        runBeside(window, true, pressedBeside, pressed, changed, pressedAfter);
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(pressed.size() > 2, qPrintable("pressed: " + pressed.join(", ") + "\nthe run sent: " +
@@ -178,6 +342,75 @@ private slots:
                                                "\npressed: " + pressed.join(", ")));
         QCOMPARE(pressedBeside.record, idle.record);
         QVERIFY2(changed.isEmpty(), qPrintable("the program's state changed:\n" + changed.join('\n')));
+        const QStringList held = NotAmong(pressedAfter, idleAfter);
+        QVERIFY2(held.isEmpty(), qPrintable("received after the run, pressed during it: " + held.join(" | ")));
+    }
+
+    // One row per registered window, asked for (as its menu asks) from
+    // inside the run's wait: every window that comes up then is pressed
+    // through as above. The run sends what it sends alone and ends with the
+    // same record; after it the source gets the window's opening set-up,
+    // as when the window is asked for right after the run, and nothing
+    // else.
+    void everyPressInAWindowOpenedDuringTheRunSendsNothing_data() { AddRegisteredWindowRows(); }
+    void everyPressInAWindowOpenedDuringTheRunSendsNothing()
+    {
+        QFETCH(QString, window);
+        SKIP_UNLESS_PART("during");
+        if (IsMonitor(RunOfThisProgram()))
+            QSKIP("beside a monitor every window works between its exchanges (its own tests)");
+        RunSeen alone, during;
+        QStringList pressed, changed, cameUp, aloneLines, duringLines;
+        openWithTheRun(window, false, alone, pressed, changed, cameUp, aloneLines);
+        if (QTest::currentTestFailed())
+            return;
+        openWithTheRun(window, true, during, pressed, changed, cameUp, duringLines);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(!alone.during.isEmpty(), "the run sent nothing");
+        QCOMPARE(during.record, alone.record);
+        QVERIFY2(changed.isEmpty(), qPrintable("the program's state changed:\n" + changed.join('\n')));
+        // The run's lines, then the opening's, in both.
+        const QStringList shape = Shape(duringLines);
+        const QStringList aloneShape = Shape(aloneLines);
+        QVERIFY2(shape == aloneShape, qPrintable("received from the run's start on " + Parting(shape, aloneShape) +
+                                                 "\ncame up during the run: " + cameUp.join(", ") +
+                                                 "\npressed: " + pressed.join(", ")));
+    }
+
+    // The running window's own controls, pressed from inside its own run's
+    // wait: all but the ways its run declares to end it (Abort, Stop, Skip,
+    // Off, the close and Escape of its closing path) are refused, its file
+    // and entry actions whole. The run sends what it sends alone and ends
+    // with the same record; nothing of the presses goes out after it.
+    void ownControlsDuringItsOwnRunChangeNothing()
+    {
+        SKIP_UNLESS_PART("during");
+        const Run run = RunOfThisProgram();
+        if (IsMonitor(run))
+            QSKIP("beside a monitor every window works between its exchanges (its own tests)");
+        if (!RunsInAWindow(run))
+            QSKIP("this run goes on without a window of its own here");
+        RunSeen alone, pressedInRun;
+        QStringList pressed, left, changed, aloneAfter, pressedAfter;
+        ownRun(false, alone, pressed, left, changed, aloneAfter);
+        if (QTest::currentTestFailed())
+            return;
+        ownRun(true, pressedInRun, pressed, left, changed, pressedAfter);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(!pressed.isEmpty(), qPrintable("nothing to press; left: " + left.join(", ")));
+        qInfo("pressed in the running window: %s; left to its run: %s", qPrintable(pressed.join(", ")),
+              qPrintable(left.join(", ")));
+        const QStringList shape = Shape(pressedInRun.during);
+        const QStringList aloneShape = Shape(alone.during);
+        QVERIFY2(shape == aloneShape, qPrintable("received during the run " + Parting(shape, aloneShape) +
+                                                 "\npressed: " + pressed.join(", ")));
+        QCOMPARE(pressedInRun.record, alone.record);
+        QVERIFY2(changed.isEmpty(), qPrintable("the program's state changed:\n" + changed.join('\n') +
+                                               "\nleft to the run: " + left.join(", ")));
+        const QStringList held = NotAmong(pressedAfter, aloneAfter);
+        QVERIFY2(held.isEmpty(), qPrintable("received after the run, pressed during it: " + held.join(" | ")));
     }
 
 private:
