@@ -161,13 +161,24 @@ QStringList DataFolders(const Bench& b) { return {paths::userDataFolder(), b.fil
 
 // Presses each of `presses` in `w`, the state taken before and after each
 // (but for the windows in `leave`); the faults found go to `changed`.
+// With `answer`, every box a press opens is answered Yes (or OK) and every
+// file chooser with a new file of the bench's folder, as an operator who
+// goes on does; else they are left as the bench answers them (No, none).
 void PressEach(const QList<Press>& presses, QWidget* w, const Bench& b, const QSet<QWidget*>& leave,
-               QStringList& pressed, QStringList& changed)
+               QStringList& pressed, QStringList& changed, bool answer = false)
 {
     for (const Press& p : presses) {
         pressed << p.name;
         const beside::State before = beside::take(leave, DataFolders(b));
+        const auto answers = b.dlg->answers;
+        const auto files = b.dlg->files;
+        if (answer) {
+            b.dlg->answers = {true, true, true};
+            b.dlg->files = {b.files.filePath("chosen-during-the-run.txt")};
+        }
         p.act();
+        b.dlg->answers = answers;
+        b.dlg->files = files;
         const beside::State after = beside::take(leave, DataFolders(b));
         for (const QString& f : beside::faults(before, after, w, IsRefusalWord))
             changed << p.name + ": " + f;
@@ -297,8 +308,9 @@ class TestBesideRunWindows : public QObject {
                               left << p.name;
                           else
                               presses << p;
-                      // The running window's own widgets are compared too.
-                      PressEach(presses, w, b, {}, pressed, changed);
+                      // The running window's own widgets are compared too;
+                      // its file actions are answered as if to go on.
+                      PressEach(presses, w, b, {}, pressed, changed, true);
                   }
               },
               seen);
