@@ -99,17 +99,25 @@ inline State take(const QSet<QWidget*>& leave, const QStringList& folders)
 }
 
 // What a press may not have changed: the program's snapshot as
-// PressFaults judges it, every window's record and the folders' files.
+// PressFaults judges it; no window's record but that of the window pressed
+// when the press went through; no file when the press was refused, and no
+// file that was there before (a file in use) when it went through, but
+// for the closing path's own saves (`closes`: Escape, close, Exit).
 inline QStringList faults(const State& before, const State& after, const QWidget* pressed,
-                          const std::function<bool(const QString&)>& isWord)
+                          const std::function<bool(const QString&)>& isWord, bool closes)
 {
     QStringList out = PressFaults(before.program, after.program, pressed, isWord);
+    bool refused = false;
+    for (const SnapshotChange& c : SnapshotChanges(before.program, after.program))
+        if (c.window == pressed && isWord(c.after))
+            refused = true;
     for (const auto& [w, record] : before.records) {
-        if (!w)
+        if (!w || (w == pressed && !refused))
             continue;
         for (const auto& [w2, now] : after.records)
             if (w2 == w && now != record)
-                out << "record of " + w->objectName() + ": " + record + " -> " + now;
+                out << (refused ? "refused, yet the record of " : "record of ") + w->objectName() + ": " + record +
+                           " -> " + now;
     }
     if (before.files != after.files) {
         QStringList gone, came;
@@ -119,7 +127,9 @@ inline QStringList faults(const State& before, const State& after, const QWidget
         for (const QString& f : after.files)
             if (!before.files.contains(f))
                 came << f;
-        out << "files: " + gone.join(", ") + " -> " + came.join(", ");
+        if (refused || (!gone.isEmpty() && !closes))
+            out << QString(refused ? "refused, yet files: " : "files in use: ") + gone.join(", ") + " -> " +
+                       came.join(", ");
     }
     return out;
 }

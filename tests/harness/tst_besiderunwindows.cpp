@@ -180,7 +180,9 @@ void PressEach(const QList<Press>& presses, QWidget* w, const Bench& b, const QS
         b.dlg->answers = answers;
         b.dlg->files = files;
         const beside::State after = beside::take(leave, DataFolders(b));
-        for (const QString& f : beside::faults(before, after, w, IsRefusalWord))
+        const bool closes = p.name == QLatin1String("Escape") || p.name == QLatin1String("close") ||
+                            p.name.contains(QLatin1String("Exit"));
+        for (const QString& f : beside::faults(before, after, w, IsRefusalWord, closes))
             changed << p.name + ": " + f;
     }
 }
