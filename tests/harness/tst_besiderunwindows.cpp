@@ -156,6 +156,25 @@ bool InThisPart(const char* part)
             QSKIP("run in the " part " entry of this run kind");                                 \
     } while (false)
 
+// The rows of the registered windows this test entry takes
+// (TORVIMO_BESIDE_SHARE "k/n": every n-th window from the k-th on, so the
+// costly half of a run kind is spread over entries that run side by
+// side); all when not given.
+bool InThisShare(qsizetype index)
+{
+    const QList<QByteArray> share = qgetenv("TORVIMO_BESIDE_SHARE").split('/');
+    const int k = share.value(0).toInt(), n = share.value(1).toInt();
+    return n <= 0 || index % n == k - 1;
+}
+void AddTheRowsOfThisShare()
+{
+    QTest::addColumn<QString>("window");
+    const QStringList all = RegisteredWindows();
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (InThisShare(i))
+            QTest::newRow(qPrintable(all.at(i))) << all.at(i);
+}
+
 // The folders a run's or a window's files are in.
 QStringList DataFolders(const Bench& b) { return {paths::userDataFolder(), b.files.path()}; }
 
@@ -332,7 +351,7 @@ private slots:
     // One row per registered window, beside the run this program is given:
     // the run with the window open idle beside it, and again with the
     // window's controls pressed during it.
-    void everyPressInAnIdleWindowSendsNothing_data() { AddRegisteredWindowRows(); }
+    void everyPressInAnIdleWindowSendsNothing_data() { AddTheRowsOfThisShare(); }
     void everyPressInAnIdleWindowSendsNothing()
     {
         QFETCH(QString, window);
@@ -366,7 +385,7 @@ private slots:
     // same record; after it the source gets the window's opening set-up,
     // as when the window is asked for right after the run, and nothing
     // else.
-    void everyPressInAWindowOpenedDuringTheRunSendsNothing_data() { AddRegisteredWindowRows(); }
+    void everyPressInAWindowOpenedDuringTheRunSendsNothing_data() { AddTheRowsOfThisShare(); }
     void everyPressInAWindowOpenedDuringTheRunSendsNothing()
     {
         QFETCH(QString, window);
@@ -400,6 +419,8 @@ private slots:
     void ownControlsDuringItsOwnRunChangeNothing()
     {
         SKIP_UNLESS_PART("during");
+        if (!InThisShare(0))
+            QSKIP("run in the entry of the first share of this run kind");
         const Run run = RunOfThisProgram();
         if (IsMonitor(run))
             QSKIP("beside a monitor every window works between its exchanges (its own tests)");
