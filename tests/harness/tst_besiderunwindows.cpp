@@ -206,6 +206,27 @@ void PressEach(const QList<Press>& presses, QWidget* w, const Bench& b, const QS
     }
 }
 
+// The lines in the order they came, a block of up to eight lines repeated
+// in a row kept once: how many turns a poll of several queries (a status
+// and the readings after it) takes is a matter of time.
+QStringList CycleShape(const QStringList& log)
+{
+    QStringList out;
+    for (const QString& line : log) {
+        out << line;
+        for (bool folded = true; folded;) {
+            folded = false;
+            for (qsizetype n = 1; n <= 8 && 2 * n <= out.size(); ++n)
+                if (out.mid(out.size() - n) == out.mid(out.size() - 2 * n, n)) {
+                    out.resize(out.size() - n);
+                    folded = true;
+                    break;
+                }
+        }
+    }
+    return out;
+}
+
 // The lines of `lines` that are not among `expected`.
 QStringList NotAmong(const QStringList& lines, const QStringList& expected)
 {
@@ -369,8 +390,8 @@ private slots:
             return;
         QVERIFY2(pressed.size() > 2, qPrintable("pressed: " + pressed.join(", ") + "\nthe run sent: " +
                                                  pressedBeside.during.join(" / ") + "\nits record: " + pressedBeside.record));
-        const QStringList shape = Shape(pressedBeside.during);
-        const QStringList idleShape = Shape(idle.during);
+        const QStringList shape = CycleShape(pressedBeside.during);
+        const QStringList idleShape = CycleShape(idle.during);
         QVERIFY2(shape == idleShape, qPrintable("received during the run " + Parting(shape, idleShape) +
                                                "\npressed: " + pressed.join(", ")));
         QCOMPARE(pressedBeside.record, idle.record);
@@ -404,8 +425,8 @@ private slots:
         QCOMPARE(during.record, alone.record);
         QVERIFY2(changed.isEmpty(), qPrintable("the program's state changed:\n" + changed.join('\n')));
         // The run's lines, then the opening's, in both.
-        const QStringList shape = Shape(duringLines);
-        const QStringList aloneShape = Shape(aloneLines);
+        const QStringList shape = CycleShape(duringLines);
+        const QStringList aloneShape = CycleShape(aloneLines);
         QVERIFY2(shape == aloneShape, qPrintable("received from the run's start on " + Parting(shape, aloneShape) +
                                                  "\ncame up during the run: " + cameUp.join(", ") +
                                                  "\npressed: " + pressed.join(", ")));
@@ -437,8 +458,8 @@ private slots:
         QVERIFY2(!pressed.isEmpty(), qPrintable("nothing to press; left: " + left.join(", ")));
         qInfo("pressed in the running window: %s; left to its run: %s", qPrintable(pressed.join(", ")),
               qPrintable(left.join(", ")));
-        const QStringList shape = Shape(pressedInRun.during);
-        const QStringList aloneShape = Shape(alone.during);
+        const QStringList shape = CycleShape(pressedInRun.during);
+        const QStringList aloneShape = CycleShape(alone.during);
         QVERIFY2(shape == aloneShape, qPrintable("received during the run " + Parting(shape, aloneShape) +
                                                  "\npressed: " + pressed.join(", ")));
         QCOMPARE(pressedInRun.record, alone.record);
