@@ -227,6 +227,15 @@ QStringList CycleShape(const QStringList& log)
     return out;
 }
 
+// A run's record with the fields of its log's lines given once for a row
+// of lines of one form: how many lines a log gets while the run polls is a
+// matter of time, their form is not.
+QString RecordShape(const QString& record)
+{
+    static const QRegularExpression repeated(QStringLiteral("\\b(\\d+)(?: \\1\\b)+"));
+    return QString(record).replace(repeated, QStringLiteral("\\1"));
+}
+
 // The lines of `lines` that are not among `expected`.
 QStringList NotAmong(const QStringList& lines, const QStringList& expected)
 {
@@ -394,7 +403,7 @@ private slots:
         const QStringList idleShape = CycleShape(idle.during);
         QVERIFY2(shape == idleShape, qPrintable("received during the run " + Parting(shape, idleShape) +
                                                "\npressed: " + pressed.join(", ")));
-        QCOMPARE(pressedBeside.record, idle.record);
+        QCOMPARE(RecordShape(pressedBeside.record), RecordShape(idle.record));
         QVERIFY2(changed.isEmpty(), qPrintable("the program's state changed:\n" + changed.join('\n')));
         const QStringList held = NotAmong(pressedAfter, idleAfter);
         QVERIFY2(held.isEmpty(), qPrintable("received after the run, pressed during it: " + held.join(" | ")));
@@ -422,7 +431,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(!alone.during.isEmpty(), "the run sent nothing");
-        QCOMPARE(during.record, alone.record);
+        QCOMPARE(RecordShape(during.record), RecordShape(alone.record));
         QVERIFY2(changed.isEmpty(), qPrintable("the program's state changed:\n" + changed.join('\n')));
         // The run's lines, then the opening's, in both.
         const QStringList shape = CycleShape(duringLines);
@@ -462,7 +471,7 @@ private slots:
         const QStringList aloneShape = CycleShape(alone.during);
         QVERIFY2(shape == aloneShape, qPrintable("received during the run " + Parting(shape, aloneShape) +
                                                  "\npressed: " + pressed.join(", ")));
-        QCOMPARE(pressedInRun.record, alone.record);
+        QCOMPARE(RecordShape(pressedInRun.record), RecordShape(alone.record));
         QVERIFY2(changed.isEmpty(), qPrintable("the program's state changed:\n" + changed.join('\n') +
                                                "\nleft to the run: " + left.join(", ")));
         const QStringList held = NotAmong(pressedAfter, aloneAfter);
