@@ -433,12 +433,17 @@ private slots:
         QVERIFY2(!alone.during.isEmpty(), "the run sent nothing");
         QCOMPARE(RecordShape(during.record), RecordShape(alone.record));
         QVERIFY2(changed.isEmpty(), qPrintable("the program's state changed:\n" + changed.join('\n')));
-        // The run's lines, then the opening's, in both.
-        const QStringList shape = CycleShape(duringLines);
-        const QStringList aloneShape = CycleShape(aloneLines);
-        QVERIFY2(shape == aloneShape, qPrintable("received from the run's start on " + Parting(shape, aloneShape) +
-                                                 "\ncame up during the run: " + cameUp.join(", ") +
-                                                 "\npressed: " + pressed.join(", ")));
+        // The run's lines and the opening's, in both: the same lines (once the
+        // run has ended, a window's meter read after it and the opening that
+        // waited may come in either order, and a meter's turns are a matter
+        // of time).
+        const QStringList extra = NotAmong(duringLines, aloneLines);
+        const QStringList missing = NotAmong(aloneLines, duringLines);
+        QVERIFY2(extra.isEmpty() && missing.isEmpty(),
+                 qPrintable("received from the run's start on, not as when asked for after the run: " +
+                            extra.join(" | ") + "\nnot received: " + missing.join(" | ") + "\nthe whole: " +
+                            Parting(CycleShape(duringLines), CycleShape(aloneLines)) + "\ncame up during the run: " +
+                            cameUp.join(", ") + "\npressed: " + pressed.join(", ")));
     }
 
     // The running window's own controls, pressed from inside its own run's
