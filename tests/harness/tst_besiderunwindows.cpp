@@ -119,10 +119,6 @@ bool RunsInAWindow(Run run)
     }
 }
 
-// The monitors take only their exchanges in turn: beside them every other
-// window works, the opposite rule (their own tests check it).
-bool IsMonitor(Run run) { return run == Run::Log || run == Run::HarmonicLog || run == Run::Trace; }
-
 // The controls a run declares to act during it (Abort, Stop, Skip, the
 // relay's Off, a measurement's abort: each ends the run or what it waits
 // on), and the ways out through its closing path (Exit, Escape, close).
