@@ -113,7 +113,9 @@ QList<AbortRow> rows()
          {"abort", "syst:err\\?", "outp 0"}, true, "^Test aborted by the operator$", switchingRun},
         {"measurement calibration", {Stage::LateReply, Stage::Measurement, Stage::BetweenSteps}, dialogWays,
          {"abort", "inst:nsel 1", "cal:meas:volt\\?", "meas:volt:ac\\?", "cal:pass 0", "cal:save", "cal:date \".*\""},
-         true, "^Calibration sequence aborted\\.\\.\\.", measurementCalibration},
+         true, "^Calibration sequence aborted\\.\\.\\.", measurementCalibration,
+         // Its close relocks the calibration the run unlocked.
+         AbortRow::Ends::CloseRestoresMore},
         {"high-frequency calibration", {Stage::Measurement, Stage::BetweenSteps}, dialogWays,
          {"outp 0", "volt:mode fix"}, false, "^Calibration aborted by the operator\\.", hfCalibration,
          AbortRow::Ends::AbortOpensTheRelay},
