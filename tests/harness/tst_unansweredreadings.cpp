@@ -621,9 +621,11 @@ private slots:
             secondAt = clock.elapsed();
             logAt = fx.src.log().size();
             stop.start(6000);
-            meter.cmdStart_Click();
-            captionAtPress = meter.windowTitle();
+            // Pressed inside the pass: held until the pass has ended (the
+            // cycle is a monitor), then taken between two passes.
+            QTest::mouseClick(meter.cmdStart, Qt::LeftButton);
         });
+        QObject::connect(meter.cmdStart, &QPushButton::clicked, [&] { captionAtPress = meter.windowTitle(); });
         QTimer sent;  // when "whm:stat 1" reached the source
         sent.setInterval(5);
         QObject::connect(&sent, &QTimer::timeout, [&] {
@@ -643,8 +645,8 @@ private slots:
         }
         w.cmdMeas_Click();  // runs until stopped
         QVERIFY(!stop.isActive());
-        if (!meterFirst)
-            QCOMPARE(captionAtPress, QString("Waiting for Meas cycle"));
+        if (!meterFirst)  // taken between two passes, the meter starts at once
+            QCOMPARE(captionAtPress, QString("Watt Hour Measurement"));
         meter.tmrUpdate->stop();
         fx.src.setReplyDelay(0);
         const QStringList log = SettledLog(fx.src);
