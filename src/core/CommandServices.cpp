@@ -149,7 +149,7 @@ bool TrafficRefused()
 static bool g_takingInWaysOut = false;
 void TakeInWaysOut()
 {
-    if (!AnyRunInProgress() || InClosingSteps() || g_queryEntry || gQueryBusy || exchange::Waiting() ||
+    if (!LongOperationInProgress() || InClosingSteps() || g_queryEntry || gQueryBusy || exchange::Waiting() ||
         TrafficRefused())
         return;
     const bool outer = std::exchange(g_takingInWaysOut, true);

@@ -396,7 +396,7 @@ struct MomentPress {
     }
     // Where the moment falls in the source's log.
     qsizetype logAtMoment() const { return logBefore + sentAtMoment; }
-    bool goesOn() const { return runGoesOn ? runGoesOn() : AnyRunInProgress(); }
+    bool goesOn() const { return runGoesOn ? runGoesOn() : AnyRunInProgress() || MonitorInProgress(); }
     // In the run's own end now: over, or in closing steps no way out began.
     bool inOwnEnd() const
     {

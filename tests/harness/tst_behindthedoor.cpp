@@ -77,11 +77,12 @@ bool scrollsOrCloses(QAbstractButton* b)
     return box && box->buttonRole(b) == QDialogButtonBox::RejectRole;
 }
 
-// A grid or page scrolled to show the control the press gave the focus to
-// (scrolling acts beside a run).
+// A grid or page scrolled to show the control the press gave the focus to,
+// or its scroll range laid out anew as the focus moved (scrolling acts
+// beside a run).
 bool scrolled(const SnapshotChange& c)
 {
-    static const QRegularExpression value(QStringLiteral(" value=-?\\d+"));
+    static const QRegularExpression value(QStringLiteral(" (value|range)=-?\\d+(\\.\\.-?\\d+)?"));
     return c.place.contains(QLatin1String("QScrollBar")) &&
            QString(c.before).remove(value) == QString(c.after).remove(value);
 }

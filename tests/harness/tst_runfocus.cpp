@@ -445,7 +445,7 @@ FocusSeen Drive(const RunWindow& rw, bool type)
         eut->setText(QStringLiteral("Unit-7"));
     QAbstractButton* start = rw.startButton ? rw.startButton(w.get()) : Button(w.get(), rw.start);
     QAbstractButton* stop = rw.stopButton ? rw.stopButton(w.get()) : Button(w.get(), rw.stop);
-    const auto running = [&] { return rw.running ? rw.running(w.get()) : AnyRunInProgress(); };
+    const auto running = [&] { return rw.running ? rw.running(w.get()) : AnyRunInProgress() || MonitorInProgress(); };
     if (!start || !stop)
         return seen;
     seen.ready = true;
