@@ -7,5 +7,6 @@ scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 cd build
 # The entries mostly wait for their emulated sources' replies, not for the
-# processor: twice as many as there are processors run side by side.
-ctest --output-on-failure -j"$(( $(nproc) * 2 ))" "$@"
+# processor (a processor is busy a fifth of the time with five entries on
+# it): four times as many as there are processors run side by side.
+ctest --output-on-failure -j"$(( $(nproc) * 4 ))" "$@"

@@ -114,7 +114,10 @@ bool RunsInAWindow(Run run)
     case Run::List:
     case Run::Table:
     case Run::Modulation:
-    case Run::Switching: return false;
+    case Run::Switching:
+    // The sweeping window's own controls are pressed in its sweep by the
+    // acquisition's own tests.
+    case Run::Acquisition: return false;
     default: return true;
     }
 }
