@@ -28,7 +28,6 @@ const QString kNotAvailable = QStringLiteral("n/a");
 
 bool linked() { return gInterfaceType != LinkKind::None; }
 
-
 bool dcMode() { return gOutputMode == OutputMode::Dc; }
 
 QString fmt(double v, const char* mask) { return numtext::formatMask(v, QString::fromLatin1(mask), DisplayDecimalChar()); }
