@@ -1,0 +1,39 @@
+#pragma once
+// Opening and closing windows in tests the way the program does: through the
+// window registry's opener (with the attributes the menu item gives the
+// window, behind the door, watched by the close path), never by building the
+// window class directly.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
+#include <core/ui/WindowRegistry.h>
+
+// The window `name` as its menu item opens it, shown; nullptr when the
+// registry has no opener for it, it opens none, or it is of another class.
+// A window asked for beside a run opens once the run has ended: nullptr
+// until then.
+template <class W = QWidget>
+W* OpenAsTheMenuDoes(const QString& name)
+{
+    if (!OpenRegisteredWindow(name))
+        return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == name)
+            if (auto* typed = dynamic_cast<W*>(w))
+                return typed;
+    return nullptr;
+}
+
+// Closes every visible window the registry opened (each through its own
+// close, as its close box does) and waits, up to `timeoutMs`, until the close
+// path has deleted every one of them; true when none is left waiting.
+inline bool CloseWindowsTheRegistryOpened(int timeoutMs = 5000)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && OpenedByRegistry(w))
+            w->close();
+    const bool unwound = QTest::qWaitFor([] { return !RegistryWindowsAwaitDeletion(); }, timeoutMs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return unwound;
+}
