@@ -7,8 +7,10 @@
 #include <core/LinkHealth.h>
 #include <core/StringTable.h>
 #include <support/LanFixture.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <support/PressWhen.h>
 #include <support/QuickWaitClock.h>
+#include <transients/TransientsWindows.h>
 #include <transients/frmTrnstList.h>
 #include <functional>
 
@@ -35,7 +37,12 @@ class TestListWaysOut : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { LoadStringTable(QFINDTESTDATA("../../resources/strings.txt")); }
+    void initTestCase()
+    {
+        LoadStringTable(QFINDTESTDATA("../../resources/strings.txt"));
+        RegisterTransientsWindows();
+    }
+    void cleanup() { QVERIFY(CloseWindowsTheRegistryOpened()); }
 
     void runEndsWithItsWindow_data()
     {
@@ -66,9 +73,8 @@ private slots:
         gWaveformNames[0] = "SINUSOID";
         gOutputOn = RelayState::Open;
 
-        QPointer<frmTrnstList> w = new frmTrnstList;
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->show();
+        QPointer<frmTrnstList> w = OpenAsTheMenuDoes<frmTrnstList>("frmTrnstList");
+        QVERIFY2(w && OpenedByRegistry(w), "the list window opens through its menu's opener");
         QVERIFY(QTest::qWaitForWindowExposed(w));
         // A phase-A voltage step of a second, twenty times over.
         w->setCell(1, 1, "1");
@@ -130,7 +136,7 @@ private slots:
             QCOMPARE(w->StatusBar1->text(), QString("Transient execution aborted by operator."));
             QVERIFY(w->cmdStart->isEnabled() && !w->cmdStop->isEnabled());
             QVERIFY(fx.dlg.shown.isEmpty());
-            delete w;
+            QVERIFY(CloseWindowsTheRegistryOpened());
         }
         QVERIFY(!RunInProgress());
         fx.src.setReplyDelay(0);

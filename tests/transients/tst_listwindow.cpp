@@ -17,6 +17,7 @@
 #include <core/InputHold.h>
 #include <core/LinkHealth.h>
 #include <core/StringTable.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <support/OwnRunFileActions.h>
 #include <core/ui/WindowRegistry.h>
 #include <transients/GridPrint.h>
@@ -32,15 +33,20 @@ class TestListWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ListFixture> fx;
-    std::unique_ptr<frmTrnstList> w;
+    QPointer<frmTrnstList> w;
     QTemporaryDir dir;
     std::function<void()> m_watch;
 
+    // A fresh window as its menu item opens it: the one opened before is
+    // closed and gone first.
     void open()
     {
-        w = std::make_unique<frmTrnstList>();
+        if (!HasWindowOpener("frmTrnstList"))
+            RegisterTransientsWindows();
+        QVERIFY(CloseWindowsTheRegistryOpened());
+        w = OpenAsTheMenuDoes<frmTrnstList>("frmTrnstList");
+        QVERIFY2(w && OpenedByRegistry(w), "the list window opens through its menu's opener");
         w->resize(900, 560);
-        w->show();
         w->Form_Activate();
         fx->clearLog();
     }
@@ -98,7 +104,7 @@ private slots:
     void cleanup()
     {
         QLocale::setDefault(m_startLocale);
-        w.reset();
+        QVERIFY(CloseWindowsTheRegistryOpened());
         fx.reset();
     }
 
@@ -216,9 +222,9 @@ private slots:
         QCOMPARE(fx->log(), QStringList{});
         QCOMPARE(w->txtRepeat->text(), QString("7"));
 
-        fx->src->onLine("list:coun? ", [this] { w.reset(); });
+        fx->src->onLine("list:coun? ", [this] { w->close(); });
         w->Form_Activate();
-        QVERIFY(!w);
+        QTRY_VERIFY(!w);
         QCOMPARE(fx->log(), QStringList{"list:coun? "});
         // The close the window got as it went, inside the query's wait, has
         // nowhere to go: it holds none of the input that comes next.
@@ -474,7 +480,7 @@ private slots:
         gDecimalChar = decimal;
         typed.replace('.', decimal).replace('#', decimal == '.' ? ',' : '.');
         open();
-        QApplication::setActiveWindow(w.get());
+        QApplication::setActiveWindow(w);
         fillColumn(1, {"0.5"});
         fillColumn(4, {"120"});
         fillColumn(5, {"max"});
@@ -514,7 +520,7 @@ private slots:
     void repeatBoxLeftOrNot()
     {
         open();
-        QApplication::setActiveWindow(w.get());
+        QApplication::setActiveWindow(w);
         fillColumn(1, {"0.5"});
         fillColumn(4, {"120.0"});
         fillColumn(5, {"max"});
@@ -580,7 +586,6 @@ private slots:
         QCOMPARE(w->ListData.at(4, 1), N(120.3));
         QCOMPARE(w->ListData.at(4, 2), N(80));
         QVERIFY(fx->dlg->shown.isEmpty());
-        w.reset();
     }
 
     void readSourceList()
@@ -658,7 +663,7 @@ private slots:
         QCOMPARE(w->ListFileName, f.running);
         w->setCell(2, 4, "90.0");
         QVERIFY(ownrun::keepRunningBytes(f));
-        ownrun::Window own = ownrun::window(w.get(), fx.get(),
+        ownrun::Window own = ownrun::window(w.data(), fx.get(),
                                             {[this] { w->mnuFNew->trigger(); }, [this] { w->mnuFOpen->trigger(); },
                                              [this] { w->mnuFSave->trigger(); }, [this] { w->mnuFAs->trigger(); }});
         // Pressed 600 ms into the list's run, stopped there.
@@ -685,20 +690,19 @@ private slots:
     void closingReturnsToFixedModes()
     {
         open();
-        w->close();
+        QVERIFY(CloseWindowsTheRegistryOpened());
         QCOMPARE(fx->log(), (QStringList{"freq:mode fix;:freq:slew:mode fix", "inst:coup all",
                                          "volt:mode fix;:volt:slew:mode fix", "func:mode fix"}));
         gInterfaceType = LinkKind::None;
         open();
-        w->close();
+        QVERIFY(CloseWindowsTheRegistryOpened());
         QVERIFY(fx->log().isEmpty());
     }
 
     void closingDuringARunWaitsForTheStop()
     {
         open();
-        QPointer<frmTrnstList> win = w.release();
-        win->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<frmTrnstList> win = w;
         win->setCell(1, 1, "1");
         win->setCell(1, 4, "120.0");
         win->setCell(1, 5, "max");

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <support/OpenAsTheMenuDoes.h>
 #include <support/PressWhen.h>
 #include <support/OwnRunFileActions.h>
 #include <core/ui/WindowRegistry.h>
@@ -23,7 +24,7 @@ class TestMacroWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ListFixture> fx;
-    std::unique_ptr<frmMacro> w;
+    QPointer<frmMacro> w;
     QTemporaryDir dir;
     // The workstation's notation the tests began with, put back in cleanup.
     const QLocale m_startLocale;
@@ -34,8 +35,8 @@ private:
     // delay), aborted there.
     ownrun::Window ownRun()
     {
-        ownrun::Window o = ownrun::window(w.get(), fx.get(),
-                                          ownrun::menu(w.get(), &frmMacro::mnuFNew_Click, &frmMacro::mnuFOpen_Click,
+        ownrun::Window o = ownrun::window(w.data(), fx.get(),
+                                          ownrun::menu(w.data(), &frmMacro::mnuFNew_Click, &frmMacro::mnuFOpen_Click,
                                                        &frmMacro::mnuFSave_Click, &frmMacro::mnuFSAs_Click));
         o.run = [this](const std::function<void()>& inRun) {
             w->lstMacro->setCurrentRow(0);
@@ -52,6 +53,15 @@ private:
         return o;
     }
 
+    // The window closed as its close box does, its changes let go (the
+    // tests that care answer its question themselves), and gone.
+    void closeWindow()
+    {
+        if (w)
+            w->MacroChanged = false;
+        QVERIFY(CloseWindowsTheRegistryOpened());
+    }
+
 private slots:
     void init()
     {
@@ -60,14 +70,17 @@ private slots:
         gSerialNumber = "HK1234";
         gFirmwareRev = 1.05f;
         gAppVersion = "4.2.0";
-        w = std::make_unique<frmMacro>();
-        w->show();
+        // A fresh window as the menu opens it.
+        RegisterTransientsWindows();
+        QVERIFY(CloseWindowsTheRegistryOpened());
+        w = OpenAsTheMenuDoes<frmMacro>("frmMacro");
+        QVERIFY2(w && OpenedByRegistry(w), "the macro window opens through its menu's opener");
     }
     void cleanup()
     {
         SetPrintToPdf(false);
         QLocale::setDefault(m_startLocale);
-        w.reset();
+        closeWindow();
         fx.reset();
     }
 
@@ -169,7 +182,7 @@ private slots:
         QVERIFY(ownrun::keepRunningBytes(f));
         const ownrun::Window own = ownRun();
         const QStringList alone = ownrun::runAlone(own);
-        ownrun::answerDuringRun(own, action, f, alone, [this] { w.reset(); });
+        ownrun::answerDuringRun(own, action, f, alone, [this] { closeWindow(); });
     }
 
     void printsTheListing()
@@ -275,8 +288,7 @@ private slots:
 
     void opensFromTheMenuRegistry()
     {
-        w.reset();
-        RegisterTransientsWindows();
+        closeWindow();
         QVERIFY(OpenRegisteredWindow("frmMacro"));
         QPointer<frmMacro> m = MacroWindow();
         QVERIFY(m && m->isVisible());

@@ -7,6 +7,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <support/OpenAsTheMenuDoes.h>
 #include <support/PressWhen.h>
 #include <support/OwnRunFileActions.h>
 #include <core/ui/WindowRegistry.h>
@@ -45,6 +46,16 @@ private:
         return o;
     }
 
+    // A fresh window as its menu item opens it: the one opened before is
+    // closed and gone first.
+    QPointer<frmModulation> open()
+    {
+        RegisterTransientsWindows();
+        if (!CloseWindowsTheRegistryOpened())
+            return nullptr;
+        return OpenAsTheMenuDoes<frmModulation>("frmModulation");
+    }
+
 private slots:
     void init()
     {
@@ -56,8 +67,7 @@ private slots:
     void cleanup()
     {
         QLocale::setDefault(m_startLocale);
-        if (ModulationWindow())
-            delete ModulationWindow();
+        QVERIFY(CloseWindowsTheRegistryOpened());
         fx.reset();
     }
 
@@ -85,12 +95,12 @@ private slots:
     void dcModeDisablesTheTabStrip()
     {
         gOutputMode = OutputMode::Dc;
-        auto* w = new frmModulation;
+        QPointer<frmModulation> w = open();
+        QVERIFY2(w && OpenedByRegistry(w), "the modulation window opens through its menu's opener");
         QCOMPARE(w->tabModulation->tabText(1), QString("[Freq n/a in DC mode]"));
         QVERIFY(!w->tabModulation->tabBar()->isEnabled());
         QCOMPARE(w->tabModulation->currentIndex(), 0);
         QVERIFY(w->txtVNom[0]->isEnabled());
-        delete w;
     }
 
     // Save As clears the changed flag and keeps the name; Open of a file the
@@ -99,7 +109,8 @@ private slots:
     void filesAndStart()
     {
         QTemporaryDir dir;
-        auto* w = new frmModulation;
+        QPointer<frmModulation> w = open();
+        QVERIFY2(w && OpenedByRegistry(w), "the modulation window opens through its menu's opener");
         QTest::keyClicks(w->txtVNom[0], "1");
         QVERIFY(w->changed());
         w->txtVNom[0]->setText("120.0");
@@ -130,7 +141,6 @@ private slots:
         QVERIFY2(fx->log().contains("list:volt 126.0,114.0;:list:volt:slew 244.8981;:list:dwell 0.05000;:list:coun 10"), qPrintable(fx->log().join(" / ") + fx->dlg->messages().join(" / ")));
         QCOMPARE(fx->log().last(), QString("volt:mode fix;:volt:slew:mode fix"));
         QCOMPARE(w->lblStatus->text(), QString("Modulation run time completed"));
-        delete w;
     }
 
     // During its own run the window shows the settings that run: File >
@@ -144,8 +154,8 @@ private slots:
         QTemporaryDir dir;
         ownrun::Files f{dir.filePath("running.mod"), {}, dir.filePath("running-bench.mod"),
                         dir.filePath("running-other.mod")};
-        std::unique_ptr<frmModulation> w(new frmModulation);
-        w->show();
+        QPointer<frmModulation> w = open();
+        QVERIFY2(w && OpenedByRegistry(w), "the modulation window opens through its menu's opener");
         // A file of other settings to open.
         w->txtVNom[0]->setText("110.0");
         fx->dlg->files.push_back(f.bench);
@@ -159,7 +169,7 @@ private slots:
         QCOMPARE(w->currentFileName(), f.running);
         w->txtModDepth[0]->setText("5.0");
         QVERIFY(ownrun::keepRunningBytes(f));
-        const ownrun::Window own = ownRun(w.get());
+        const ownrun::Window own = ownRun(w);
         gOutputOn = RelayState::Closed;
         // The run alone, aborted in its count-down.
         const QStringList alone = ownrun::runAlone(own);
@@ -176,8 +186,8 @@ private slots:
         QTemporaryDir dir;
         ownrun::Files f{dir.filePath("answered.mod"), {}, dir.filePath("answered-bench.mod"),
                         dir.filePath("answered-other.mod")};
-        std::unique_ptr<frmModulation> w(new frmModulation);
-        w->show();
+        QPointer<frmModulation> w = open();
+        QVERIFY2(w && OpenedByRegistry(w), "the modulation window opens through its menu's opener");
         w->txtVNom[0]->setText("110.0");
         fx->dlg->files.push_back(f.bench);
         w->mnuFSAs_Click();
@@ -187,10 +197,10 @@ private slots:
         w->mnuFSAs_Click();
         QCOMPARE(w->currentFileName(), f.running);
         QVERIFY(ownrun::keepRunningBytes(f));
-        const ownrun::Window own = ownRun(w.get());
+        const ownrun::Window own = ownRun(w);
         gOutputOn = RelayState::Closed;
         const QStringList alone = ownrun::runAlone(own);
-        ownrun::answerDuringRun(own, action, f, alone, [&w] { w.reset(); });
+        ownrun::answerDuringRun(own, action, f, alone, [] { QVERIFY(CloseWindowsTheRegistryOpened()); });
     }
 
     // The boxes are shown, corrected and read in the workstation's notation;
@@ -213,8 +223,8 @@ private slots:
         gDecimalChar = sep;
         gOutputOn = RelayState::Closed;
         auto n = [sep](QString t) { return t.replace('.', sep); };
-        auto* w = new frmModulation;
-        w->show();
+        QPointer<frmModulation> w = open();
+        QVERIFY2(w && OpenedByRegistry(w), "the modulation window opens through its menu's opener");
         QCOMPARE(w->txtVNom[0]->text(), n("120.0"));
         QCOMPARE(w->txtModDepth[0]->text(), n("6.0"));
         QCOMPARE(w->txtVNom[1]->text(), n("60.00"));
@@ -277,7 +287,6 @@ private slots:
         QCOMPARE(w->txtModFreq[tab]->text(), n("150.00"));
         QCOMPARE(w->txtVNom[tab]->text(), tab == 0 ? n("120.0") : n("60.00"));
         QVERIFY2(fx->dlg->messages().isEmpty(), qPrintable(fx->dlg->messages().join(" / ")));
-        delete w;
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <core/LinkHealth.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <support/PressWhen.h>
 #include <support/OwnRunFileActions.h>
 #include <core/ui/WindowRegistry.h>
@@ -28,7 +29,7 @@ class TestSequencerWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ListFixture> fx;
-    std::unique_ptr<frmSequencer> w;
+    QPointer<frmSequencer> w;
     QTemporaryDir dir;
 
     // Types into a cell as the operator does (the grid's change event).
@@ -66,8 +67,8 @@ private:
     {
         using S = frmSequencer;
         ownrun::Window o = ownrun::window(
-            w.get(), fx.get(),
-            ownrun::menu(w.get(), &S::mnuFNew_Click, &S::mnuFOpen_Click, &S::mnuFSave_Click, &S::mnuFSAs_Click));
+            w.data(), fx.get(),
+            ownrun::menu(w.data(), &S::mnuFNew_Click, &S::mnuFOpen_Click, &S::mnuFSave_Click, &S::mnuFSAs_Click));
         o.run = [this](const std::function<void()>& inRun) {
             PressOnce press([this] { return fx->log().contains("syst:err? "); }, inRun);
             w->mnuTRun_Click();
@@ -99,22 +100,24 @@ private slots:
             s.limCurrent = 20;
             s.currentMax = 20;
         });
-        w = std::make_unique<frmSequencer>();
-        w->show();
+        // A fresh window as the menu opens it.
+        RegisterTransientsWindows();
+        QVERIFY(CloseWindowsTheRegistryOpened());
+        w = OpenAsTheMenuDoes<frmSequencer>("frmSequencer");
+        QVERIFY2(w && OpenedByRegistry(w), "the sequencer window opens through its menu's opener");
         fx->clearLog();
     }
     void cleanup()
     {
         SetPrintToPdf(false);
         QLocale::setDefault(m_startLocale);
-        w.reset();
+        QVERIFY(CloseWindowsTheRegistryOpened());
         fx.reset();
     }
 
     void opensFromTheMenuRegistry()
     {
-        w.reset();
-        RegisterTransientsWindows();
+        QVERIFY(CloseWindowsTheRegistryOpened());
         QVERIFY(OpenRegisteredWindow("frmSequencer"));
         QPointer<frmSequencer> s = SequencerWindow();
         QVERIFY(s && s->isVisible());

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <support/OpenAsTheMenuDoes.h>
 #include <support/OwnRunFileActions.h>
 #include <core/Exchange.h>
 #include <core/LinkHealth.h>
@@ -42,15 +43,21 @@ class TestTransWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ListFixture> fx;
-    std::unique_ptr<frmTrans> w;
+    QPointer<frmTrans> w;
     QTemporaryDir dir;
 
+    // A fresh window as its menu item opens it: the one opened before is
+    // closed (and so writes its autosave) and gone first.
     void open()
     {
-        w = std::make_unique<frmTrans>();
-        w->show();
+        RegisterTransientsWindows();
+        QVERIFY(CloseWindowsTheRegistryOpened());
+        w = OpenAsTheMenuDoes<frmTrans>("frmTrans");
+        QVERIFY2(w && OpenedByRegistry(w), "the transient window opens through its menu's opener");
         fx->clearLog();
     }
+    // The window closed as its close box does, and gone.
+    void closeWindow() { QVERIFY(CloseWindowsTheRegistryOpened()); }
     static void setRow(frmTrans& t, int r, const QStringList& cells)
     {
         for (int c = 0; c < cells.size(); ++c)
@@ -69,8 +76,8 @@ private:
     // pressed in the dwell, at the monitor's second reading, stopped there.
     ownrun::Window ownRun()
     {
-        ownrun::Window o = ownrun::window(w.get(), fx.get(),
-                                          ownrun::menu(w.get(), &frmTrans::mnuFNew_Click, &frmTrans::mnuFOpen_Click,
+        ownrun::Window o = ownrun::window(w.data(), fx.get(),
+                                          ownrun::menu(w.data(), &frmTrans::mnuFNew_Click, &frmTrans::mnuFOpen_Click,
                                                        &frmTrans::mnuFSave_Click, &frmTrans::mnuFAs_Click));
         o.run = [this](const std::function<void()>& inRun) {
             auto calls = std::make_shared<int>(0);
@@ -110,7 +117,7 @@ private slots:
     void cleanup()
     {
         QLocale::setDefault(m_startLocale);
-        w.reset();
+        closeWindow();
         SetMeasDataReader({});
         SetMonitorServices({});
         fx.reset();
@@ -913,7 +920,7 @@ private slots:
             QVERIFY2(fx->dlg->messages().isEmpty(), qPrintable(fx->dlg->messages().join(" / ")));
             QCOMPARE(w->StatusBar1->text(), QString("Transient Execution completed"));
             transcripts[i] = fx->log();
-            w.reset();
+            closeWindow();
             QFile::remove(frmTrans::AutosaveFile());
         }
         // 50.5 % of the 120 V nominal.
@@ -966,7 +973,7 @@ private slots:
             w->cmdStart_Click();
             const QStringList log = fx->log();
             const QString shown = b->text();
-            w.reset();
+            closeWindow();
             QFile::remove(frmTrans::AutosaveFile());
             return std::pair{log, shown};
         };
@@ -1042,8 +1049,7 @@ private slots:
         fx->dlg->files.push_back(dir.filePath("prog"));
         w->mnuFAs_Click();
         QCOMPARE(w->CurrentFileName, path);
-        w->close();
-        w.reset();
+        closeWindow();
         open();
         QCOMPARE(w->grid().text(1, col::Type), QString("V Srg/Sag"));   // from the autosave
         fx->dlg->answers.push_back(true);
@@ -1103,8 +1109,7 @@ private slots:
         f.close();
         QCOMPARE(lines.value(13), QByteArray("\"V Step\",\"0.2\",\"100\",\"\",\"0\",\"sine\",\"\"\r"));
         QCOMPARE(lines.value(14), QByteArray("\"V Step\",\"0.2\",\"90\",\"\",\"0\",\"3\",\"\"\r"));
-        w->close();
-        w.reset();
+        closeWindow();
         open();  // from the autosave
         QCOMPARE(w->grid().text(1, col::Wave), QString("sine"));
         QCOMPARE(w->grid().text(2, col::Wave), QString("MYWAVE"));
