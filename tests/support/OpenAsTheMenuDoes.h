@@ -37,3 +37,16 @@ inline bool CloseWindowsTheRegistryOpened(int timeoutMs = 5000)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return unwound;
 }
+
+// A fresh window `name` as its menu item opens it: every window the registry
+// opened before is closed and gone first (a window is one instance, made on
+// first use); nullptr when one of them does not go, or the window does not
+// open through the registry's opener.
+template <class W = QWidget>
+W* OpenFreshAsTheMenuDoes(const QString& name)
+{
+    if (!CloseWindowsTheRegistryOpened())
+        return nullptr;
+    W* w = OpenAsTheMenuDoes<W>(name);
+    return w && OpenedByRegistry(w) ? w : nullptr;
+}
