@@ -12,6 +12,7 @@
 #include <measurement/frmHMeas.h>
 #include <platform/PlotView.h>
 #include <support/LanFixture.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <support/PrintedPages.h>
 #include <QAction>
 #include <QComboBox>
@@ -48,10 +49,12 @@ private slots:
         gGraphSettings.Color = {1, 2, 3, 4};
         gGraphSettings.YMaximum = {300, 100};
         setPrinterChooser({});
+        RegisterMeasurementWindows();
     }
     void cleanup()
     {
         QLocale::setDefault(QLocale::system());
+        QVERIFY(CloseWindowsTheRegistryOpened());
         flushDeletes();
         tearDownFixture();
     }
@@ -76,7 +79,9 @@ private slots:
 
 void TestHarmonicWindow::opensEmpty()
 {
-    frmHMeas w;
+    const QPointer<frmHMeas> win = OpenFreshAsTheMenuDoes<frmHMeas>("frmHMeas");
+    QVERIFY2(win, "the harmonic window opens through its menu's opener");
+    frmHMeas& w = *win;
     QCOMPARE(w.windowTitle(), QString("Harmonic Analysis"));
     for (int r = 0; r < 25; ++r) {
         QCOMPARE(cell(w.grdOdd, r, 0), dec("0.000"));
@@ -122,7 +127,9 @@ void TestHarmonicWindow::phaseFrame()
     QFETCH(bool, phaseB);
     gThreePhase = mode;
     gPhaseLimit = phaseLimit;
-    frmHMeas w;
+    const QPointer<frmHMeas> win = OpenFreshAsTheMenuDoes<frmHMeas>("frmHMeas");
+    QVERIFY2(win, "the harmonic window opens through its menu's opener");
+    frmHMeas& w = *win;
     QCOMPARE(w.fraPhase->isEnabled(), frame);
     QCOMPARE(w.optPhs[1]->isEnabledTo(w.fraPhase), phaseB);
     QCOMPARE(w.optPhs[2]->text(), QString("C"));
@@ -141,7 +148,9 @@ void TestHarmonicWindow::measuresOverTheLink()
         s.out.phases[2].acVolt = 230;
         s.out.phases[2].phase = 120;
     });
-    frmHMeas w;
+    const QPointer<frmHMeas> win = OpenFreshAsTheMenuDoes<frmHMeas>("frmHMeas");
+    QVERIFY2(win, "the harmonic window opens through its menu's opener");
+    frmHMeas& w = *win;
     w.optPhs[2]->click();
     w.Form_Activate();
     src->clearLog();
@@ -171,7 +180,9 @@ void TestHarmonicWindow::shortReplyShowsEmptyCells()
     QVERIFY(fx->connect(false));
     setProgramDefaults();
     outputOn(*src);
-    frmHMeas w;
+    const QPointer<frmHMeas> win = OpenFreshAsTheMenuDoes<frmHMeas>("frmHMeas");
+    QVERIFY2(win, "the harmonic window opens through its menu's opener");
+    frmHMeas& w = *win;
     src->withState([](EmulatedSource::State& s) { s.harmonics.valueCount = 6; });
     w.cmdMeas_Click();
     QCOMPARE(cell(w.grdOdd, 2, 0), dec("1.440"));  // harmonic 5 came
@@ -198,7 +209,9 @@ void TestHarmonicWindow::unreadableValuesAreBlank()
     src->overrideReply("meas:arr:volt:harm?", values.join(QLatin1Char(',')).toLatin1());
     values[5] = "x";
     src->overrideReply("fetc:arr:volt:harm:phas?", values.join(QLatin1Char(',')).toLatin1());
-    frmHMeas w;
+    const QPointer<frmHMeas> win = OpenFreshAsTheMenuDoes<frmHMeas>("frmHMeas");
+    QVERIFY2(win, "the harmonic window opens through its menu's opener");
+    frmHMeas& w = *win;
     w.cmdMeas_Click();
     QCOMPARE(cell(w.grdEven, 0, 0), QString());     // harmonic 2: empty field
     QCOMPARE(cell(w.grdEven, 0, 1), QString());
@@ -214,7 +227,9 @@ void TestHarmonicWindow::parameterAndPhaseChanges()
     QVERIFY(fx->connect(false));
     setProgramDefaults();
     outputOn(*src);
-    frmHMeas w;
+    const QPointer<frmHMeas> win = OpenFreshAsTheMenuDoes<frmHMeas>("frmHMeas");
+    QVERIFY2(win, "the harmonic window opens through its menu's opener");
+    frmHMeas& w = *win;
     w.cmdMeas_Click();
     src->clearLog();
     w.cmbParam->setCurrentIndex(1);
@@ -245,7 +260,9 @@ void TestHarmonicWindow::saveAndOpen()
     gPhaseLimit = 120;
     outputOn(*src);
     QTemporaryDir dir;
-    frmHMeas w;
+    const QPointer<frmHMeas> win = OpenFreshAsTheMenuDoes<frmHMeas>("frmHMeas");
+    QVERIFY2(win, "the harmonic window opens through its menu's opener");
+    frmHMeas& w = *win;
     w.cmbParam->setCurrentIndex(1);
     w.cmbParam_Click();
     w.optPhs[1]->click();
@@ -271,9 +288,12 @@ void TestHarmonicWindow::saveAndOpen()
     QCOMPARE(dlg->shown.last().text, QString("File specified already exists.\r\nDo you want to overwrite this file?"));
     QCOMPARE(readFile(path), before);
 
-    // Opening the fixture file in a fresh window selects "Current"; the
+    // Opening the fixture file in a fresh window (the first one closed: the
+    // window is one instance) selects "Current"; the
     // file's spectrum keeps its own phase, whichever phase is chosen.
-    frmHMeas w2;
+    const QPointer<frmHMeas> win2 = OpenFreshAsTheMenuDoes<frmHMeas>("frmHMeas");
+    QVERIFY2(win2, "the harmonic window opens through its menu's opener");
+    frmHMeas& w2 = *win2;
     dlg->files.push_back(fixture("current_b.hmd"));
     w2.mnuFOpen_Click();
     QCOMPARE(w2.cmbParam->currentIndex(), 1);
@@ -300,7 +320,9 @@ void TestHarmonicWindow::commaWorkstation()
     setProgramDefaults();
     outputOn(*src);
     QTemporaryDir dir;
-    frmHMeas w;
+    const QPointer<frmHMeas> win = OpenFreshAsTheMenuDoes<frmHMeas>("frmHMeas");
+    QVERIFY2(win, "the harmonic window opens through its menu's opener");
+    frmHMeas& w = *win;
     w.cmdMeas_Click();
     QCOMPARE(cell(w.grdOdd, 0, 0), QString("120,000"));
     QCOMPARE(cell(w.grdOdd, 0, 1), QString("100,00"));
@@ -312,13 +334,6 @@ void TestHarmonicWindow::commaWorkstation()
     QCOMPARE(lines.at(3), QString("2.89,34.71"));
     QCOMPARE(lines.at(5), QString("120,0"));
 
-    frmHMeas w2;
-    dlg->files.push_back(fixture("current_b.hmd"));
-    w2.mnuFOpen_Click();
-    QCOMPARE(w2.lblVthd->text(), QString("2,35"));
-    QCOMPARE(w2.lblCthd->text(), QString("31,25"));
-    QCOMPARE(cell(w2.grdOdd, 0, 0), QString("4,800"));
-
     HarmonicLogFormat f;
     f.stamp = LogStamp::DayCount;
     f.decimalChar = decimalChar();
@@ -326,6 +341,16 @@ void TestHarmonicWindow::commaWorkstation()
         formatHarmonicLogLine(w.tableOf(HarmParam::Voltage), 0, QDateTime(QDate(2026, 1, 5), QTime(12, 0)), f).split('\t');
     QCOMPARE(fields.at(0), QString("46027,50000"));
     QCOMPARE(fields.at(3), QString("1,20E+02"));
+
+    const QPointer<frmHMeas> win2 = OpenFreshAsTheMenuDoes<frmHMeas>("frmHMeas");
+    QVERIFY2(win2, "the harmonic window opens through its menu's opener");
+    frmHMeas& w2 = *win2;
+    dlg->files.push_back(fixture("current_b.hmd"));
+    w2.mnuFOpen_Click();
+    QCOMPARE(w2.lblVthd->text(), QString("2,35"));
+    QCOMPARE(w2.lblCthd->text(), QString("31,25"));
+    QCOMPARE(cell(w2.grdOdd, 0, 0), QString("4,800"));
+
     QCOMPARE(dlg->messages(), QStringList());
 }
 
@@ -333,7 +358,9 @@ void TestHarmonicWindow::commaWorkstation()
 // cut reaches the window.
 void TestHarmonicWindow::openCutShortChangesNothing()
 {
-    frmHMeas w;
+    const QPointer<frmHMeas> win = OpenFreshAsTheMenuDoes<frmHMeas>("frmHMeas");
+    QVERIFY2(win, "the harmonic window opens through its menu's opener");
+    frmHMeas& w = *win;
     dlg->files.push_back(fixture("cut_short.hmd"));
     w.mnuFOpen_Click();
     QCOMPARE(dlg->messages().size(), 1);
@@ -372,7 +399,9 @@ void TestHarmonicWindow::logRun()
     rec.Phase = {true, false, true};
     rec.Comment = "Norvane Corporation. Torvimo";
     QVERIFY(writeFile(rec.FileName, "old contents\r\n"));
-    frmHMeas w;
+    const QPointer<frmHMeas> win = OpenFreshAsTheMenuDoes<frmHMeas>("frmHMeas");
+    QVERIFY2(win, "the harmonic window opens through its menu's opener");
+    frmHMeas& w = *win;
     w.acquirer() = HarmonicAcquirer([] { return 0.5; });
     // Each acquisition takes 1.5 s of the program clock: a cycle of two
     // phases lasts 3 s and the cycles still start 10 s apart.
@@ -444,7 +473,9 @@ void TestHarmonicWindow::logRun()
 void TestHarmonicWindow::logFailure()
 {
     gLogSettings[1].FileName = "";
-    frmHMeas w;
+    const QPointer<frmHMeas> win = OpenFreshAsTheMenuDoes<frmHMeas>("frmHMeas");
+    QVERIFY2(win, "the harmonic window opens through its menu's opener");
+    frmHMeas& w = *win;
     w.mnuMLog_Click();
     QCOMPARE(dlg->messages().size(), 1);
     QCOMPARE(dlg->shown.first().caption, QString("Torvimo"));
@@ -462,7 +493,9 @@ void TestHarmonicWindow::printsToPdf()
         p.setOutputFileName(pdf);
         return true;
     });
-    frmHMeas w;
+    const QPointer<frmHMeas> win = OpenFreshAsTheMenuDoes<frmHMeas>("frmHMeas");
+    QVERIFY2(win, "the harmonic window opens through its menu's opener");
+    frmHMeas& w = *win;
     HarmonicRecord& shown = w.recordOf(HarmParam::Voltage);
     shown.voltThd = dec("1.25");
     shown.currThd = dec("4.10");
@@ -566,7 +599,8 @@ void TestHarmonicWindow::closingStopsTheLog()
     ScriptedClock clock;
     gLogSettings[1].FileName = dir.filePath("h.txt");
     gLogSettings[1].Interval = 10;
-    QPointer<frmHMeas> w = new frmHMeas;
+    QPointer<frmHMeas> w = OpenFreshAsTheMenuDoes<frmHMeas>("frmHMeas");
+    QVERIFY2(w, "the harmonic window opens through its menu's opener");
     clock.at(5000, [w] { w->close(); });
     w->mnuMLog_Click();
     QVERIFY(clock.ms < 11000);

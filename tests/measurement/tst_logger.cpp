@@ -3,7 +3,9 @@
 // and the close box, and the file dialog.
 #include "MeasTestSupport.h"
 #include <measurement/LoggerSettings.h>
+#include <measurement/MeasurementWindows.h>
 #include <measurement/frmLogger.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <support/ScriptedDialogs.h>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -39,8 +41,13 @@ private slots:
         gThreePhase = PhaseMode::Three;
         gPhaseLimit = 120;
         gDialogResult = false;  // no answer yet
+        RegisterMeasurementWindows();
     }
-    void cleanup() { dlg.reset(); }
+    void cleanup()
+    {
+        QVERIFY(CloseWindowsTheRegistryOpened());
+        dlg.reset();
+    }
 
     void showsBothRecords();
     void extensions_data();
@@ -57,7 +64,9 @@ private slots:
 
 void TestLogger::showsBothRecords()
 {
-    frmLogger d;
+    const QPointer<frmLogger> dialog = OpenFreshAsTheMenuDoes<frmLogger>("frmLogger");
+    QVERIFY2(dialog, "the data-log settings open through their menu's opener");
+    frmLogger& d = *dialog;
     QCOMPARE(d.windowTitle(), QString("Data File Setup"));
     QCOMPARE(d.txtLog[0]->text(), QString("meas.txt"));
     QCOMPARE(d.txtComment[1]->text(), QString("harmonic"));
@@ -91,7 +100,9 @@ void TestLogger::extensions()
     QFETCH(QChar, separator);
     QFETCH(QString, stored);
     gFieldSeparator = separator;
-    frmLogger d;
+    const QPointer<frmLogger> dialog = OpenFreshAsTheMenuDoes<frmLogger>("frmLogger");
+    QVERIFY2(dialog, "the data-log settings open through their menu's opener");
+    frmLogger& d = *dialog;
     d.txtLog[0]->setText(typed);
     d.cmdOk_Click();
     QCOMPARE(d.txtLog[0]->text(), stored);
@@ -126,7 +137,9 @@ void TestLogger::intervals()
     QFETCH(QString, typed);
     QFETCH(int, stored);
     const int before = gLogSettings[size_t(index)].Interval;
-    frmLogger d;
+    const QPointer<frmLogger> dialog = OpenFreshAsTheMenuDoes<frmLogger>("frmLogger");
+    QVERIFY2(dialog, "the data-log settings open through their menu's opener");
+    frmLogger& d = *dialog;
     d.show();
     // Typed, and Close pressed with the focus still in the box.
     QLineEdit* box = d.txtIntvl[size_t(index)];
@@ -153,7 +166,9 @@ void TestLogger::intervals()
 
 void TestLogger::storesOnClose()
 {
-    frmLogger d;
+    const QPointer<frmLogger> dialog = OpenFreshAsTheMenuDoes<frmLogger>("frmLogger");
+    QVERIFY2(dialog, "the data-log settings open through their menu's opener");
+    frmLogger& d = *dialog;
     d.txtComment[0]->setText("bench 4");
     d.optMode[1]->setChecked(true);
     d.optStamp[0]->setChecked(true);
@@ -176,7 +191,9 @@ void TestLogger::storesOnClose()
 
     // Opening and confirming without changes rewrites the same values.
     const auto before = gLogSettings;
-    frmLogger again;
+    const QPointer<frmLogger> againDialog = OpenFreshAsTheMenuDoes<frmLogger>("frmLogger");
+    QVERIFY2(againDialog, "the data-log settings open through their menu's opener");
+    frmLogger& again = *againDialog;
     again.cmdOk_Click();
     for (int r = 0; r < 2; ++r) {
         QCOMPARE(gLogSettings[size_t(r)].FileName, before[size_t(r)].FileName);
@@ -190,7 +207,9 @@ void TestLogger::withoutTheAdvancedOption()
 {
     gOptions[Option::Advanced] = false;
     gLogSettings[1].Enabled = false;
-    frmLogger d;
+    const QPointer<frmLogger> dialog = OpenFreshAsTheMenuDoes<frmLogger>("frmLogger");
+    QVERIFY2(dialog, "the data-log settings open through their menu's opener");
+    frmLogger& d = *dialog;
     QVERIFY(d.fraLogger[1]->isHidden());
     QCOMPARE(d.designHeightTwips(), 2850);
     d.cmdOk_Click();
@@ -206,7 +225,9 @@ void TestLogger::singlePhaseRecordsPhaseAOnly()
 {
     gThreePhase = PhaseMode::Single;
     gPhaseLimit = 180;  // split-phase unit in single-phase mode
-    frmLogger d;
+    const QPointer<frmLogger> dialog = OpenFreshAsTheMenuDoes<frmLogger>("frmLogger");
+    QVERIFY2(dialog, "the data-log settings open through their menu's opener");
+    frmLogger& d = *dialog;
     QVERIFY(!d.fraPhase->isEnabled());
     QVERIFY(!d.chkPhase[1]->isEnabled());
     QVERIFY(!d.chkPhase[2]->isChecked());
@@ -217,7 +238,9 @@ void TestLogger::singlePhaseRecordsPhaseAOnly()
 void TestLogger::missingFileName()
 {
     {
-        frmLogger d;
+        const QPointer<frmLogger> dialog = OpenFreshAsTheMenuDoes<frmLogger>("frmLogger");
+        QVERIFY2(dialog, "the data-log settings open through their menu's opener");
+        frmLogger& d = *dialog;
         d.show();
         d.txtLog[0]->clear();
         d.optMode[1]->setChecked(true);
@@ -233,7 +256,9 @@ void TestLogger::missingFileName()
         QCOMPARE(gLogSettings[0].FileName, QString("meas.txt"));
     }
     {
-        frmLogger d;
+        const QPointer<frmLogger> dialog = OpenFreshAsTheMenuDoes<frmLogger>("frmLogger");
+        QVERIFY2(dialog, "the data-log settings open through their menu's opener");
+        frmLogger& d = *dialog;
         d.txtLog[0]->setText("new");
         d.txtLog[1]->clear();
         d.optMode[2]->setChecked(true);
@@ -251,7 +276,9 @@ void TestLogger::cancelAndCloseBox()
 {
     {
         gDialogResult = true;  // an earlier answer, which Cancel clears
-        frmLogger d;
+        const QPointer<frmLogger> dialog = OpenFreshAsTheMenuDoes<frmLogger>("frmLogger");
+        QVERIFY2(dialog, "the data-log settings open through their menu's opener");
+        frmLogger& d = *dialog;
         d.txtLog[0]->setText("other.txt");
         d.cmdCancel_Click();
         QVERIFY(!gDialogResult);
@@ -259,7 +286,9 @@ void TestLogger::cancelAndCloseBox()
     }
     for (const bool before : {false, true}) {  // the close box leaves the answer as it was
         gDialogResult = before;
-        frmLogger d;
+        const QPointer<frmLogger> dialog = OpenFreshAsTheMenuDoes<frmLogger>("frmLogger");
+        QVERIFY2(dialog, "the data-log settings open through their menu's opener");
+        frmLogger& d = *dialog;
         d.show();
         d.txtLog[0]->setText("other.txt");
         d.close();
@@ -270,7 +299,9 @@ void TestLogger::cancelAndCloseBox()
 
 void TestLogger::browse()
 {
-    frmLogger d;
+    const QPointer<frmLogger> dialog = OpenFreshAsTheMenuDoes<frmLogger>("frmLogger");
+    QVERIFY2(dialog, "the data-log settings open through their menu's opener");
+    frmLogger& d = *dialog;
     dlg->files.push_back(QString("/data/chosen.csv"));
     d.cmdBrowse[1]->click();
     QCOMPARE(dlg->shown.size(), 1);

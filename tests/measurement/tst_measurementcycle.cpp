@@ -5,8 +5,10 @@
 #include <core/CommandServices.h>
 #include <core/Links.h>
 #include <measurement/MeasurementCycle.h>
+#include <measurement/MeasurementWindows.h>
 #include <measurement/frmMeas.h>
 #include <support/LanFixture.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <support/ScriptedDialogs.h>
 #include <QCheckBox>
 #include <QLabel>
@@ -55,10 +57,12 @@ private slots:
         ResetPorts();
         dlg = std::make_unique<ScriptedDialogs>();
         setProgramDefaults();
+        RegisterMeasurementWindows();
     }
     void cleanup()
     {
         disconnect(traceWatch);
+        QVERIFY(CloseWindowsTheRegistryOpened());
         flushDeletes();
         dlg.reset();
     }
@@ -159,7 +163,9 @@ void TestMeasurementCycle::periodReadEveryCycle()
 {
     ScriptedClock clock;
     watchPasses(clock);
-    frmMeas w;
+    const QPointer<frmMeas> opened = OpenFreshAsTheMenuDoes<frmMeas>("frmMeas");
+    QVERIFY2(opened, "the measurement window opens through its menu's opener");
+    frmMeas& w = *opened;
     w.Form_Activate();
     w.optMode[1]->setChecked(true);
     w.txtLog->setText("5");
@@ -183,7 +189,9 @@ void TestMeasurementCycle::periodReadEveryCycle()
 void TestMeasurementCycle::stopDuringLongWait()
 {
     ScriptedClock clock;
-    frmMeas w;
+    const QPointer<frmMeas> opened = OpenFreshAsTheMenuDoes<frmMeas>("frmMeas");
+    QVERIFY2(opened, "the measurement window opens through its menu's opener");
+    frmMeas& w = *opened;
     w.Form_Activate();
     w.optMode[1]->setChecked(true);
     w.txtLog->setText("60");
@@ -206,7 +214,9 @@ void TestMeasurementCycle::loggingTickedWhileRunning()
     ScriptedClock clock;
     const QString path = dir.filePath("late.txt");
     gLogSettings[0].FileName = path;
-    frmMeas w;
+    const QPointer<frmMeas> opened = OpenFreshAsTheMenuDoes<frmMeas>("frmMeas");
+    QVERIFY2(opened, "the measurement window opens through its menu's opener");
+    frmMeas& w = *opened;
     w.Form_Activate();
     w.optMode[1]->setChecked(true);
     w.txtLog->setText("1");
@@ -225,7 +235,8 @@ void TestMeasurementCycle::closingDuringTheWait()
     const QString path = dir.filePath("closed.txt");
     gLogSettings[0].FileName = path;
     gLogSettings[0].Readout = {1, 0, 0, 0, 0, 0, 0, 0, 0};
-    QPointer<frmMeas> w = new frmMeas;
+    QPointer<frmMeas> w = OpenFreshAsTheMenuDoes<frmMeas>("frmMeas");
+    QVERIFY2(w, "the measurement window opens through its menu's opener");
     int unloaded = 0;
     connect(w, &frmMeas::unloaded, this, [&] { ++unloaded; });
     w->Form_Activate();
@@ -261,7 +272,8 @@ void TestMeasurementCycle::closingDuringAPassOverLan()
     const QString path = dir.filePath("lan.txt");
     gLogSettings[0].FileName = path;
     gLogSettings[0].Readout = {1, 1, 0, 0, 0, 0, 0, 0, 0};
-    QPointer<frmMeas> w = new frmMeas;
+    QPointer<frmMeas> w = OpenFreshAsTheMenuDoes<frmMeas>("frmMeas");
+    QVERIFY2(w, "the measurement window opens through its menu's opener");
     w->Form_Activate();
     w->chkLog->setChecked(true);
     fx.src.clearLog();

@@ -6,7 +6,9 @@
 #include <core/CommandServices.h>
 #include <core/Links.h>
 #include <measurement/MeasurementLog.h>
+#include <measurement/MeasurementWindows.h>
 #include <measurement/frmMeas.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <support/ScriptedDialogs.h>
 #include <QCheckBox>
 #include <QLabel>
@@ -38,7 +40,12 @@ class TestMeasurementLog : public QObject {
         gLogSettings[0].Readout = {1, 1, 0, 0, 0, 0, 0, 0, 0};
         gLogSettings[0].Phase = {true, true, false};
         gLogSettings[0].FileName = path;
-        frmMeas w;
+        const QPointer<frmMeas> opened = OpenFreshAsTheMenuDoes<frmMeas>("frmMeas");
+        if (!opened) {
+            QTest::qFail("the measurement window opens through its menu's opener", __FILE__, __LINE__);
+            return {};
+        }
+        frmMeas& w = *opened;
         w.setRandom([] { return 0.5; });
         w.Form_Activate();
         w.chkLog->setChecked(true);
@@ -59,10 +66,12 @@ private slots:
         ResetPorts();
         dlg = std::make_unique<ScriptedDialogs>();
         setProgramDefaults();
+        RegisterMeasurementWindows();
     }
     void cleanup()
     {
         QLocale::setDefault(savedLocale);
+        QVERIFY(CloseWindowsTheRegistryOpened());
         dlg.reset();
     }
 
@@ -191,7 +200,9 @@ void TestMeasurementLog::onceWritesNoFile()
     FakeClock clock;
     const QString path = dir.filePath("once.txt");
     gLogSettings[0].FileName = path;
-    frmMeas w;
+    const QPointer<frmMeas> opened = OpenFreshAsTheMenuDoes<frmMeas>("frmMeas");
+    QVERIFY2(opened, "the measurement window opens through its menu's opener");
+    frmMeas& w = *opened;
     w.Form_Activate();
     w.chkLog->setChecked(true);
     QVERIFY(w.optMode[1]->isChecked());  // logging goes with the cycle
@@ -216,7 +227,9 @@ void TestMeasurementLog::fileThatCannotBeOpened()
     ScriptedClock clock;
     const QString path = dir.filePath("no-such-folder/meas.txt");
     gLogSettings[0].FileName = path;
-    frmMeas w;
+    const QPointer<frmMeas> opened = OpenFreshAsTheMenuDoes<frmMeas>("frmMeas");
+    QVERIFY2(opened, "the measurement window opens through its menu's opener");
+    frmMeas& w = *opened;
     w.Form_Activate();
     w.chkLog->setChecked(true);
     w.cmdMeas_Click();
@@ -242,7 +255,9 @@ void TestMeasurementLog::fileThatCannotBeWritten()
     ScriptedClock clock;
     gLogSettings[0].FileName = "/dev/full";
     gLogSettings[0].Mode = LogFileMode::Append;  // the file opens, the first line fails
-    frmMeas w;
+    const QPointer<frmMeas> opened = OpenFreshAsTheMenuDoes<frmMeas>("frmMeas");
+    QVERIFY2(opened, "the measurement window opens through its menu's opener");
+    frmMeas& w = *opened;
     w.Form_Activate();
     w.chkLog->setChecked(true);
     w.cmdMeas_Click();

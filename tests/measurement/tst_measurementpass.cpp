@@ -7,8 +7,10 @@
 #include <core/LinkHealth.h>
 #include <measurement/MeasurementPass.h>
 #include <measurement/MeasurementState.h>
+#include <measurement/MeasurementWindows.h>
 #include <measurement/frmMeas.h>
 #include <support/LanFixture.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <QCheckBox>
 #include <QLabel>
 #include <QtTest>
@@ -65,14 +67,17 @@ private:
 class TestMeasurementPass : public QObject, LanFixtureTest {
     Q_OBJECT
 
-    std::unique_ptr<frmMeas> w;
+    QPointer<frmMeas> w;
 
-    // A window as the operator finds it after opening it.
-    frmMeas& openWindow()
+    // A fresh window as the operator finds it after opening it from its
+    // menu (the one opened before closed and gone first).
+    void openWindow()
     {
-        w = std::make_unique<frmMeas>();
+        RegisterMeasurementWindows();
+        QVERIFY(CloseWindowsTheRegistryOpened());
+        w = OpenAsTheMenuDoes<frmMeas>("frmMeas");
+        QVERIFY2(w && OpenedByRegistry(w), "the measurement window opens through its menu's opener");
         w->Form_Activate();
-        return *w;
     }
     QString label(int phase, Readout r) const { return w->valueLabel(phase, r)->text(); }
 
@@ -88,7 +93,7 @@ private slots:
     }
     void cleanup()
     {
-        w.reset();
+        QVERIFY(CloseWindowsTheRegistryOpened());
         tearDownFixture();
     }
 

@@ -12,6 +12,7 @@
 #include <measurement/frmLogger.h>
 #include <measurement/frmMeas.h>
 #include <support/MainWindowFixture.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <support/TcpEmulator.h>
 #include <QApplication>
 #include <QCheckBox>
@@ -82,12 +83,16 @@ void answerModal(const QString& button)
 class TestMeasWindow : public QObject, MainWindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<frmMeas> w;
-    frmMeas& open()
+    QPointer<frmMeas> w;
+    // A fresh window as its menu item opens it (the one opened before
+    // closed and gone first).
+    void open()
     {
-        w = std::make_unique<frmMeas>();
+        RegisterMeasurementWindows();
+        QVERIFY(CloseWindowsTheRegistryOpened());
+        w = OpenAsTheMenuDoes<frmMeas>("frmMeas");
+        QVERIFY2(w && OpenedByRegistry(w), "the measurement window opens through its menu's opener");
         w->Form_Activate();
-        return *w;
     }
 
 private slots:
@@ -100,7 +105,7 @@ private slots:
     }
     void cleanup()
     {
-        w.reset();
+        QVERIFY(CloseWindowsTheRegistryOpened());
         flushDeletes();
         tearDownMainWindow();
     }
@@ -196,13 +201,20 @@ void TestMeasWindow::outputModeRules()
 void TestMeasWindow::storedDcOffsetIsDroppedOutsideAcDc()
 {
     gLogSettings[0].Readout[8] = true;
-    w = std::make_unique<frmMeas>();
+    // Opened in AC/DC the stored tick is loaded and kept.
+    const OutputMode mode = gOutputMode;
+    QVERIFY(mode != OutputMode::AcDc);
+    gOutputMode = OutputMode::AcDc;
+    open();
     QVERIFY(w->chkReadout[8]->isChecked());  // at load
-    w->Form_Activate();
+    w->cmdCancel_Click();
+    QVERIFY(CloseWindowsTheRegistryOpened());
+    QVERIFY(!w);
+    gOutputMode = mode;
+    open();
     QVERIFY(!w->chkReadout[8]->isChecked());
     QVERIFY(!w->chkReadout[8]->isEnabled());
-    w->cmdOk_Click();
-    w.release();  // the window deletes itself
+    w->cmdOk_Click();  // the window deletes itself
     QCOMPARE(gLogSettings[0].Readout[8], false);
 }
 
@@ -278,7 +290,7 @@ void TestMeasWindow::intervalBox()
     QTest::keyClick(w->txtLog, Qt::Key_Delete);
     QTest::keyClicks(w->txtLog, typed);
     QCOMPARE(w->txtLog->text(), typed);  // not corrected key by key
-    QPointer<frmMeas> p = w.get();
+    QPointer<frmMeas> p = w;
     w->cmdOk_Click();
     gDecimalChar = '.';
     if (stored == 0) {
@@ -293,7 +305,6 @@ void TestMeasWindow::intervalBox()
     }
     QVERIFY2(dlg->messages().isEmpty(), qPrintable(dlg->messages().join(" / ")));
     QCOMPARE(gLogSettings[0].Interval, stored);
-    w.release();
     flushDeletes();
 }
 
@@ -402,7 +413,6 @@ void TestMeasWindow::closeStoresCancelDoesNot()
     w->txtLog->setText("12.7");  // shown as 13; stored as the whole part of the text
     w->chkLog->setChecked(true);
     w->cmdCancel_Click();
-    w.release();
     QCOMPARE(gLogSettings[0].Readout[2], true);
     QCOMPARE(gLogSettings[0].Phase[2], true);
     QCOMPARE(gLogSettings[0].Enabled, false);
@@ -414,7 +424,7 @@ void TestMeasWindow::closeStoresCancelDoesNot()
     w->chkPhase[2]->setChecked(false);
     w->chkLog->setChecked(true);
     w->txtLog->setText("20");
-    QPointer<frmMeas> p = w.release();
+    QPointer<frmMeas> p = w;
     p->cmdOk_Click();
     QVERIFY(p && p->isHidden());
     flushDeletes();

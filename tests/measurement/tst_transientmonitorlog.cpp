@@ -7,8 +7,10 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <measurement/MeasurementWindows.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <measurement/frmMeas.h>
 #include <transients/TransientMonitor.h>
+#include <transients/TransientsWindows.h>
 #include <transients/frmTrans.h>
 
 using namespace steps;
@@ -34,15 +36,16 @@ private slots:
         gVoltRange = VoltRange::Low;
         gAcVoltLimitLow = 150;  // the step's 100 V lies in the range in force
         RegisterMeasurementWindows();
+        RegisterTransientsWindows();
         gLogSettings[0].FileName = dir.filePath("monitor.txt");
         gLogSettings[0].Mode = LogFileMode::Overwrite;
         gLogSettings[0].Comment = "Transient run";
 
-        frmMeas* meas = ShowMeasurementWindow();
-        QVERIFY(meas);
+        QPointer<frmMeas> meas = OpenAsTheMenuDoes<frmMeas>("frmMeas");
+        QVERIFY2(meas && OpenedByRegistry(meas), "the measurement window opens through its menu's opener");
         meas->chkLog->setChecked(true);
-        auto* t = new frmTrans;
-        t->show();
+        QPointer<frmTrans> t = OpenAsTheMenuDoes<frmTrans>("frmTrans");
+        QVERIFY2(t && OpenedByRegistry(t), "the transient window opens through its menu's opener");
         t->grid().setText(1, col::Type, "V Step");
         t->grid().setText(1, col::Time, "0.5");
         t->grid().setText(1, col::Volt, "100");
@@ -76,8 +79,7 @@ private slots:
         QCOMPARE(t->StatusBar1->text(), QString("Transient Execution completed"));
         QVERIFY(t->runner().monitorPasses() >= 2);
         QVERIFY(!QFile::exists(dir.filePath("missing/monitor.txt")));
-        delete t;
-        delete meas;
+        QVERIFY(CloseWindowsTheRegistryOpened());
     }
 };
 

@@ -6,13 +6,16 @@
 #include "MeasTestSupport.h"
 #include <core/LinkHealth.h>
 #include <core/SourceOwner.h>
+#include <core/ui/WindowRegistry.h>
 #include <measurement/MeasurementCycle.h>
+#include <measurement/MeasurementWindows.h>
 #include <measurement/WattHourMeter.h>
 #include <measurement/frmWattHour.h>
 #include <platform/PlotView.h>
 #include <platform/ProgramTimer.h>
 #include <support/EmulatorMeasurement.h>
 #include <support/LanFixture.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,9 +56,11 @@ private slots:
     {
         QVERIFY(setUpFixture());
         setProgramDefaults();
+        RegisterMeasurementWindows();
     }
     void cleanup()
     {
+        QVERIFY(CloseWindowsTheRegistryOpened());
         flushDeletes();
         tearDownFixture();
     }
@@ -76,6 +81,7 @@ private slots:
     void holdsThroughOtherExchanges_data();
     void holdsThroughOtherExchanges();
     void tickCannotReenter();
+    void closingDuringATick_data();
     void closingDuringATick();
 };
 
@@ -113,7 +119,9 @@ void TestWattHour::tickTranscript()
     setProgramDefaults();
     gThreePhase = threePhase;
     gPhaseLimit = phaseLimit;
-    frmWattHour w;
+    const QPointer<frmWattHour> opened = OpenFreshAsTheMenuDoes<frmWattHour>("frmWattHour");
+    QVERIFY2(opened, "the watt-hour window opens through its menu's opener");
+    frmWattHour& w = *opened;
     QCOMPARE(::tabs(w), tabs);
     QCOMPARE(w.lblWattHour[0]->text(), QString::fromUtf8("Watt Hours \xC3\xB8" "A"));
     startMeter(*src);
@@ -144,7 +152,9 @@ void TestWattHour::opensOnARunningMeter()
     startMeter(*src);
     src->clearLog();
     {
-        frmWattHour w;
+        const QPointer<frmWattHour> opened = OpenFreshAsTheMenuDoes<frmWattHour>("frmWattHour");
+    QVERIFY2(opened, "the watt-hour window opens through its menu's opener");
+    frmWattHour& w = *opened;
         QCOMPARE(src->log(), QStringList{"whm:stat?"});
         QVERIFY(!w.cmdStart->isEnabled());
         QVERIFY(w.cmdStop->isEnabled());
@@ -154,7 +164,9 @@ void TestWattHour::opensOnARunningMeter()
     }
     src->withState([](EmulatedSource::State& s) { s.meas.whmRunning = false; });
     src->clearLog();
-    frmWattHour w;
+    const QPointer<frmWattHour> opened = OpenFreshAsTheMenuDoes<frmWattHour>("frmWattHour");
+    QVERIFY2(opened, "the watt-hour window opens through its menu's opener");
+    frmWattHour& w = *opened;
     QCOMPARE(src->log(), QStringList{"whm:stat?"});
     QVERIFY(w.cmdStart->isEnabled());
     QVERIFY(!w.cmdStop->isEnabled());
@@ -173,7 +185,9 @@ void TestWattHour::opensBesideAnotherRun()
     src->clearLog();
     {
         const SourceHold run(QStringLiteral("test-table run"));
-        frmWattHour beside;
+        const QPointer<frmWattHour> opened = OpenFreshAsTheMenuDoes<frmWattHour>("frmWattHour");
+        QVERIFY2(opened, "the watt-hour window opens through its menu's opener");
+        frmWattHour& beside = *opened;
         QCoreApplication::processEvents();
         QCOMPARE(src->log(), QStringList());
         QVERIFY(!beside.cmdStart->isEnabled());
@@ -188,7 +202,9 @@ void TestWattHour::opensBesideAnotherRun()
     src->clearLog();
     {
         std::unique_ptr<SourceHold> run = std::make_unique<SourceHold>(QStringLiteral("test-table run"));
-        frmWattHour beside;
+        const QPointer<frmWattHour> opened = OpenFreshAsTheMenuDoes<frmWattHour>("frmWattHour");
+        QVERIFY2(opened, "the watt-hour window opens through its menu's opener");
+        frmWattHour& beside = *opened;
         QCOMPARE(src->log(), QStringList());
         run.reset();
         QTRY_COMPARE(src->log(), QStringList{"whm:stat?"});
@@ -205,7 +221,8 @@ void TestWattHour::startAndStop()
     QVERIFY(fx->connect(false));
     setProgramDefaults();
     outputOn(*src);
-    QPointer<frmWattHour> pw = new frmWattHour;  // closing deletes it
+    QPointer<frmWattHour> pw = OpenFreshAsTheMenuDoes<frmWattHour>("frmWattHour");  // closing deletes it
+    QVERIFY2(pw, "the watt-hour window opens through its menu's opener");
     frmWattHour& w = *pw;
     src->clearLog();
     w.lblMELT->setText("01:00:00:000");
@@ -237,7 +254,9 @@ void TestWattHour::missingReadingsKeepTheReadouts()
 {
     QVERIFY(fx->connect(false));
     setProgramDefaults();
-    frmWattHour w;
+    const QPointer<frmWattHour> opened = OpenFreshAsTheMenuDoes<frmWattHour>("frmWattHour");
+    QVERIFY2(opened, "the watt-hour window opens through its menu's opener");
+    frmWattHour& w = *opened;
     w.lblMELT->setText("00:10:00:000");
     w.lblMWattHour[0]->setText("12.000 ");
     src->overrideReply("whm:etim?", "");
@@ -265,7 +284,9 @@ void TestWattHour::simulatedMeter()
     gPhaseLimit = 120;
     gPhaseSettings[1].ACVolt = 0;
     gPhaseSettings[2].CurrLimit = 1;
-    frmWattHour w;
+    const QPointer<frmWattHour> opened = OpenFreshAsTheMenuDoes<frmWattHour>("frmWattHour");
+    QVERIFY2(opened, "the watt-hour window opens through its menu's opener");
+    frmWattHour& w = *opened;
     QVERIFY(!w.tmrUpdate->isActive());  // no link: the meter shows as stopped
     w.cmdStart_Click();
     w.tmrUpdate_Timer();
@@ -362,7 +383,9 @@ void TestWattHour::plotTime()
     QFETCH(QString, shown);
     QFETCH(int, interval);
     FakeClock clock;
-    frmWattHour w;
+    const QPointer<frmWattHour> opened = OpenFreshAsTheMenuDoes<frmWattHour>("frmWattHour");
+    QVERIFY2(opened, "the watt-hour window opens through its menu's opener");
+    frmWattHour& w = *opened;
     QVERIFY(!w.txtPlotTime->isVisible());
     w.show();
     w.chkPlot->setChecked(true);
@@ -376,7 +399,9 @@ void TestWattHour::plotTime()
 void TestWattHour::ticksOnTheProgramClock()
 {
     FakeClock clock;
-    frmWattHour w;
+    const QPointer<frmWattHour> opened = OpenFreshAsTheMenuDoes<frmWattHour>("frmWattHour");
+    QVERIFY2(opened, "the watt-hour window opens through its menu's opener");
+    frmWattHour& w = *opened;
     w.cmdStart_Click();
     QCOMPARE(w.meter().simulatedSeconds(), 0);
     clock.advance(999);
@@ -403,7 +428,9 @@ void TestWattHour::waitsForTheMeasurementPass()
     QVERIFY(fx->connect(false));
     setProgramDefaults();
     startMeter(*src);
-    frmWattHour w;
+    const QPointer<frmWattHour> opened = OpenFreshAsTheMenuDoes<frmWattHour>("frmWattHour");
+    QVERIFY2(opened, "the watt-hour window opens through its menu's opener");
+    frmWattHour& w = *opened;
     w.tmrUpdate_Timer();
     const QString elapsed = w.lblMELT->text();
     src->clearLog();
@@ -460,7 +487,9 @@ void TestWattHour::holdsThroughOtherExchanges()
     startMeter(*src);
     if (beside == Beside::SimulatedRun)
         gInterfaceType = LinkKind::None;
-    frmWattHour w;
+    const QPointer<frmWattHour> opened = OpenFreshAsTheMenuDoes<frmWattHour>("frmWattHour");
+    QVERIFY2(opened, "the watt-hour window opens through its menu's opener");
+    frmWattHour& w = *opened;
     src->clearLog();
     switch (beside) {
     case Beside::Nothing: w.tmrUpdate_Timer(); break;
@@ -508,7 +537,9 @@ void TestWattHour::tickCannotReenter()
     gThreePhase = PhaseMode::Three;
     gPhaseLimit = 120;
     startMeter(*src);
-    frmWattHour w;
+    const QPointer<frmWattHour> opened = OpenFreshAsTheMenuDoes<frmWattHour>("frmWattHour");
+    QVERIFY2(opened, "the watt-hour window opens through its menu's opener");
+    frmWattHour& w = *opened;
     src->clearLog();
     bool busyAfterNested = false;
     bool nestedRan = false;
@@ -528,29 +559,63 @@ void TestWattHour::tickCannotReenter()
     QCOMPARE(w.meter().tickCounter(), 1);
 }
 
+// The window (opened as its menu item does) closed while a tick's query
+// waits. By its close box the close is held until the tick has returned (no
+// window goes inside its own exchange), then the window goes. Closed by the
+// program itself (a close that is not held) it hides at once, the tick shows
+// nothing more, and the window goes once the tick has returned. Either way
+// the source gets that one tick and no tick follows.
+void TestWattHour::closingDuringATick_data()
+{
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("close box") << true;
+    QTest::newRow("closed by the program") << false;
+}
+
 void TestWattHour::closingDuringATick()
 {
+    QFETCH(bool, closeBox);
     QVERIFY(fx->connect(false));
     setProgramDefaults();
     startMeter(*src);
-    QPointer<frmWattHour> w = new frmWattHour;
+    QPointer<frmWattHour> w = OpenFreshAsTheMenuDoes<frmWattHour>("frmWattHour");
+    QVERIFY2(w, "the watt-hour window opens through its menu's opener");
     QVERIFY(w->tmrUpdate->isActive());
     int unloaded = 0;
-    connect(w, &frmWattHour::unloaded, this, [&] { ++unloaded; });
+    bool tickRunningAtUnload = true;
+    connect(w, &frmWattHour::unloaded, this, [&] {
+        ++unloaded;
+        tickRunningAtUnload = gWhmBusy;
+    });
+    bool pressedInTheTick = false;
     bool aliveAfterClose = false;
     QTimer::singleShot(0, w, [&] {
-        w->close();
-        aliveAfterClose = w && w->isHidden() && unloaded == 0;
+        pressedInTheTick = gWhmBusy;
+        if (closeBox) {
+            w->close();
+        } else {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(w, &close);
+            aliveAfterClose = w && w->isHidden() && unloaded == 0;
+        }
     });
+    src->clearLog();
     w->tmrUpdate_Timer();
-    QVERIFY(aliveAfterClose);
-    QCOMPARE(unloaded, 1);
+    QVERIFY(pressedInTheTick);
     QVERIFY(!gWhmBusy);
-    // Nothing was shown after the close, and no tick follows.
-    QCOMPARE(w->lblMELT->text(), QString("00:00:00:000"));
-    QVERIFY(!w->tmrUpdate->isActive());
-    flushDeletes();
+    if (!closeBox) {
+        QVERIFY(aliveAfterClose);
+        QCOMPARE(unloaded, 1);
+        // Nothing was shown after the close.
+        QCOMPARE(w->lblMELT->text(), QString("00:00:00:000"));
+    }
+    QTRY_COMPARE(unloaded, 1);
+    QVERIFY(!tickRunningAtUnload);  // the window went once the tick had returned
+    QVERIFY(!w || !w->tmrUpdate->isActive());
+    QVERIFY(CloseWindowsTheRegistryOpened());
     QVERIFY(w.isNull());
+    QTest::qWait(50);
+    QCOMPARE(src->log(), kSinglePhaseTick);
 }
 
 QTEST_MAIN(TestWattHour)

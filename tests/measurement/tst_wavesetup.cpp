@@ -1,9 +1,14 @@
 #include <QtTest>
 #include <core/SourceState.h>
 #include <measurement/GraphSetupDialogs.h>
+#include <measurement/MeasurementWindows.h>
+#include <measurement/TraceWindows.h>
 #include <measurement/WaveSettings.h>
+#include <measurement/frmTMeas.h>
 #include <measurement/frmWaveSetup.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <support/ScriptedDialogs.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -42,6 +47,28 @@ class TestWaveSetup : public QObject {
         QTest::keyClick(box, Qt::Key_Return);
     }
 
+    // The trace setup as the waveform window's Graph > Setup opens it, that
+    // window opened as its menu item does (the windows opened before closed
+    // and gone first); nullptr when it does not open so. The dialog opens on
+    // the stored settings and mode the test set (the window's activation
+    // has its own rules for them, not the dialog's).
+    static frmWaveStp* openTraceSetup()
+    {
+        const WaveSettingsRec settings = gWaveSettings;
+        const bool textArrays = gAsciiMeasMode;
+        RegisterTraceWindows();
+        auto* display = OpenFreshAsTheMenuDoes<frmTMeas>("frmTMeas");
+        if (!display || !QTest::qWaitForWindowActive(display))
+            return nullptr;
+        gWaveSettings = settings;
+        gAsciiMeasMode = textArrays;
+        display->mnuGSetup->trigger();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<frmWaveStp*>(w); d && d->isVisible() && d->parentWidget() == display)
+                return d;
+        return nullptr;
+    }
+
 private slots:
     void init()
     {
@@ -50,6 +77,7 @@ private slots:
         gWaveSettings = defaults();
         gAsciiMeasMode = false;
     }
+    void cleanup() { QVERIFY(CloseWindowsTheRegistryOpened()); }
 
     void loadShowsTheRecord()
     {
@@ -60,7 +88,9 @@ private slots:
         gWaveSettings.PrintMode = 5;
         gWaveSettings.BufferSize = 4;
         gWaveSettings.BufferOffset = 3;
-        frmWaveStp w;
+        const QPointer<frmWaveStp> win = openTraceSetup();
+        QVERIFY2(win, "the trace setup opens from its window's Graph > Setup");
+        frmWaveStp& w = *win;
         QCOMPARE(w.windowTitle(), QString("Waveform Trace Setup"));
         QCOMPARE(w.cmbColor[0]->count(), 16);
         QCOMPARE(w.cmbColor[2]->currentText(), QString("Cyan"));
@@ -93,7 +123,9 @@ private slots:
     {
         gAsciiMeasMode = true;
         gDialogResult = true;
-        frmWaveStp w;
+        const QPointer<frmWaveStp> win = openTraceSetup();
+        QVERIFY2(win, "the trace setup opens from its window's Graph > Setup");
+        frmWaveStp& w = *win;
         QCOMPARE(gWaveSettings.BufferSize, 8);
         QCOMPARE(w.lblBufSize->text(), QString("2048"));
         QCOMPARE(w.hscBufferSize->maximum(), 8);
@@ -129,7 +161,9 @@ private slots:
         gAsciiMeasMode = text;
         gWaveSettings.BufferSize = size;
         gWaveSettings.BufferOffset = offset;
-        frmWaveStp w;
+        const QPointer<frmWaveStp> win = openTraceSetup();
+        QVERIFY2(win, "the trace setup opens from its window's Graph > Setup");
+        frmWaveStp& w = *win;
         QCOMPARE(gWaveSettings.BufferSize, shownSize);
         QCOMPARE(gWaveSettings.BufferOffset, shownOffset);
         QCOMPARE(w.lblBufSize->text(), QString::number(shownSize * 256));
@@ -142,7 +176,9 @@ private slots:
     void slidersKeepTheWindowInTheBuffer()
     {
         gWaveSettings.BufferSize = 12;
-        frmWaveStp w;
+        const QPointer<frmWaveStp> win = openTraceSetup();
+        QVERIFY2(win, "the trace setup opens from its window's Graph > Setup");
+        frmWaveStp& w = *win;
         w.hscBufferOffset->setValue(8);  // the size shrinks
         QCOMPARE(w.workingSize(), 8);
         QCOMPARE(w.lblBufSize->text(), QString("2048"));
@@ -161,7 +197,9 @@ private slots:
 
     void maximaAreLimited()
     {
-        frmWaveStp w;
+        const QPointer<frmWaveStp> win = openTraceSetup();
+        QVERIFY2(win, "the trace setup opens from its window's Graph > Setup");
+        frmWaveStp& w = *win;
         w.optScale[5]->setChecked(true);
         QVERIFY(w.txtScale[2]->isEnabled());
         typeEnter(w.txtScale[2], "5000");
@@ -185,7 +223,9 @@ private slots:
         gDecimalChar = ',';  // as the program takes it from the workstation at start
         gWaveSettings.YScale = {2, 0, 0};
         gWaveSettings.YMaximum = {12.5f, 34, 5000};
-        frmWaveStp w;
+        const QPointer<frmWaveStp> win = openTraceSetup();
+        QVERIFY2(win, "the trace setup opens from its window's Graph > Setup");
+        frmWaveStp& w = *win;
         QCOMPARE(w.txtScale[0]->text(), QString("12,50"));
         typeEnter(w.txtScale[0], "1234,5");
         QCOMPARE(w.txtScale[0]->text(), QString("1000,00"));
@@ -214,7 +254,9 @@ private slots:
         QFETCH(bool, border);
         QFETCH(bool, white);
         QFETCH(int, mode);
-        frmWaveStp w;
+        const QPointer<frmWaveStp> win = openTraceSetup();
+        QVERIFY2(win, "the trace setup opens from its window's Graph > Setup");
+        frmWaveStp& w = *win;
         w.optGP[blackWhite ? 1 : 0]->setChecked(true);
         w.chkBorder->setChecked(border);
         w.chkWhiteBack->setChecked(white);
@@ -228,7 +270,9 @@ private slots:
 
     void cancelChangesNothing()
     {
-        frmWaveStp w;
+        const QPointer<frmWaveStp> win = openTraceSetup();
+        QVERIFY2(win, "the trace setup opens from its window's Graph > Setup");
+        frmWaveStp& w = *win;
         w.cmbColor[0]->setCurrentIndex(1);
         w.optScale[1]->setChecked(true);
         w.chkBorder->setChecked(true);
@@ -243,7 +287,9 @@ private slots:
     {
         gWaveSettings.Color[0] = 22;
         gWaveSettings.Grid = 9;
-        frmWaveStp w;
+        const QPointer<frmWaveStp> win = openTraceSetup();
+        QVERIFY2(win, "the trace setup opens from its window's Graph > Setup");
+        frmWaveStp& w = *win;
         QCOMPARE(w.cmbColor[0]->currentIndex(), -1);
         QCOMPARE(w.cmbGrid->currentIndex(), -1);
         w.cmdOk->click();
@@ -264,11 +310,19 @@ private slots:
         QFETCH(QString, which);
         gWaveSettings.YScale = {0, 2, 0};
         gWaveSettings.YMaximum = {425, 12.345f, 5000};
-        std::unique_ptr<WaveformGraphSetup> w;
-        if (which == "frmMSGraphSetup")
-            w = std::make_unique<frmMSGraphSetup>();
-        else
-            w = std::make_unique<frmMeasGraphSetup>();
+        // The advanced MIL-STD-704 window's settings open through the
+        // registry; the test tables' own are built here (their window is
+        // not part of these tests).
+        std::unique_ptr<WaveformGraphSetup> built;
+        QPointer<WaveformGraphSetup> w;
+        if (which == "frmMSGraphSetup") {
+            RegisterMeasurementWindows();
+            w = OpenFreshAsTheMenuDoes<frmMSGraphSetup>("frmMSGraphSetup");
+            QVERIFY2(w, "the graph settings open through the registry's opener");
+        } else {
+            built = std::make_unique<frmMeasGraphSetup>();
+            w = built.get();
+        }
         QCOMPARE(w->objectName(), which);
         QCOMPARE(w->windowTitle(), QString("Waveform Graph Settings"));
         QVERIFY(w->optScale[0]->isChecked());
