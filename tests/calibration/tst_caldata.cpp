@@ -7,7 +7,9 @@
 #include <calibration/CalData.h>
 #include <calibration/CalEquipment.h>
 #include <calibration/CalReport.h>
+#include <calibration/CalibrationWindows.h>
 #include <calibration/frmRJrs.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include "CalFixture.h"
 
 using namespace cal;
@@ -32,8 +34,16 @@ class TestCalData : public QObject, CalFixture {
 
 private slots:
     void initTestCase() { useDataDir(); }
-    void init() { setUpCal(); }
-    void cleanup() { tearDownCal(); }
+    void init()
+    {
+        setUpCal();
+        RegisterCalibrationWindows();
+    }
+    void cleanup()
+    {
+        QVERIFY(CloseWindowsTheRegistryOpened());
+        tearDownCal();
+    }
 
     void readsTheSource()
     {
@@ -300,8 +310,9 @@ private slots:
 
     void windowShowsTheSource()
     {
-        frmRJrs w;
-        w.Form_Activate();
+        const QPointer<frmRJrs> win = OpenFreshAsTheMenuDoes<frmRJrs>("frmRJrs");
+        QVERIFY2(win, "the calibration data window opens through its menu's opener");
+        frmRJrs& w = *win;
         QCOMPARE(w.windowTitle(), QString("Zq Series Cal Data - Zq-E S/N: HK1234 [FW = 1.05]"));
         QCOMPARE(w.lblOutCoef[2]->text(), QString("2590"));
         QCOMPARE(w.lblMeasCurrSPhase->text(), QString("1530.5"));
@@ -357,8 +368,9 @@ private slots:
         gDecimalChar = decimal.at(0);
         const QString name = "shunt-" + QString(QTest::currentDataTag()).replace(' ', '-').remove(',');
         {
-            frmRJrs w;
-            w.Form_Activate();
+            const QPointer<frmRJrs> win = OpenFreshAsTheMenuDoes<frmRJrs>("frmRJrs");
+            QVERIFY2(win, "the calibration data window opens through its menu's opener");
+            frmRJrs& w = *win;
             w.txtShuntFactor->setText(typed);
             dlg->files = {files.filePath(name)};
             w.cmdSaveCalData_Click();
@@ -378,8 +390,9 @@ private slots:
             w.reject();
         }
         QCOMPARE(store->values.value("Torvimo/Calibration Equipment/Shunt Factor"), stored);
-        frmRJrs again;
-        again.Form_Activate();
+        const QPointer<frmRJrs> againWin = OpenFreshAsTheMenuDoes<frmRJrs>("frmRJrs");
+        QVERIFY2(againWin, "the calibration data window opens through its menu's opener");
+        frmRJrs& again = *againWin;
         QCOMPARE(again.txtShuntFactor->text(), shown);
         dlg->answers = {false};
         again.reject();
@@ -403,8 +416,9 @@ private slots:
     {
         QFETCH(QString, query);
         src->overrideReply(query, QByteArray(), true);
-        frmRJrs w;
-        w.Form_Activate();
+        const QPointer<frmRJrs> win = OpenFreshAsTheMenuDoes<frmRJrs>("frmRJrs");
+        QVERIFY2(win, "the calibration data window opens through its menu's opener");
+        frmRJrs& w = *win;
         for (int p = 0; p < 3; ++p) {
             QCOMPARE(w.lblOutCoef[p]->text().isEmpty(), query == "cal:volt:hran?");
             QCOMPARE(w.lblMeasCoef[p]->text().isEmpty(), query == "cal:meas:volt?");
@@ -461,8 +475,9 @@ private slots:
     {
         gThreePhase = PhaseMode::Single;
         src->setThreePhase(false);
-        frmRJrs w;
-        w.Form_Activate();
+        const QPointer<frmRJrs> win = OpenFreshAsTheMenuDoes<frmRJrs>("frmRJrs");
+        QVERIFY2(win, "the calibration data window opens through its menu's opener");
+        frmRJrs& w = *win;
         QCOMPARE(w.lblOutCoef[0]->text(), QString("2600"));
         QVERIFY(w.lblOutCoef[1]->text().isEmpty());
         dlg->files = {files.filePath("single")};
@@ -496,7 +511,9 @@ private slots:
         QFETCH(bool, accepted);
         if (!stored.isEmpty())
             store->set("CalibrationAccess", "File Password", stored);
-        frmRJrs w;
+        const QPointer<frmRJrs> win = OpenFreshAsTheMenuDoes<frmRJrs>("frmRJrs");
+        QVERIFY2(win, "the calibration data window opens through its menu's opener");
+        frmRJrs& w = *win;
         dlg->inputs = {typed};
         w.cmdLoadCalData_Click();
         QCOMPARE(dlg->shown.value(1).kind == "open", accepted);
@@ -508,8 +525,9 @@ private slots:
 
     void loadAndWrite()
     {
-        frmRJrs w;
-        w.Form_Activate();
+        const QPointer<frmRJrs> win = OpenFreshAsTheMenuDoes<frmRJrs>("frmRJrs");
+        QVERIFY2(win, "the calibration data window opens through its menu's opener");
+        frmRJrs& w = *win;
         src->clearLog();
         dlg->inputs = {QString("brimfoe_zest")};
         dlg->files = {fixture("comma-locale.cal")};
@@ -569,7 +587,9 @@ private slots:
         } else if (write == "no limit unlock code") {
             src->withState([](EmulatedSource::State& s) { s.cal.elapsed = "garbled"; });
         }
-        frmRJrs w;
+        const QPointer<frmRJrs> win = OpenFreshAsTheMenuDoes<frmRJrs>("frmRJrs");
+        QVERIFY2(win, "the calibration data window opens through its menu's opener");
+        frmRJrs& w = *win;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         dlg->inputs = {QString("brimfoe_zest")};
@@ -595,8 +615,9 @@ private slots:
     // The saved flag follows a file actually written.
     void savedOnlyAfterAWrite()
     {
-        frmRJrs w;
-        w.Form_Activate();
+        const QPointer<frmRJrs> win = OpenFreshAsTheMenuDoes<frmRJrs>("frmRJrs");
+        QVERIFY2(win, "the calibration data window opens through its menu's opener");
+        frmRJrs& w = *win;
         dlg->files = {files.filePath("no-such-folder/unit")};
         w.cmdSaveCalData_Click();
         QVERIFY(!w.dataSaved());
@@ -624,8 +645,9 @@ private slots:
     void withoutLink()
     {
         gInterfaceType = LinkKind::None;
-        frmRJrs w;
-        w.Form_Activate();
+        const QPointer<frmRJrs> win = OpenFreshAsTheMenuDoes<frmRJrs>("frmRJrs");
+        QVERIFY2(win, "the calibration data window opens through its menu's opener");
+        frmRJrs& w = *win;
         QCOMPARE(w.lblOutCoef[0]->text(), QString("450"));
         QCOMPARE(w.lblTambientC->text(), QString::fromUtf8("23.0 °C"));
         QCOMPARE(w.lblCalDate->text(), QString("01-05-2026"));

@@ -10,7 +10,9 @@
 #include <QStatusBar>
 #include <calibration/CalDmm.h>
 #include <calibration/CalEquipment.h>
+#include <calibration/CalibrationWindows.h>
 #include <calibration/frmMcJrs.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include "CalFixture.h"
 
 using namespace cal;
@@ -24,14 +26,18 @@ class TestCalMeasurement : public QObject, CalFixture {
 
     // A window with the output on at 120 V and the completion poll
     // answering "+1" (or, with plainOne, "1": the same number).
-    std::unique_ptr<frmMcJrs> openWindow(bool typedReferences = false, bool plainOne = false)
+    // Opened as its menu item opens it, the one opened before closed and
+    // gone first; nullptr when it does not open so.
+    QPointer<frmMcJrs> openWindow(bool typedReferences = false, bool plainOne = false)
     {
         gOutputOn = RelayState::Closed;
         gFrequency = 400;
         gPhaseSettings[0].ACVolt = 120;
         src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
         src->overrideReply("*opc?", plainOne ? "1" : "+1");
-        auto w = std::make_unique<frmMcJrs>();
+        const QPointer<frmMcJrs> w = OpenFreshAsTheMenuDoes<frmMcJrs>("frmMcJrs");
+        if (!w)
+            return nullptr;
         if (typedReferences) {
             w->chkManualVolt->setChecked(true);
             w->chkManualCurr->setChecked(true);
@@ -56,9 +62,11 @@ private slots:
         setUpCal();
         dmm = std::make_unique<DmmEmulator>(7);
         bus->setMaxWaitMs(50);
+        RegisterCalibrationWindows();
     }
     void cleanup()
     {
+        QVERIFY(CloseWindowsTheRegistryOpened());
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
         dmm.reset();
@@ -68,20 +76,22 @@ private slots:
     void equipmentSettingsAtLoad()
     {
         {
-            auto w = openWindow();
+            const QPointer<frmMcJrs> w = openWindow();
+            QVERIFY2(w, "the measurement calibration opens through its menu's opener");
             QCOMPARE(w->txtGPIBVolt->text(), QString("4"));
             QCOMPARE(w->txtGPIBCurr->text(), QString("5"));
             QCOMPARE(w->txtShuntFactor->text(), QString("1.000000"));
             QVERIFY(!w->chkManualVolt->isChecked());
             QVERIFY(!w->chkManualCurr->isChecked());
-            screenshot(w.get(), "frmMcJrs");
+            screenshot(w.data(), "frmMcJrs");
             w->txtGPIBVolt->setText("0");
             w->txtShuntFactor->setText("0.01");
             w->reject();
         }
         QCOMPARE(store->values.value("Torvimo/Calibration Equipment/Address0"), QString("0"));
         QCOMPARE(store->values.value("Torvimo/Calibration Equipment/Shunt Factor"), QString("0.01"));
-        auto again = openWindow();
+        const QPointer<frmMcJrs> again = openWindow();
+        QVERIFY2(again, "the measurement calibration opens through its menu's opener");
         QVERIFY(again->chkManualVolt->isChecked());
         QVERIFY(!again->chkManualCurr->isChecked());
         QCOMPARE(again->txtShuntFactor->text(), QString("0.01"));
@@ -107,7 +117,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, shown);
         store->set("Calibration Equipment", "Address1", text);
-        auto w = openWindow();
+        const QPointer<frmMcJrs> w = openWindow();
+        QVERIFY2(w, "the measurement calibration opens through its menu's opener");
         if (shown.isEmpty()) {
             QCOMPARE(dlg->messages().size(), 1);
             QVERIFY(dlg->messages().first().startsWith("E1047\r\n"));
@@ -121,7 +132,8 @@ private slots:
 
     void manualVoltageRun()
     {
-        auto w = openWindow(true);
+        const QPointer<frmMcJrs> w = openWindow(true);
+        QVERIFY2(w, "the measurement calibration opens through its menu's opener");
         w->chkManualVolt->setChecked(true);
         w->txtDMMVolt[1]->setText("120.5");
         w->cmdCal_Click(MeasQuantity::Voltage, 1);
@@ -158,13 +170,14 @@ private slots:
     {
         QFETCH(QString, query);
         src->overrideReply(query, QByteArray(), true);
-        auto w = openWindow(true);
+        const QPointer<frmMcJrs> w = openWindow(true);
+        QVERIFY2(w, "the measurement calibration opens through its menu's opener");
         for (int p = 0; p < 3; ++p) {
             QCOMPARE(w->lblVoltCoef[p]->text().isEmpty(), query == "cal:meas:volt?");
             QCOMPARE(w->lblCurrCoef[p]->text().isEmpty(), query == "cal:meas:curr?");
         }
         QCOMPARE(w->lblMeasCurrSPhase->text().isEmpty(), query == "cal:meas:curr:sph?");
-        screenshot(w.get(), "frmMcJrs-" + QString(QTest::currentDataTag()).replace(' ', '-'));
+        screenshot(w.data(), "frmMcJrs-" + QString(QTest::currentDataTag()).replace(' ', '-'));
         const QString missing("The source did not answer every reading: an empty box or label holds no value.");
         QCOMPARE(w->StatusBar1->currentMessage(), query == "meas:volt:ac?" ? QString("Measurement calibration screen ready...") : missing);
         w->txtDMMVolt[1]->setText("120.5");
@@ -183,7 +196,8 @@ private slots:
     {
         dmm->setReadings({"+1.20000000E+02", "+1.20300000E+02", "+1.20200000E+02"});
         store->set("Calibration Equipment", "Address0", "7");
-        auto w = openWindow();
+        const QPointer<frmMcJrs> w = openWindow();
+        QVERIFY2(w, "the measurement calibration opens through its menu's opener");
         w->cmdCal_Click(MeasQuantity::Voltage, 0);
         QCOMPARE(w->txtDMMVolt[0]->text(), QString("120.167"));
         QVERIFY(src->log().contains("cal:meas:volt 120.167"));
@@ -212,7 +226,8 @@ private slots:
         dmm->setReadings({"+3.00000000E-02"});
         dmm->setIdentity("hewlett-packard,34401a,0,11-5-2");  // model text in lower case
         store->set("Calibration Equipment", "Address1", "7");
-        auto w = openWindow();
+        const QPointer<frmMcJrs> w = openWindow();
+        QVERIFY2(w, "the measurement calibration opens through its menu's opener");
         w->txtShuntFactor->setText(shunt);
         w->cmdCal_Click(MeasQuantity::Current, 2);
         QCOMPARE(w->txtDMMCurr[2]->text(), shown);
@@ -236,7 +251,8 @@ private slots:
         QFETCH(QList<QByteArray>, readings);
         dmm->setReadings(readings);
         store->set("Calibration Equipment", "Address0", "7");
-        auto w = openWindow();
+        const QPointer<frmMcJrs> w = openWindow();
+        QVERIFY2(w, "the measurement calibration opens through its menu's opener");
         w->cmdCal_Click(MeasQuantity::Voltage, 0);
         QVERIFY(src->log().isEmpty());
         QCOMPARE(dlg->messages(), QStringList{"The DMM reading failed.\r\nCalibration not started."});
@@ -280,7 +296,8 @@ private slots:
         QFETCH(QString, message);
         store->set("Calibration Equipment", "Address0", address);
         gThreePhase = PhaseMode::Single;
-        auto w = openWindow();
+        const QPointer<frmMcJrs> w = openWindow();
+        QVERIFY2(w, "the measurement calibration opens through its menu's opener");
         if (!outputOn)
             gOutputOn = RelayState::Open;
         w->txtDMMVolt[0]->setText(typed);
@@ -294,7 +311,8 @@ private slots:
     // calibration completes at the first poll.
     void completionReadAsANumber()
     {
-        auto w = openWindow(true, true);
+        const QPointer<frmMcJrs> w = openWindow(true, true);
+        QVERIFY2(w, "the measurement calibration opens through its menu's opener");
         w->txtDMMVolt[0]->setText("120.5");
         w->cmdCal_Click(MeasQuantity::Voltage, 0);
         QCOMPARE(src->log().filter("*OPC?").size(), 1);
@@ -304,7 +322,8 @@ private slots:
 
     void manualTenVoltsIsAccepted()
     {
-        auto w = openWindow(true);
+        const QPointer<frmMcJrs> w = openWindow(true);
+        QVERIFY2(w, "the measurement calibration opens through its menu's opener");
         w->txtDMMVolt[0]->setText("10");
         w->cmdCal_Click(MeasQuantity::Voltage, 0);
         QVERIFY(src->log().contains("cal:meas:volt 10.000"));
@@ -316,7 +335,8 @@ private slots:
     // completion query, the abort (once), the coefficient and the read-back.
     void abortedRunIsAChange()
     {
-        auto w = openWindow(true);
+        const QPointer<frmMcJrs> w = openWindow(true);
+        QVERIFY2(w, "the measurement calibration opens through its menu's opener");
         src->overrideReply("*opc?", "+0");  // the cycle never reports its end
         w->txtDMMCurr[0]->setText("5");
         // Pressed once the cycle has started.
@@ -344,10 +364,11 @@ private slots:
 
     void closeDuringARunAbortsItFirst()
     {
-        auto w = openWindow(true);
+        const QPointer<frmMcJrs> w = openWindow(true);
+        QVERIFY2(w, "the measurement calibration opens through its menu's opener");
         src->overrideReply("*opc?", "+0");
         w->txtDMMVolt[0]->setText("120");
-        QTimer::singleShot(0, w.get(), [&] { w->reject(); });
+        QTimer::singleShot(0, w.data(), [&] { w->reject(); });
         w->cmdCal_Click(MeasQuantity::Voltage, 0);
         QVERIFY(!w->running());
         QVERIFY(!src->log().contains("cal:pass 0"));  // not relocked mid-run
@@ -369,7 +390,8 @@ private slots:
     void cycleThatNeverEndsIsAbandoned()
     {
         QFETCH(QByteArray, opcReply);
-        auto w = openWindow(true);
+        const QPointer<frmMcJrs> w = openWindow(true);
+        QVERIFY2(w, "the measurement calibration opens through its menu's opener");
         src->overrideReply("*opc?", opcReply, opcReply.isEmpty());
         w->txtDMMVolt[0]->setText("120");
         const MeasCalSession::Result r = w->session().run(0, MeasQuantity::Voltage, true, "120");
@@ -391,7 +413,8 @@ private slots:
 
     void openAndCloseSendsOnlyTheRelock()
     {
-        auto w = openWindow();
+        const QPointer<frmMcJrs> w = openWindow();
+        QVERIFY2(w, "the measurement calibration opens through its menu's opener");
         w->reject();
         QCOMPARE(src->log(), QStringList{"cal:pass 0"});
     }
@@ -399,7 +422,8 @@ private slots:
     void splitPhaseEnablesAAndC()
     {
         gPhaseLimit = 180;
-        auto w = openWindow(true);
+        const QPointer<frmMcJrs> w = openWindow(true);
+        QVERIFY2(w, "the measurement calibration opens through its menu's opener");
         QVERIFY(buttonsEnabled(*w, {0, 2}));
         QVERIFY(!w->txtDMMVolt[1]->isEnabled());
         w->txtDMMVolt[2]->setText("120");

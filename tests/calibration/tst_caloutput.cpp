@@ -6,8 +6,10 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <calibration/CalOutput.h>
+#include <calibration/CalibrationWindows.h>
 #include <calibration/frmOcjrs.h>
 #include <memory>
+#include <support/OpenAsTheMenuDoes.h>
 #include "CalFixture.h"
 
 using namespace cal;
@@ -18,8 +20,16 @@ class TestCalOutput : public QObject, CalFixture {
     Q_OBJECT
 private slots:
     void initTestCase() { useDataDir(); }
-    void init() { setUpCal(); }
-    void cleanup() { tearDownCal(); }
+    void init()
+    {
+        setUpCal();
+        RegisterCalibrationWindows();
+    }
+    void cleanup()
+    {
+        QVERIFY(CloseWindowsTheRegistryOpened());
+        tearDownCal();
+    }
 
     void gainEntries_data()
     {
@@ -76,7 +86,9 @@ private slots:
 
     void loadReadsMeasuresAndUnlocks()
     {
-        frmOcjrs w;
+        const QPointer<frmOcjrs> win = OpenFreshAsTheMenuDoes<frmOcjrs>("frmOcjrs");
+        QVERIFY2(win, "the output calibration opens through its menu's opener");
+        frmOcjrs& w = *win;
         QCOMPARE(src->log(), (QStringList{"inst:coup none;nsel 1", "cal:volt:hran? ", "cal:phase? ",
                                           "inst:coup none;nsel 2", "cal:volt:hran? ", "cal:phase? ",
                                           "inst:coup none;nsel 3", "cal:volt:hran? ", "cal:phase? ",
@@ -94,7 +106,9 @@ private slots:
     void splitPhaseVisitsAAndC()
     {
         gPhaseLimit = 180;
-        frmOcjrs w;
+        const QPointer<frmOcjrs> win = OpenFreshAsTheMenuDoes<frmOcjrs>("frmOcjrs");
+        QVERIFY2(win, "the output calibration opens through its menu's opener");
+        frmOcjrs& w = *win;
         const QStringList selects = src->log().filter("nsel");
         QCOMPARE(selects, (QStringList{"inst:coup none;nsel 1", "inst:coup none;nsel 3", "inst:coup none;nsel 1",
                                        "inst:coup none;nsel 3"}));
@@ -103,7 +117,9 @@ private slots:
     void singlePhaseDisablesBAndC()
     {
         gThreePhase = PhaseMode::Single;
-        frmOcjrs w;
+        const QPointer<frmOcjrs> win = OpenFreshAsTheMenuDoes<frmOcjrs>("frmOcjrs");
+        QVERIFY2(win, "the output calibration opens through its menu's opener");
+        frmOcjrs& w = *win;
         QVERIFY(!w.txtPhaseOffset[1]->isEnabled());
         QVERIFY(!w.hscPhaseAdjust[2]->isEnabled());
         QVERIFY(w.txtPhaseOffset[0]->isEnabled());
@@ -116,7 +132,9 @@ private slots:
 
     void writesGoToTheSelectedPhase()
     {
-        frmOcjrs w;
+        const QPointer<frmOcjrs> win = OpenFreshAsTheMenuDoes<frmOcjrs>("frmOcjrs");
+        QVERIFY2(win, "the output calibration opens through its menu's opener");
+        frmOcjrs& w = *win;
         src->clearLog();
         w.SelectPhase(1);
         w.txtGainSetting[1]->setText("4096");
@@ -160,10 +178,10 @@ private slots:
         QFETCH(bool, gain);
         QFETCH(bool, destroyed);
         QFETCH(QStringList, expected);
-        auto w = std::make_unique<frmOcjrs>();
+        const QPointer<frmOcjrs> w = OpenFreshAsTheMenuDoes<frmOcjrs>("frmOcjrs");
+        QVERIFY2(w, "the output calibration opens through its menu's opener");
         w->optFactorySet[1]->click();  // custom gains: the boxes take typing
-        w->show();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(QTest::qWaitForWindowActive(w));
         QLineEdit* box = gain ? w->txtGainSetting[1] : w->txtPhaseOffset[1];
         QTest::mouseClick(box, Qt::LeftButton);
         QVERIFY(box->hasFocus());
@@ -172,7 +190,7 @@ private slots:
         src->clearLog();
         dlg->answers = {false};
         if (destroyed)
-            w.reset();
+            delete w.data();  // as its owner, the main window, goes
         else
             w->reject();
         QCoreApplication::processEvents();
@@ -197,7 +215,9 @@ private slots:
     {
         QFETCH(bool, wheel);
         QFETCH(QStringList, before);
-        frmOcjrs w;
+        const QPointer<frmOcjrs> win = OpenFreshAsTheMenuDoes<frmOcjrs>("frmOcjrs");
+        QVERIFY2(win, "the output calibration opens through its menu's opener");
+        frmOcjrs& w = *win;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QTest::mouseClick(w.txtPhaseOffset[0], Qt::LeftButton);
@@ -246,7 +266,9 @@ private slots:
         QFETCH(QString, volt);
         QFETCH(QStringList, expected);
         QFETCH(bool, on);
-        frmOcjrs w;
+        const QPointer<frmOcjrs> win = OpenFreshAsTheMenuDoes<frmOcjrs>("frmOcjrs");
+        QVERIFY2(win, "the output calibration opens through its menu's opener");
+        frmOcjrs& w = *win;
         w.setPoint.optCalRange[1]->setChecked(true);
         w.setPoint.txtFreq->setText(freq);
         w.setPoint.txtVolt->setText(volt);
@@ -267,7 +289,9 @@ private slots:
 
     void measureNeedsTheOutput()
     {
-        frmOcjrs w;
+        const QPointer<frmOcjrs> win = OpenFreshAsTheMenuDoes<frmOcjrs>("frmOcjrs");
+        QVERIFY2(win, "the output calibration opens through its menu's opener");
+        frmOcjrs& w = *win;
         src->clearLog();
         w.cmdMeasPhase_Click();
         QVERIFY(src->log().isEmpty());
@@ -290,7 +314,9 @@ private slots:
     {
         QFETCH(QString, query);
         src->overrideReply(query, QByteArray(), true);
-        frmOcjrs w;
+        const QPointer<frmOcjrs> win = OpenFreshAsTheMenuDoes<frmOcjrs>("frmOcjrs");
+        QVERIFY2(win, "the output calibration opens through its menu's opener");
+        frmOcjrs& w = *win;
         for (int p = 0; p < 3; ++p) {
             QCOMPARE(w.txtGainSetting[p]->text().isEmpty(), query == "cal:volt:hran?");
             QCOMPARE(w.txtPhaseOffset[p]->text().isEmpty(), query == "cal:phase?");
@@ -335,7 +361,9 @@ private slots:
     void withoutLinkSimulates()
     {
         gInterfaceType = LinkKind::None;
-        frmOcjrs w;
+        const QPointer<frmOcjrs> win = OpenFreshAsTheMenuDoes<frmOcjrs>("frmOcjrs");
+        QVERIFY2(win, "the output calibration opens through its menu's opener");
+        frmOcjrs& w = *win;
         QCOMPARE(w.txtGainSetting[0]->text(), QString("2600"));
         const double offset = w.txtPhaseOffset[2]->text().toDouble();
         QVERIFY(offset >= -0.5 && offset <= 0.5);

@@ -4,9 +4,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <calibration/CalibrationWindows.h>
 #include <calibration/HfCalibration.h>
 #include <calibration/frmHighFreqCal.h>
 #include <core/HfCalFactors.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include "CalFixture.h"
 
 using namespace cal;
@@ -20,8 +22,13 @@ private slots:
     {
         setUpCal();
         QFile::remove(HfCalFactorsWritePath());
+        RegisterCalibrationWindows();
     }
-    void cleanup() { tearDownCal(); }
+    void cleanup()
+    {
+        QVERIFY(CloseWindowsTheRegistryOpened());
+        tearDownCal();
+    }
 
     void autoCalibration_data()
     {
@@ -37,7 +44,9 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(QString, factor);
         src->withState([&](EmulatedSource::State& s) { s.meas.deviations = {deviation}; });
-        frmHighFreqCal w;
+        const QPointer<frmHighFreqCal> win = OpenFreshAsTheMenuDoes<frmHighFreqCal>("frmHighFreqCal");
+        QVERIFY2(win, "the high-frequency calibration opens through its menu's opener");
+        frmHighFreqCal& w = *win;
         w.optPhs_Click(2);
         w.optFreqRange_Click(1);
         src->clearLog();
@@ -61,7 +70,9 @@ private slots:
     // voltage, in place of the last calibration's, and changes no factor.
     void zeroVoltReadingIsShown()
     {
-        frmHighFreqCal w;
+        const QPointer<frmHighFreqCal> win = OpenFreshAsTheMenuDoes<frmHighFreqCal>("frmHighFreqCal");
+        QVERIFY2(win, "the high-frequency calibration opens through its menu's opener");
+        frmHighFreqCal& w = *win;
         src->withState([&](EmulatedSource::State& s) { s.meas.deviations = {-11.0}; });
         w.cmdAutoCal_Click();
         QCOMPARE(w.lblMeasVolt->text(), QString("104.00"));
@@ -81,7 +92,9 @@ private slots:
     // set would give 1.0952 from seven readings over eight).
     void missingReadingStoresNoFactor()
     {
-        frmHighFreqCal w;
+        const QPointer<frmHighFreqCal> win = OpenFreshAsTheMenuDoes<frmHighFreqCal>("frmHighFreqCal");
+        QVERIFY2(win, "the high-frequency calibration opens through its menu's opener");
+        frmHighFreqCal& w = *win;
         w.optPhs_Click(2);
         w.optFreqRange_Click(1);
         src->withState([&](EmulatedSource::State& s) { s.meas.deviations = {5.0}; });
@@ -123,7 +136,9 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         QFETCH(bool, taken);
-        frmHighFreqCal w;
+        const QPointer<frmHighFreqCal> win = OpenFreshAsTheMenuDoes<frmHighFreqCal>("frmHighFreqCal");
+        QVERIFY2(win, "the high-frequency calibration opens through its menu's opener");
+        frmHighFreqCal& w = *win;
         w.txtFHVCoef[0]->setText(typed);
         w.txtFHVCoef_Enter(0);
         QCOMPARE(w.txtFHVCoef[0]->text(), shown);
@@ -150,7 +165,9 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, click);
         QFETCH(float, phaseA);
-        frmHighFreqCal w;
+        const QPointer<frmHighFreqCal> win = OpenFreshAsTheMenuDoes<frmHighFreqCal>("frmHighFreqCal");
+        QVERIFY2(win, "the high-frequency calibration opens through its menu's opener");
+        frmHighFreqCal& w = *win;
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -184,7 +201,9 @@ private slots:
     void resetAloneAsksNothing()
     {
         gHfCalFactors[3][1] = 1.05f;
-        frmHighFreqCal w;
+        const QPointer<frmHighFreqCal> win = OpenFreshAsTheMenuDoes<frmHighFreqCal>("frmHighFreqCal");
+        QVERIFY2(win, "the high-frequency calibration opens through its menu's opener");
+        frmHighFreqCal& w = *win;
         gHfCalFactors[3][1] = 1.05f;
         w.cmdReset_Click();
         QCOMPARE(gHfCalFactors[3][1], 1.0f);
@@ -196,7 +215,9 @@ private slots:
     {
         gInterfaceType = LinkKind::None;
         gThreePhase = PhaseMode::Single;
-        frmHighFreqCal w;
+        const QPointer<frmHighFreqCal> win = OpenFreshAsTheMenuDoes<frmHighFreqCal>("frmHighFreqCal");
+        QVERIFY2(win, "the high-frequency calibration opens through its menu's opener");
+        frmHighFreqCal& w = *win;
         QVERIFY(!w.optPhs[2]->isEnabled());
         QCOMPARE(w.txtSetFreq->text(), QString("800.0"));
         w.cmdAutoCal_Click();
@@ -234,7 +255,9 @@ private slots:
         QFETCH(QString, freq);
         QFETCH(QStringList, sent);
         QFETCH(QString, message);
-        frmHighFreqCal w;
+        const QPointer<frmHighFreqCal> win = OpenFreshAsTheMenuDoes<frmHighFreqCal>("frmHighFreqCal");
+        QVERIFY2(win, "the high-frequency calibration opens through its menu's opener");
+        frmHighFreqCal& w = *win;
         w.txtSetVolt->setText(volt);
         w.txtSetFreq->setText(freq);
         src->clearLog();

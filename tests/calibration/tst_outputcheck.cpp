@@ -6,11 +6,13 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTableWidget>
+#include <calibration/CalibrationWindows.h>
 #include <calibration/OutputCheck.h>
 #include <core/LinkHealth.h>
 #include <calibration/frmCalCheck.h>
 #include <platform/GridPrint.h>
 #include "CalFixture.h"
+#include <support/OpenAsTheMenuDoes.h>
 #include <support/PrintedPages.h>
 
 using namespace cal;
@@ -26,8 +28,13 @@ private slots:
         setUpCal();
         gPhaseSettings[1].ACVolt = 115;
         gFrequency = 400;
+        RegisterCalibrationWindows();
     }
-    void cleanup() { tearDownCal(); }
+    void cleanup()
+    {
+        QVERIFY(CloseWindowsTheRegistryOpened());
+        tearDownCal();
+    }
 
     void steps_data()
     {
@@ -79,7 +86,9 @@ private slots:
     {
         bus->setMaxWaitMs(5);
         src->overrideReply("fetc:curr:ac?", QByteArray(), true, 1);  // step 1's current never comes
-        frmCalCheck w;
+        const QPointer<frmCalCheck> win = OpenFreshAsTheMenuDoes<frmCalCheck>("frmCalCheck");
+        QVERIFY2(win, "the output check opens through its menu's opener");
+        frmCalCheck& w = *win;
         w.show();
         w.tbsPhase->setCurrentIndex(1);
         dlg->answers = {true};
@@ -110,7 +119,9 @@ private slots:
     void asksBeforeClosingTheRelay()
     {
         gVoltRange = VoltRange::Low;
-        frmCalCheck w;
+        const QPointer<frmCalCheck> win = OpenFreshAsTheMenuDoes<frmCalCheck>("frmCalCheck");
+        QVERIFY2(win, "the output check opens through its menu's opener");
+        frmCalCheck& w = *win;
         w.Form_Activate();
         dlg->answers = {false};
         w.cmdTest_Click();
@@ -126,7 +137,9 @@ private slots:
     // mode and the phase mode set meanwhile in the main window.
     void comingBackFollowsTheModes()
     {
-        frmCalCheck w;
+        const QPointer<frmCalCheck> win = OpenFreshAsTheMenuDoes<frmCalCheck>("frmCalCheck");
+        QVERIFY2(win, "the output check opens through its menu's opener");
+        frmCalCheck& w = *win;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QCOMPARE(w.grdCalCheck->horizontalHeaderItem(4)->text(), QString("Irms (A)"));
@@ -153,7 +166,9 @@ private slots:
     void windowRunsTheSelectedTab()
     {
         gPhaseLimit = 180;  // split phase: tabs A and C
-        frmCalCheck w;
+        const QPointer<frmCalCheck> win = OpenFreshAsTheMenuDoes<frmCalCheck>("frmCalCheck");
+        QVERIFY2(win, "the output check opens through its menu's opener");
+        frmCalCheck& w = *win;
         w.show();
         QCOMPARE(w.tbsPhase->count(), 2);
         w.tbsPhase->setCurrentIndex(1);
@@ -199,7 +214,9 @@ private slots:
         const QLocale before;
         const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        frmCalCheck w;
+        const QPointer<frmCalCheck> win = OpenFreshAsTheMenuDoes<frmCalCheck>("frmCalCheck");
+        QVERIFY2(win, "the output check opens through its menu's opener");
+        frmCalCheck& w = *win;
         for (int r = 0; r < 15; ++r)
             for (int c = 0; c < 6; ++c)
                 w.grdCalCheck->setItem(r, c, new QTableWidgetItem(QString::number((r + 1) * 10 + c) + ".00"));
