@@ -18,6 +18,7 @@
 #include <waveforms/frmLibrary.h>
 #include <waveforms/WaveformFile.h>
 #include <waveforms/WaveformWindows.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <waveforms/frmArb.h>
 #include <qcustomplot.h>
 #include "WaveformWindowFixture.h"
@@ -79,10 +80,11 @@ class TestFrmArb : public QObject, WaveformWindowFixture {
 
     frmArb* w = nullptr;
 
+    // The window as its menu item opens it.
     void openWindow()
     {
-        w = frmArb::open();
-        QVERIFY(w);
+        w = OpenAsTheMenuDoes<frmArb>("frmArb");
+        QVERIFY2(w && OpenedByRegistry(w), "the arbitrary waveform window opens through its menu's opener");
         src->clearLog();
         dlg->shown.clear();
     }
@@ -100,7 +102,8 @@ private slots:
     }
     void cleanup()
     {
-        delete frmArb::instance();
+        QVERIFY(CloseWindowsTheRegistryOpened());
+        QVERIFY(!frmArb::instance());
         w = nullptr;
         tearDownWindowTest();
     }
@@ -123,7 +126,8 @@ private slots:
     void limitsOffAtLoad()
     {
         gArbRestriction = true;
-        w = frmArb::open();
+        w = OpenAsTheMenuDoes<frmArb>("frmArb");
+        QVERIFY2(w && OpenedByRegistry(w), "the arbitrary waveform window opens through its menu's opener");
         QCOMPARE(src->log(), QStringList{"trac:lim off"});
         QVERIFY(!src->state().waveformMemory.limitChecks);
     }
