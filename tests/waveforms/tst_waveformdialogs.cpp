@@ -2,11 +2,16 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QToolButton>
+#include <support/OpenAsTheMenuDoes.h>
 #include <support/ScopeEmulator.h>
+#include <waveforms/WaveformWindows.h>
+#include <waveforms/frmArb.h>
 #include <waveforms/frmDSOmdl.h>
 #include <waveforms/frmEdit.h>
 #include <waveforms/frmLibrary.h>
@@ -38,10 +43,34 @@ class TestWaveformDialogs : public QObject, WaveformWindowFixture {
     QStringList status;
     std::unique_ptr<ScopeEmulator> scope;
 
-    frmEdit::StatusFn recorder()
+    // The dialog `open` brings up over the arbitrary waveform window, that
+    // window opened as its menu item does (the windows opened before closed
+    // and gone first); nullptr when either does not open so. What the
+    // window's status bar says from then on is recorded in `status`.
+    template <class D>
+    D* openFromTheWaveformWindow(void (frmArb::*open)())
     {
-        return [this](const QString& s) { status << s; };
+        RegisterWaveformWindows();
+        frmArb* arb = OpenFreshAsTheMenuDoes<frmArb>("frmArb");
+        if (!arb)
+            return nullptr;
+        status.clear();
+        connect(arb->StatusBar1, &QStatusBar::messageChanged, this, [this](const QString& s) {
+            if (!s.isEmpty())
+                status << s;
+        });
+        (arb->*open)();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<D*>(w); d && d->isVisible() && d->parentWidget() == arb)
+                return d;
+        return nullptr;
     }
+    // The point editor as the window's Edit opens it.
+    frmEdit* openEditor() { return openFromTheWaveformWindow<frmEdit>(&frmArb::cmdEdit_Click); }
+    // The standard shapes as the window's Library opens them.
+    frmLibrary* openLibrary() { return openFromTheWaveformWindow<frmLibrary>(&frmArb::cmdLibrary_Click); }
+    // The oscilloscope model as the window's scope setup opens it.
+    frmDSOmdl* openScopeModel() { return openFromTheWaveformWindow<frmDSOmdl>(&frmArb::cmdDSOSetup_Click); }
 
 private slots:
     void initTestCase() { useDataDir(); }
@@ -53,6 +82,7 @@ private slots:
     }
     void cleanup()
     {
+        QVERIFY(CloseWindowsTheRegistryOpened());
         scope.reset();
         tearDownWindowTest();
     }
@@ -61,21 +91,25 @@ private slots:
 
     void editorShowsVolts()
     {
-        frmEdit e(nullptr, recorder());
+        const QPointer<frmEdit> win = openEditor();
+        QVERIFY2(win, "the point editor opens from the waveform window's Edit");
+        frmEdit& e = *win;
         QCOMPARE(e.windowTitle(), QString("Waveform Editor"));
         QCOMPARE(e.grdEdit->rowCount(), 1024);
         QCOMPARE(e.grdEdit->horizontalHeaderItem(0)->text(), QString("Value"));
         const QStringList t = e.cellTexts();
         QCOMPARE(t[0], QString("0"));
         QCOMPARE(t[256].toFloat(), gWaveData[256] * Peak);
-        QCOMPARE(status, QStringList{"Waveform Editor Active"});
+        QCOMPARE(status, (QStringList{"Loading waveform datapoints, please wait...", "Waveform Editor Active"}));
         QVERIFY(!e.modified());
     }
 
     void closingUnchangedLeavesEveryBit()
     {
         const auto before = gWaveData;
-        frmEdit e(nullptr, recorder());
+        const QPointer<frmEdit> win = openEditor();
+        QVERIFY2(win, "the point editor opens from the waveform window's Edit");
+        frmEdit& e = *win;
         e.cmdOk_Click();
         QVERIFY(!gDialogResult);
         QVERIFY(gWaveData == before);
@@ -83,7 +117,9 @@ private slots:
 
     void oneChangeRewritesWholeVolts()
     {
-        frmEdit e(nullptr, recorder());
+        const QPointer<frmEdit> win = openEditor();
+        QVERIFY2(win, "the point editor opens from the waveform window's Edit");
+        frmEdit& e = *win;
         e.setCellText(10, "100");
         QVERIFY(e.modified());
         e.cmdOk_Click();
@@ -97,7 +133,9 @@ private slots:
     void badCellWritesNothing()
     {
         const auto before = gWaveData;
-        frmEdit e(nullptr, recorder());
+        const QPointer<frmEdit> win = openEditor();
+        QVERIFY2(win, "the point editor opens from the waveform window's Edit");
+        frmEdit& e = *win;
         e.setCellText(0, "5");
         e.setCellText(499, "abc");
         gDialogResult = false;  // a bad cell must not report the editor confirmed
@@ -136,7 +174,9 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, kept);
-        frmEdit e(nullptr, recorder());
+        const QPointer<frmEdit> win = openEditor();
+        QVERIFY2(win, "the point editor opens from the waveform window's Edit");
+        frmEdit& e = *win;
         e.show();
         QVERIFY(QTest::qWaitForWindowExposed(&e));
         const QString before = e.cellTexts()[300];
@@ -169,7 +209,9 @@ private slots:
     // A cell left as loaded, decimals and all, is no entry to refuse.
     void untouchedCellIsNoEntry()
     {
-        frmEdit e(nullptr, recorder());
+        const QPointer<frmEdit> win = openEditor();
+        QVERIFY2(win, "the point editor opens from the waveform window's Edit");
+        frmEdit& e = *win;
         e.show();
         QVERIFY(QTest::qWaitForWindowExposed(&e));
         const QString before = e.cellTexts()[256];
@@ -186,7 +228,9 @@ private slots:
 
     void insertDeleteAndClear()
     {
-        frmEdit e(nullptr, recorder());
+        const QPointer<frmEdit> win = openEditor();
+        QVERIFY2(win, "the point editor opens from the waveform window's Edit");
+        frmEdit& e = *win;
         const QStringList before = e.cellTexts();
         e.grdEdit->setCurrentCell(0, 0);
         e.cmdInsert_Click();
@@ -218,7 +262,9 @@ private slots:
 
     void shapeChoiceEnablesItsFields()
     {
-        frmLibrary d;
+        const QPointer<frmLibrary> win = openLibrary();
+        QVERIFY2(win, "the standard shapes open from the waveform window's Library");
+        frmLibrary& d = *win;
         QCOMPARE(d.windowTitle(), QString("Standard Waveform Library"));
         QVERIFY(d.txtSine->isEnabled());
         QVERIFY(!d.txtNoise->isEnabled());
@@ -235,7 +281,9 @@ private slots:
 
     void fieldsKeepTheirRange()
     {
-        frmLibrary d;
+        const QPointer<frmLibrary> win = openLibrary();
+        QVERIFY2(win, "the standard shapes open from the waveform window's Library");
+        frmLibrary& d = *win;
         enter(d.txtSine, "5");
         QCOMPARE(d.txtSine->text(), QString("20"));
         enter(d.txtNoise, "0");
@@ -267,7 +315,9 @@ private slots:
     // entry is checked first, as leaving it would.
     void closeWithAnEntryBeingTyped()
     {
-        frmLibrary d;
+        const QPointer<frmLibrary> win = openLibrary();
+        QVERIFY2(win, "the standard shapes open from the waveform window's Library");
+        frmLibrary& d = *win;
         d.show();
         d.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&d));
@@ -282,7 +332,9 @@ private slots:
     void closeComputesTheShape()
     {
         gArbRestriction = true;
-        frmLibrary d;
+        const QPointer<frmLibrary> win = openLibrary();
+        QVERIFY2(win, "the standard shapes open from the waveform window's Library");
+        frmLibrary& d = *win;
         QVERIFY(!d.cmbMult->isHidden());
         d.cmbMult->setCurrentIndex(2);
         d.txtSine->setText("50");
@@ -332,7 +384,9 @@ private slots:
         scope->setModel(ScopeEmulator::Model(scopeAnswers));
         gScopeModel = 1;
         gScopeAddress = 7;
-        frmDSOmdl d;
+        const QPointer<frmDSOmdl> win = openScopeModel();
+        QVERIFY2(win, "the scope model opens from the waveform window's scope setup");
+        frmDSOmdl& d = *win;
         QCOMPARE(d.txtDSOAdr->text(), QString("7"));
         QVERIFY(d.optDSO[1]->isChecked());
         d.optDSO[model]->setChecked(true);
@@ -357,7 +411,9 @@ private slots:
         bus->setMaxWaitMs(50);
         gScopeModel = 1;
         gScopeAddress = 7;
-        frmDSOmdl d;
+        const QPointer<frmDSOmdl> win = openScopeModel();
+        QVERIFY2(win, "the scope model opens from the waveform window's scope setup");
+        frmDSOmdl& d = *win;
         d.cmdVerify_Click();
         QCOMPARE(dlg->messages().size(), 1);
         QVERIFY(dlg->messages()[0].startsWith("Error Getting Identity from Oscilloscope! "));
@@ -370,14 +426,18 @@ private slots:
     {
         gScopeModel = 4;
         gScopeAddress = 8;
-        frmDSOmdl d;
+        const QPointer<frmDSOmdl> win = openScopeModel();
+        QVERIFY2(win, "the scope model opens from the waveform window's scope setup");
+        frmDSOmdl& d = *win;
         QVERIFY(d.optDSO[4]->isChecked());
         d.optDSO[1]->setChecked(true);
         d.txtDSOAdr->setText("12");
         d.cmdOk_Click();
         QCOMPARE(gScopeModel, 1);
         QCOMPARE(gScopeAddress, 12);
-        frmDSOmdl again;
+        const QPointer<frmDSOmdl> againWin = openScopeModel();
+        QVERIFY2(againWin, "the scope model opens from the waveform window's scope setup");
+        frmDSOmdl& again = *againWin;
         again.optDSO[4]->setChecked(true);
         again.cmdOk_Click();
         QCOMPARE(gScopeModel, 4);
@@ -386,7 +446,9 @@ private slots:
     void addressRules()
     {
         gScopeAddress = 30;
-        frmDSOmdl d;
+        const QPointer<frmDSOmdl> win = openScopeModel();
+        QVERIFY2(win, "the scope model opens from the waveform window's scope setup");
+        frmDSOmdl& d = *win;
         d.spnDSOAdr_Click(0);
         QCOMPARE(d.txtDSOAdr->text(), QString("30"));
         d.spnDSOAdr_Click(1);
@@ -422,28 +484,38 @@ private slots:
                                                "Address: \"2x\" is not a number."}));
     }
 
+    // Each dialog as its control opens it (one at a time: each opening
+    // closes the waveform window opened before).
     void screenshots()
     {
         gArbRestriction = true;
-        frmEdit e(nullptr, {});
-        e.show();
-        frmLibrary l;
-        l.optStd[5]->setChecked(true);
-        l.optStd_Click(5);
-        l.show();
-        frmDSOmdl d;
-        d.show();
+        {
+            const QPointer<frmEdit> e = openEditor();
+            QVERIFY2(e, "the point editor opens from the waveform window's Edit");
+            QApplication::processEvents();
+            screenshot(e, "frmEdit");
+        }
+        {
+            const QPointer<frmLibrary> l = openLibrary();
+            QVERIFY2(l, "the standard shapes open from the waveform window's Library");
+            l->optStd[5]->setChecked(true);
+            l->optStd_Click(5);
+            QApplication::processEvents();
+            screenshot(l, "frmLibrary");
+        }
+        const QPointer<frmDSOmdl> d = openScopeModel();
+        QVERIFY2(d, "the scope model opens from the waveform window's scope setup");
         QApplication::processEvents();
-        screenshot(&e, "frmEdit");
-        screenshot(&l, "frmLibrary");
-        screenshot(&d, "frmDSOmdl");
+        screenshot(d, "frmDSOmdl");
     }
 
     void sourceAddressIsRefusedOnGpibOnly()
     {
         gInterfaceType = LinkKind::Gpib;
         gScopeAddress = 9;
-        frmDSOmdl d;
+        const QPointer<frmDSOmdl> win = openScopeModel();
+        QVERIFY2(win, "the scope model opens from the waveform window's scope setup");
+        frmDSOmdl& d = *win;
         d.txtDSOAdr->setText("5");
         d.cmdOk_Click();
         QCOMPARE(dlg->messages(), QStringList{"Selected IEEE address already in use by AC Source! Please specify different "
