@@ -1,10 +1,12 @@
 #include <QtTest>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -26,11 +28,16 @@
 #include <core/ui/frmModels.h>
 #include <core/ui/frmSelfTest.h>
 #include <core/ui/frmSetup.h>
+#include <measurement/MeasurementWindows.h>
+#include <measurement/frmHMeas.h>
+#include <measurement/frmMeas.h>
 #include <support/EmulatedSource.h>
 #include <support/LanFixture.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <support/SettledLanClock.h>
 #include <support/ScriptedDialogs.h>
 #include <support/TcpEmulator.h>
+#include <functional>
 
 namespace {
 const QString kIdn = "NORVANE Instruments,Zq-E,HK1234,REV 1.05";
@@ -64,6 +71,33 @@ class TestSystemDialogs : public QObject, LanFixtureTest {
         return log;
     }
 
+    // The dialog `D` that `press` opens over the window `name`, that window
+    // opened as its menu item does (the windows opened before closed and
+    // gone first); nullptr when either does not open so.
+    template <class D, class W>
+    static D* openFrom(const QString& name, const std::function<void(W*)>& press)
+    {
+        RegisterMeasurementWindows();
+        W* window = OpenFreshAsTheMenuDoes<W>(name);
+        if (!window)
+            return nullptr;
+        press(window);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<D*>(w); d && d->isVisible() && d->parentWidget() == window)
+                return d;
+        return nullptr;
+    }
+    // The graph print setup as the harmonic window's Graph Setup opens it.
+    static frmSetup* openGraphSetup()
+    {
+        return openFrom<frmSetup, frmHMeas>("frmHMeas", [](frmHMeas* h) { h->mnuGraphSetup->trigger(); });
+    }
+    // The program settings as the measurement window's button opens them.
+    static frmGuiSettings* openProgramSettings()
+    {
+        return openFrom<frmGuiSettings, frmMeas>("frmMeas", [](frmMeas* m) { m->cmdGuiSettings->click(); });
+    }
+
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
@@ -75,6 +109,7 @@ private slots:
     }
     void cleanup()
     {
+        QVERIFY(CloseWindowsTheRegistryOpened());
         if (frmDisplayLCD* w = frmDisplayLCD::instance())
             delete w;
         SetVivuFrameHook({});
@@ -786,7 +821,9 @@ private slots:
         gGraphSettings.YMaximum = {300, 100};
         const GraphSettingsRec before = gGraphSettings;
         gDialogResult = false;
-        frmSetup w;
+        const QPointer<frmSetup> win = openGraphSetup();
+        QVERIFY2(win, "the graph setup opens from the harmonic window's Graph Setup");
+        frmSetup& w = *win;
         QCOMPARE(w.optGP[1]->isChecked(), colour);
         QCOMPARE(w.optGP[0]->isChecked(), !colour);
         QCOMPARE(w.chkBorder->isChecked(), border);
@@ -827,7 +864,9 @@ private slots:
         QFETCH(QString, refusal);
         gGraphSettings.YScale = {2, 2};
         gGraphSettings.YMaximum = {300, 50};
-        frmSetup w;
+        const QPointer<frmSetup> win = openGraphSetup();
+        QVERIFY2(win, "the graph setup opens from the harmonic window's Graph Setup");
+        frmSetup& w = *win;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.txtScale[0]->setFocus();
@@ -858,7 +897,9 @@ private slots:
         gGraphSettings.Color = {1, 2, 20, 4};  // 20: not a colour of the list
         gGraphSettings.Grid = 1;
         {
-            frmSetup w;
+            const QPointer<frmSetup> win = openGraphSetup();
+            QVERIFY2(win, "the graph setup opens from the harmonic window's Graph Setup");
+            frmSetup& w = *win;
             QVERIFY(w.optScale[0]->isChecked());
             QVERIFY(!w.txtScale[0]->isEnabled());
             QVERIFY(w.optScale[3]->isChecked());
@@ -881,7 +922,9 @@ private slots:
         QCOMPARE(gGraphSettings.YMaximum, (std::array<int, 2>{13, 50}));
         QCOMPARE(gGraphSettings.Color, (std::array<int, 4>{15, 2, 20, 4}));
         QCOMPARE(gGraphSettings.Grid, 3);
-        frmSetup again;
+        const QPointer<frmSetup> againWin = openGraphSetup();
+        QVERIFY2(againWin, "the graph setup opens from the harmonic window's Graph Setup");
+        frmSetup& again = *againWin;
         QCOMPARE(again.txtScale[0]->text(), QString("13"));
         QCOMPARE(again.cmbColor[0]->currentText(), QString("White"));
     }
@@ -906,7 +949,9 @@ private slots:
         gCmdDelay = 25;
         gArbDownloadDelay = 250;
         gVSliderDelay = 40;
-        frmGuiSettings w;
+        const QPointer<frmGuiSettings> win = openProgramSettings();
+        QVERIFY2(win, "the program settings open from the measurement window's button");
+        frmGuiSettings& w = *win;
         QCOMPARE(w.windowTitle(), QString("GUI Program Settings"));
         QCOMPARE(w.txtCmdDelay->text(), QString("25"));
         QCOMPARE(w.txtCmdDelay->toolTip(), QString("Controls bus throughput."));
@@ -937,7 +982,9 @@ private slots:
         QFETCH(QString, typed);
         gVoltAverage = 8;
         gCurrAverage = 8;
-        frmGuiSettings w;
+        const QPointer<frmGuiSettings> win = openProgramSettings();
+        QVERIFY2(win, "the program settings open from the measurement window's button");
+        frmGuiSettings& w = *win;
         w.txtVMeasAvg->setText(typed);
         w.txtCMeasAvg->setText(typed);
         w.done(QDialog::Rejected);
@@ -956,7 +1003,9 @@ private slots:
         gDialogResult = false;
         QList<bool> vivuShown;
         SetVivuFrameHook([&](bool on) { vivuShown << on; });
-        frmGuiSettings w;
+        const QPointer<frmGuiSettings> win = openProgramSettings();
+        QVERIFY2(win, "the program settings open from the measurement window's button");
+        frmGuiSettings& w = *win;
         QVERIFY(w.chkDataEntryError->isChecked());
         QVERIFY(!w.chkAutoRefresh->isChecked());
         QVERIFY(w.chkVivuOption->isChecked());
@@ -979,7 +1028,11 @@ private slots:
         QCOMPARE(vivuShown, QList<bool>{false});
         QVERIFY(!gDialogResult);  // this dialog does not report a result
 
-        frmGuiSettings again;
+        const QPointer<frmGuiSettings> againWin = openProgramSettings();
+
+        QVERIFY2(againWin, "the program settings open from the measurement window's button");
+
+        frmGuiSettings& again = *againWin;
         again.chkVivuOption->click();
         again.done(QDialog::Rejected);
         QCOMPARE(gVivuOption, true);
