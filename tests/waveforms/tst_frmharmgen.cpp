@@ -12,6 +12,8 @@
 #include <waveforms/WaveformFile.h>
 #include <waveforms/frmHarmgen.h>
 #include "WaveformWindowFixture.h"
+#include <support/OpenAsTheMenuDoes.h>
+#include <waveforms/WaveformWindows.h>
 #include <cmath>
 
 namespace {
@@ -53,8 +55,9 @@ class TestFrmHarmgen : public QObject, WaveformWindowFixture {
 
     void openWindow()
     {
-        w = frmHarmgen::open();
-        QVERIFY(w);
+        RegisterWaveformWindows();
+        w = OpenAsTheMenuDoes<frmHarmgen>("frmHarmgen");
+        QVERIFY2(w && OpenedByRegistry(w), "the harmonic generator opens through its menu's opener");
         src->clearLog();
         dlg->shown.clear();
     }
@@ -75,7 +78,8 @@ private slots:
     }
     void cleanup()
     {
-        delete frmHarmgen::instance();
+        QVERIFY(CloseWindowsTheRegistryOpened());
+        QVERIFY(!frmHarmgen::instance());
         w = nullptr;
         tearDownWindowTest();
     }
@@ -119,7 +123,8 @@ private slots:
         QVERIFY(!gDialogResult);
         QVERIFY(!QFile::exists(harmonics::LastTablePath()));
         QCOMPARE(src->log(), (QStringList{"trac:cat? ", "inst:nsel 1;:func:csin? thd "}));
-        delete frmHarmgen::instance();
+        QVERIFY(CloseWindowsTheRegistryOpened());
+        QVERIFY(!frmHarmgen::instance());
         openWindow();
         w->enterCell(true, 1, 0, "25");
         w->cmdOk_Click();

@@ -8,6 +8,8 @@
 #include <waveforms/WaveformFile.h>
 #include <waveforms/frmWaveLibrary.h>
 #include "WaveformWindowFixture.h"
+#include <support/OpenAsTheMenuDoes.h>
+#include <waveforms/WaveformWindows.h>
 #include <array>
 #include <cmath>
 
@@ -52,8 +54,9 @@ class TestFrmWaveLibrary : public QObject, WaveformWindowFixture {
     void openIn(const QString& folder)
     {
         gWaveLibDir = folder;
-        w = frmWaveLibrary::open();
-        QVERIFY(w);
+        RegisterWaveformWindows();
+        w = OpenAsTheMenuDoes<frmWaveLibrary>("frmWaveLibrary");
+        QVERIFY2(w && OpenedByRegistry(w), "the waveform library opens through its menu's opener");
         src->clearLog();
         dlg->shown.clear();
     }
@@ -63,7 +66,8 @@ private slots:
     void init() { setUpWindowTest(true, {"RAMP"}); }
     void cleanup()
     {
-        delete frmWaveLibrary::instance();
+        QVERIFY(CloseWindowsTheRegistryOpened());
+        QVERIFY(!frmWaveLibrary::instance());
         w = nullptr;
         tearDownWindowTest();
     }
