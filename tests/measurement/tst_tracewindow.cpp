@@ -3,6 +3,7 @@
 #include <core/ui/WindowRegistry.h>
 #include <measurement/TraceDataFile.h>
 #include <measurement/TracePrint.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <support/PrintedPages.h>
 #include <measurement/TraceWindows.h>
 #include <measurement/frmTMeas.h>
@@ -49,9 +50,14 @@ class TestTraceWindow : public QObject, TraceLinkFixture {
         open();
     }
 
+    // A fresh window as its menu item opens it (the one opened before
+    // closed and gone first).
     void open()
     {
-        w = frmTMeas::instance(true);
+        if (!HasWindowOpener("frmTMeas"))
+            RegisterTraceWindows();
+        w = OpenFreshAsTheMenuDoes<frmTMeas>("frmTMeas");
+        QVERIFY2(w, "the waveform display opens through its menu's opener");
         w->Form_Activate();
     }
 
@@ -67,11 +73,8 @@ private slots:
     }
     void cleanup()
     {
-        if (w) {
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            w->close();
-            deleteClosed();
-        }
+        QVERIFY(CloseWindowsTheRegistryOpened());
+        QVERIFY(!w);
         plainDialogs.reset();
         stopLink();
         TracePrinterChooser() = printerDialog;
