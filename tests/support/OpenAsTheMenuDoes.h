@@ -5,6 +5,7 @@
 // window class directly.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 #include <core/ui/WindowRegistry.h>
@@ -50,3 +51,43 @@ W* OpenFreshAsTheMenuDoes(const QString& name)
     W* w = OpenAsTheMenuDoes<W>(name);
     return w && OpenedByRegistry(w) ? w : nullptr;
 }
+
+// A window opened as its menu item opens it for the scope of one test (or
+// one row), closed through the close path when the scope ends, before what
+// was declared ahead of it (the source, the scripted boxes, the folders the
+// window reads) goes. A registered window is one instance made on first use:
+// closing it here lets the next scope open a fresh one.
+template <class W>
+class OpenedAsTheMenuDoes {
+public:
+    explicit OpenedAsTheMenuDoes(const QString& name) : m_window(OpenAsTheMenuDoes<W>(name)) {}
+    ~OpenedAsTheMenuDoes()
+    {
+        if (!CloseWindowsTheRegistryOpened())
+            qWarning("a window the registry opened is still waiting for its deletion");
+    }
+    OpenedAsTheMenuDoes(const OpenedAsTheMenuDoes&) = delete;
+    OpenedAsTheMenuDoes& operator=(const OpenedAsTheMenuDoes&) = delete;
+
+    explicit operator bool() const { return !m_window.isNull(); }
+    W* get() const { return m_window.data(); }
+    W& operator*() const { return *m_window; }
+    W* operator->() const { return m_window.data(); }
+
+private:
+    QPointer<W> m_window;
+};
+
+// Closes, when its scope ends, every window the registry opened in it: for
+// a test that opens its window through a helper or by kind (a row's window
+// chosen among several), declared before the window's pointer.
+struct RegistryWindowsClosedAtScopeEnd {
+    RegistryWindowsClosedAtScopeEnd() = default;
+    RegistryWindowsClosedAtScopeEnd(const RegistryWindowsClosedAtScopeEnd&) = delete;
+    RegistryWindowsClosedAtScopeEnd& operator=(const RegistryWindowsClosedAtScopeEnd&) = delete;
+    ~RegistryWindowsClosedAtScopeEnd()
+    {
+        if (!CloseWindowsTheRegistryOpened())
+            qWarning("a window the registry opened is still waiting for its deletion");
+    }
+};

@@ -238,6 +238,15 @@ QString Ms704Measurer::acquire(bool threePhase)
                                         gAsciiMeasMode ? ArrayForm::Hex : ArrayForm::Binary);
     m_r.samplesPerChannel = 256 * blocks;
     const int phases = threePhase ? 3 : 1;
+    // The phases this measurement does not take show nothing, never what an
+    // earlier one (of the window opened before, say) read on them.
+    const Ms704Readings none;
+    for (int p = phases; p < 3; ++p) {
+        m_r.phase[size_t(p)] = none.phase[size_t(p)];
+        m_r.wave[size_t(p)] = none.wave[size_t(p)];
+        m_r.harm[size_t(p)] = none.harm[size_t(p)];
+        m_r.harmMissingFrom[size_t(p)] = none.harmMissingFrom[size_t(p)];
+    }
     if (gOptions[Option::Advanced]) {
         captureWaveforms(phases, blocks);
         for (int p = 0; p < phases; ++p)

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <support/OpenAsTheMenuDoes.h>
 #include <QtTest>
 #include <QRegularExpression>
 #include <core/LinkHealth.h>
@@ -36,6 +37,7 @@ Q_DECLARE_METATYPE(FirmwareWindow)
 class TestFirmwareWindows : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { RegisterFirmwareTestWindows(); }
     void registeredWithTheMainWindow();
     void do160ActivationFollowsTheSource();
     void do160ActivationPhaseShowsItsTests();
@@ -68,22 +70,24 @@ private slots:
 private:
     // A window of the kind after a run of one test, its reports and data
     // files in `folder`.
-    static std::unique_ptr<frmFirmwareTest> afterARun(FirmwareWindow window, const QString& folder)
+    // Opened as its menu item opens it; closed by the caller's
+    // RegistryWindowsClosedAtScopeEnd.
+    static frmFirmwareTest* afterARun(FirmwareWindow window, const QString& folder)
     {
-        std::unique_ptr<frmFirmwareTest> w;
+        frmFirmwareTest* w = nullptr;
         int group = 0;
         if (window == FirmwareWindow::Do160) {
-            w = std::make_unique<frmRTCA>();
+            w = OpenAsTheMenuDoes<frmRTCA>("frmRTCA");
             group = 2;
         } else if (window == FirmwareWindow::Mil704) {
-            w = std::make_unique<frmMil704>();
+            w = OpenAsTheMenuDoes<frmMil704>("frmMil704");
         } else {
-            auto ms = std::make_unique<frmMS704>();
+            frmMS704* ms = OpenAsTheMenuDoes<frmMS704>("frmMS704");
             ms->ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
             auto* run = static_cast<Ms704Run*>(ms->run.get());
             run->reportsFolder = folder;
             run->durationsPath = QFINDTESTDATA("../../../resources/MS704_Durations.ini");
-            w = std::move(ms);
+            w = ms;
             group = 2;
         }
         w->show();
@@ -126,7 +130,9 @@ void TestFirmwareWindows::do160ActivationFollowsTheSource()
     });
     gThreePhase = PhaseMode::Single;
     gVoltRange = VoltRange::Low;
-    frmRTCA w;
+    const OpenedAsTheMenuDoes<frmRTCA> wOpened("frmRTCA");
+    QVERIFY(wOpened);
+    frmRTCA& w = *wOpened;
     w.show();
     QCOMPARE(fx.sent(), QStringList({"do160:stan? ", "do160:gro? "}));
     QVERIFY(child<QRadioButton>(w, "optStandard(2)")->isChecked());
@@ -180,7 +186,9 @@ void TestFirmwareWindows::mil704ActivationInDcMode()
     FirmwareFixture fx;
     gOutputMode = OutputMode::Dc;
     fx.src->withState([](EmulatedSource::State& s) { s.firmware.mil704Version = "f"; });
-    frmMil704 w;
+    const OpenedAsTheMenuDoes<frmMil704> wOpened("frmMil704");
+    QVERIFY(wOpened);
+    frmMil704& w = *wOpened;
     w.show();
     QCOMPARE(fx.sent(), QStringList({"mil704:vers? ", "mil704:freq? "}));
     QVERIFY(child<QRadioButton>(w, "optStandard(2)")->isChecked());
@@ -204,7 +212,9 @@ void TestFirmwareWindows::mil704ActivationInDcMode()
 void TestFirmwareWindows::runningBoxReadsWhileLocked()
 {
     FirmwareFixture fx;
-    frmRTCA w;
+    const OpenedAsTheMenuDoes<frmRTCA> wOpened("frmRTCA");
+    QVERIFY(wOpened);
+    frmRTCA& w = *wOpened;
     w.show();
     w.selection.box(0, 0).value = 1;
     w.refreshFromSelection();
@@ -259,7 +269,9 @@ void TestFirmwareWindows::closingDuringARunWaitsForItToUnwind()
         s.firmware.testSeconds = 60;
         s.firmware.ignoresAbort = ignoresAbort;
     });
-    frmRTCA w;
+    const OpenedAsTheMenuDoes<frmRTCA> wOpened("frmRTCA");
+    QVERIFY(wOpened);
+    frmRTCA& w = *wOpened;
     w.show();
     w.selection.box(0, 0).value = 1;
     w.selection.box(0, 1).value = 1;
@@ -314,11 +326,12 @@ void TestFirmwareWindows::abortBeforeTheSecondTestNamesIt()
     gPhaseSettings[0].ACVolt = 115;
     gVoltRange = VoltRange::High;
     lan.src.withState([](EmulatedSource::State& s) { s.firmware.testSeconds = 1; });
-    std::unique_ptr<frmFirmwareTest> w;
+    const RegistryWindowsClosedAtScopeEnd closesAtEnd;
+    QPointer<frmFirmwareTest> w;
     if (window == FirmwareWindow::Do160)
-        w = std::make_unique<frmRTCA>();
+        w = OpenAsTheMenuDoes<frmRTCA>("frmRTCA");
     else
-        w = std::make_unique<frmMil704>();
+        w = OpenAsTheMenuDoes<frmMil704>("frmMil704");
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     w->selection.box(0, 0).value = 1;
@@ -365,7 +378,9 @@ void TestFirmwareWindows::printBeforeAnyRun()
     SetPrintToPdf(true);
     QTemporaryDir dir;
     fx.dlg->files = {dir.filePath("page.pdf")};
-    frmMil704 w;
+    const OpenedAsTheMenuDoes<frmMil704> wOpened("frmMil704");
+    QVERIFY(wOpened);
+    frmMil704& w = *wOpened;
     w.show();
     w.cmdPrint_Click();
     SetPrintToPdf(false);
@@ -396,7 +411,9 @@ void TestFirmwareWindows::dcRippleWindow()
 {
     FirmwareFixture fx;
     gThreePhase = PhaseMode::Single;
-    frmDCRipple w;
+    const OpenedAsTheMenuDoes<frmDCRipple> wOpened("frmDCRipple");
+    QVERIFY(wOpened);
+    frmDCRipple& w = *wOpened;
     w.show();
     QVERIFY(!child<QCheckBox>(w, "chkPhase(1)")->isEnabled());
     QVERIFY(child<QCheckBox>(w, "chkPhase(0)")->isChecked());
@@ -416,7 +433,9 @@ void TestFirmwareWindows::wordReportAfterARun()
     gReportFormat = ReportFormat::WordProcessor;
     gFileNamePrompt = ReportNaming::Automatic;
     gReportFolder = dir.path();
-    frmRTCA w;
+    const OpenedAsTheMenuDoes<frmRTCA> wOpened("frmRTCA");
+    QVERIFY(wOpened);
+    frmRTCA& w = *wOpened;
     w.show();
     w.selection.box(2, 2).value = 1;
     w.refreshFromSelection();
@@ -454,26 +473,27 @@ void TestFirmwareWindows::reportNamesTheOpenedFile()
     FirmwareFixture fx;
     gInterfaceType = LinkKind::None;
     QTemporaryDir dir;
-    std::unique_ptr<frmFirmwareTest> w;
+    const RegistryWindowsClosedAtScopeEnd closesAtEnd;
+    QPointer<frmFirmwareTest> w;
     FirmwareSelection made;
     int group = 0;
     switch (window) {
     case FirmwareWindow::Do160:
-        w = std::make_unique<frmRTCA>();
+        w = OpenAsTheMenuDoes<frmRTCA>("frmRTCA");
         made = MakeDo160Selection();
         group = 2;
         break;
     case FirmwareWindow::Mil704:
-        w = std::make_unique<frmMil704>();
+        w = OpenAsTheMenuDoes<frmMil704>("frmMil704");
         made = MakeMil704Selection();
         break;
     case FirmwareWindow::Ms704: {
-        auto ms = std::make_unique<frmMS704>();
+        frmMS704* ms = OpenAsTheMenuDoes<frmMS704>("frmMS704");
         ms->ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
         auto* run = static_cast<Ms704Run*>(ms->run.get());
         run->reportsFolder = dir.path();
         run->durationsPath = QFINDTESTDATA("../../../resources/MS704_Durations.ini");
-        w = std::move(ms);
+        w = ms;
         made = MakeMs704Selection().base;
         group = 2;
         break;
@@ -524,7 +544,8 @@ void TestFirmwareWindows::refusedOpenChangesNothing()
     QFETCH(QString, message);
     FirmwareFixture fx;
     QTemporaryDir dir;
-    auto w = afterARun(window, dir.path());
+    const RegistryWindowsClosedAtScopeEnd closesAtEnd;
+    frmFirmwareTest* const w = afterARun(window, dir.path());
     QCOMPARE(w->run->info.TestResult, QString("COMPLETED"));
     auto* print = child<QPushButton>(*w, "cmdPrint");
     QVERIFY(print->isEnabled());
@@ -599,13 +620,14 @@ void TestFirmwareWindows::tabToolTips()
     QFETCH(QStringList, tips);
     FirmwareFixture fx;
     gInterfaceType = LinkKind::None;
-    std::unique_ptr<frmFirmwareTest> w;
+    const RegistryWindowsClosedAtScopeEnd closesAtEnd;
+    QPointer<frmFirmwareTest> w;
     if (window == FirmwareWindow::Do160)
-        w = std::make_unique<frmRTCA>();
+        w = OpenAsTheMenuDoes<frmRTCA>("frmRTCA");
     else if (window == FirmwareWindow::Mil704)
-        w = std::make_unique<frmMil704>();
+        w = OpenAsTheMenuDoes<frmMil704>("frmMil704");
     else
-        w = std::make_unique<frmMS704>();
+        w = OpenAsTheMenuDoes<frmMS704>("frmMS704");
     QTabWidget* tabs = w->findChild<QTabWidget*>("tabSections");
     QStringList shownCaptions, shownTips;
     for (int t = 0; t < tabs->count(); ++t) {
@@ -669,7 +691,8 @@ void TestFirmwareWindows::wordReportName()
     gReportFormat = ReportFormat::WordProcessor;
     gReportFolder = dir.filePath("settings");
     gFileNamePrompt = typed.isEmpty() ? ReportNaming::Automatic : ReportNaming::Ask;
-    const std::unique_ptr<frmFirmwareTest> w = afterARun(window, dir.filePath("data"));
+    const RegistryWindowsClosedAtScopeEnd closesAtEnd;
+    frmFirmwareTest* const w = afterARun(window, dir.filePath("data"));
     const QString proposed = window == FirmwareWindow::Mil704 ? dir.filePath("settings/MIL704-")
                                                               : dir.filePath("data/MS704_TAC-");
     if (!typed.isEmpty())
@@ -713,7 +736,8 @@ void TestFirmwareWindows::textOutputRefused()
     gInterfaceType = LinkKind::None;
     QTemporaryDir dir;
     gReportFormat = ReportFormat::TextFile;
-    const std::unique_ptr<frmFirmwareTest> w = afterARun(window, dir.path());
+    const RegistryWindowsClosedAtScopeEnd closesAtEnd;
+    frmFirmwareTest* const w = afterARun(window, dir.path());
     const QStringList files = QDir(dir.path()).entryList(QDir::Files);  // the run's data files
     w->cmdPrint_Click();
     QCOMPARE(fx.dlg->messages(), QStringList{message});
@@ -748,7 +772,8 @@ void TestFirmwareWindows::wordReportFailureNamesItsWindow()
     gReportFormat = ReportFormat::WordProcessor;
     gFileNamePrompt = ReportNaming::Automatic;
     gReportFolder = dir.path();
-    const std::unique_ptr<frmFirmwareTest> w = afterARun(window, dir.path());
+    const RegistryWindowsClosedAtScopeEnd closesAtEnd;
+    frmFirmwareTest* const w = afterARun(window, dir.path());
     w->cmdPrint_Click();
     qunsetenv("TORVIMO_RESOURCES");
     QCOMPARE(fx.dlg->shown.size(), 1);
@@ -788,16 +813,17 @@ void TestFirmwareWindows::wordReportBeforeAnyRun()
     gReportFormat = ReportFormat::WordProcessor;
     gFileNamePrompt = ReportNaming::Automatic;
     gReportFolder = dir.path();
-    std::unique_ptr<frmFirmwareTest> w;
+    const RegistryWindowsClosedAtScopeEnd closesAtEnd;
+    QPointer<frmFirmwareTest> w;
     if (window == FirmwareWindow::Do160) {
-        w = std::make_unique<frmRTCA>();
+        w = OpenAsTheMenuDoes<frmRTCA>("frmRTCA");
     } else if (window == FirmwareWindow::Mil704) {
-        w = std::make_unique<frmMil704>();
+        w = OpenAsTheMenuDoes<frmMil704>("frmMil704");
     } else {
-        auto ms = std::make_unique<frmMS704>();
+        frmMS704* ms = OpenAsTheMenuDoes<frmMS704>("frmMS704");
         ms->ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
         static_cast<Ms704Run*>(ms->run.get())->reportsFolder = dir.path();
-        w = std::move(ms);
+        w = ms;
     }
     w->show();
     w->cmdPrint_Click();
@@ -833,7 +859,9 @@ void TestFirmwareWindows::do160EstimateFollowsOpenAndRepeat()
     QVERIFY(SaveTestFile(s, path));
 
     // The estimate of the same selection made by hand.
-    frmRTCA byHand;
+    const OpenedAsTheMenuDoes<frmRTCA> byHandOpened("frmRTCA");
+    QVERIFY(byHandOpened);
+    frmRTCA& byHand = *byHandOpened;
     byHand.show();
     child<QRadioButton>(byHand, "optStandard(2)")->click();
     child<QRadioButton>(byHand, "optGroup(2)")->click();
@@ -841,7 +869,11 @@ void TestFirmwareWindows::do160EstimateFollowsOpenAndRepeat()
     const QString expected = byHand.testTimeText().section("\n", 1, 1);
     QVERIFY2(expected.startsWith("Total:   "), qPrintable(expected));
 
-    frmRTCA w;
+    const OpenedAsTheMenuDoes<frmRTCA> wOpened("frmRTCA");
+
+    QVERIFY(wOpened);
+
+    frmRTCA& w = *wOpened;
     w.show();
     fx.dlg->files.push_back(path);
     w.mnuFOpen_Click();
@@ -883,8 +915,12 @@ void TestFirmwareWindows::advancedMenusSetApart()
 {
     FirmwareFixture fx;
     gInterfaceType = LinkKind::None;
-    frmMS704 ms;
-    frmRTCA rtca;
+    const OpenedAsTheMenuDoes<frmMS704> msOpened("frmMS704");
+    QVERIFY(msOpened);
+    frmMS704& ms = *msOpened;
+    const OpenedAsTheMenuDoes<frmRTCA> rtcaOpened("frmRTCA");
+    QVERIFY(rtcaOpened);
+    frmRTCA& rtca = *rtcaOpened;
     const auto items = [](QWidget& w, const QString& menu) {
         QStringList out;
         for (QAction* top : w.findChild<QMenuBar*>()->actions())

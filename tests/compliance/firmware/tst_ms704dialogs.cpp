@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <compliance/firmware/FirmwareWindows.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <QtTest>
 
 class TestMs704Dialogs : public QObject {
@@ -40,8 +42,11 @@ private slots:
         gGraphSettings.Grid = 0;
         gWaveSettings.YScale[0] = 0;
         RegisterMeasurementWindows();
+        RegisterFirmwareTestWindows();
         QTemporaryDir dir;
-        frmMS704 w;
+        const OpenedAsTheMenuDoes<frmMS704> wOpened("frmMS704");
+        QVERIFY(wOpened);
+        frmMS704& w = *wOpened;
         w.ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
         w.show();
         auto* tabs = w.findChild<QTabBar*>("tabLoadMeas");
@@ -53,7 +58,9 @@ private slots:
 
         w.findChild<QPushButton*>("cmdDispSettings")->click();
         QDialog* d = nullptr;
-        QTRY_VERIFY((d = qobject_cast<QDialog*>(QApplication::activeModalWidget())));
+        // The window itself is modal, as its menu item shows it: the
+        // dialog comes over it.
+        QTRY_VERIFY((d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) && d != &w);
         if (auto* setup = qobject_cast<frmSetup*>(d)) {
             setup->cmbGrid->setCurrentIndex(int(PlotView::Grid::None));
         } else {
@@ -70,7 +77,7 @@ private slots:
             QTRY_VERIFY(wave->isFixedScale(PlotView::ValueAxis::Left));
         else
             QTRY_COMPARE(spectrum->grid(), PlotView::Grid::None);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_COMPARE(QApplication::activeModalWidget(), &w);
     }
 };
 

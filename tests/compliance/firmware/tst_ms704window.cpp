@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <platform/IniFile.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <QtTest>
 
 // The advanced MIL-STD-704 window: registered with the main window, its
@@ -29,6 +30,7 @@
 class TestMs704Window : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { RegisterFirmwareTestWindows(); }
     void registeredWithTheMainWindow();
     void singlePhaseActivation();
     void measurementAreaLockedDuringRun();
@@ -83,7 +85,9 @@ void TestMs704Window::singlePhaseActivation()
     FirmwareFixture fx;
     gThreePhase = PhaseMode::Single;
     fx.src->withState([](EmulatedSource::State& s) { s.firmware.ms704Group = "TVF"; });
-    frmMS704 w;
+    const OpenedAsTheMenuDoes<frmMS704> wOpened("frmMS704");
+    QVERIFY(wOpened);
+    frmMS704& w = *wOpened;
     w.ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
     w.show();
     QCOMPARE(fx.sent(), (QStringList{"ms704:rev? ", "ms704:freq? ", "ms704:gro? "}));
@@ -102,7 +106,9 @@ void TestMs704Window::measurementAreaLockedDuringRun()
     FirmwareFixture fx;
     gInterfaceType = LinkKind::None;
     QTemporaryDir dir;
-    frmMS704 w;
+    const OpenedAsTheMenuDoes<frmMS704> wOpened("frmMS704");
+    QVERIFY(wOpened);
+    frmMS704& w = *wOpened;
     w.ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
     static_cast<Ms704Run*>(w.run.get())->reportsFolder = dir.path();
     static_cast<Ms704Run*>(w.run.get())->durationsPath = QFINDTESTDATA("../../../resources/MS704_Durations.ini");
@@ -129,7 +135,9 @@ void TestMs704Window::acquisitionSettingsRestoredOnClose()
     gWaveAcqPeriod = 20.8f;
     gWaveAcqOffset = 5;
     {
-        frmMS704 w;
+        const OpenedAsTheMenuDoes<frmMS704> wOpened("frmMS704");
+        QVERIFY(wOpened);
+        frmMS704& w = *wOpened;
         w.show();
         QVERIFY(fx.sent().contains("sens:swe:offs 0.000"));
         QVERIFY(qAbs(gWaveAcqPeriod - 10.4f) < 0.01f);
@@ -151,7 +159,9 @@ void TestMs704Window::intervalReplyIsNotSentBackUnlessANumber()
     gOptions[Option::Advanced] = true;
     fx.src->overrideReply("sens:swe:tint? min", "1.04e-05;*RST");
     {
-        frmMS704 w;
+        const OpenedAsTheMenuDoes<frmMS704> wOpened("frmMS704");
+        QVERIFY(wOpened);
+        frmMS704& w = *wOpened;
         w.show();
         const QStringList sent = fx.sent();
         QVERIFY2(sent.contains("sens:swe:tint? min ") && sent.contains("sens:swe:offs 0.000"),
@@ -181,7 +191,9 @@ void TestMs704Window::layoutBySourceAndOption()
     gInterfaceType = LinkKind::None;
     gThreePhase = three ? PhaseMode::Three : PhaseMode::Single;
     gOptions[Option::Advanced] = advanced;
-    frmMS704 w;
+    const OpenedAsTheMenuDoes<frmMS704> wOpened("frmMS704");
+    QVERIFY(wOpened);
+    frmMS704& w = *wOpened;
     w.ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
     w.show();
     auto hidden = [&](const char* name) {
@@ -217,7 +229,9 @@ void TestMs704Window::layoutBySourceAndOption()
 void TestMs704Window::skipGoesToTheSource()
 {
     FirmwareFixture fx;
-    frmMS704 w;
+    const OpenedAsTheMenuDoes<frmMS704> wOpened("frmMS704");
+    QVERIFY(wOpened);
+    frmMS704& w = *wOpened;
     w.ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
     w.show();
     fx.sent();
@@ -254,6 +268,24 @@ void TestMs704Window::limitsProblemsAreTold_data()
     QTest::newRow("sound") << "10.0" << "" << "10.0";
 }
 
+namespace {
+// The program's folder and the user's data folder at `folder` for a while.
+struct FoldersAt {
+    const QByteArray resources = qgetenv("TORVIMO_RESOURCES");
+    const QByteArray data = qgetenv("TORVIMO_DATA_DIR");
+    explicit FoldersAt(const QString& folder)
+    {
+        qputenv("TORVIMO_RESOURCES", QFile::encodeName(folder));
+        qputenv("TORVIMO_DATA_DIR", QFile::encodeName(folder));
+    }
+    ~FoldersAt()
+    {
+        for (const auto& [name, value] : {std::pair{"TORVIMO_RESOURCES", resources}, {"TORVIMO_DATA_DIR", data}})
+            value.isNull() ? void(qunsetenv(name)) : void(qputenv(name, value));
+    }
+};
+}  // namespace
+
 // A limits file that cannot judge a group's distortion is named in the status
 // line as the test tables do; moving to a group whose limits read well clears it.
 void TestMs704Window::limitsProblemsAreTold()
@@ -276,9 +308,12 @@ void TestMs704Window::limitsProblemsAreTold()
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(text.toLatin1());
     }
-    frmMS704 w;
-    w.ms().limitsPath = path;
-    w.show();
+    // The window reads its limits as it opens, from the user's data folder
+    // or the program's: both the test's folder here.
+    const FoldersAt folders(dir.path());
+    const OpenedAsTheMenuDoes<frmMS704> wOpened("frmMS704");
+    QVERIFY(wOpened);
+    frmMS704& w = *wOpened;
     QVERIFY(w.findChild<QRadioButton*>("optPowerGroup(2)")->isChecked());
     QCOMPARE(w.findChild<QLabel*>("txtCDistLimit")->text(), shownLimit);
     if (status.isEmpty())
@@ -300,7 +335,9 @@ void TestMs704Window::graphsAndTablesFromDataFile()
     gOptions[Option::Advanced] = true;
     gWaveAcqPeriod = 10.4f;
     QTemporaryDir dir;
-    frmMS704 w;
+    const OpenedAsTheMenuDoes<frmMS704> wOpened("frmMS704");
+    QVERIFY(wOpened);
+    frmMS704& w = *wOpened;
     w.ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
     static_cast<Ms704Run*>(w.run.get())->reportsFolder = dir.path();
     w.show();
@@ -398,7 +435,9 @@ void TestMs704Window::reportOfVariableGroupShowsSelectedFrequency()
     gReportFormat = ReportFormat::WordProcessor;
     gFileNamePrompt = ReportNaming::Automatic;
     gReportFolder = dir.path();
-    frmMS704 w;
+    const OpenedAsTheMenuDoes<frmMS704> wOpened("frmMS704");
+    QVERIFY(wOpened);
+    frmMS704& w = *wOpened;
     prepare(w, dir.path());
     w.show();
     w.findChild<QRadioButton*>("optPowerGroup(1)")->click();
@@ -460,7 +499,9 @@ void TestMs704Window::screenshotsAfterMeasurement()
         p.CurrLimit = 5;
     }
     QTemporaryDir dir;
-    frmMS704 w;
+    const OpenedAsTheMenuDoes<frmMS704> wOpened("frmMS704");
+    QVERIFY(wOpened);
+    frmMS704& w = *wOpened;
     w.ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
     static_cast<Ms704Run*>(w.run.get())->reportsFolder = dir.path();
     w.show();
@@ -540,7 +581,9 @@ void TestMs704Window::openedFileAppliesItsRevision()
         s.firmware.ms704Group = "TVF";
         s.firmware.testSeconds = 0.5;
     });
-    frmMS704 w;
+    const OpenedAsTheMenuDoes<frmMS704> wOpened("frmMS704");
+    QVERIFY(wOpened);
+    frmMS704& w = *wOpened;
     prepare(w, dir.path());
     w.show();
     auto* tvf = w.findChild<QRadioButton*>("optPowerGroup(1)");
@@ -586,7 +629,9 @@ void TestMs704Window::everyActivationReadsTheSource()
 {
     FirmwareFixture fx;
     fx.src->withState([](EmulatedSource::State& s) { s.firmware.ms704Group = "TVF"; });
-    frmMS704 w;
+    const OpenedAsTheMenuDoes<frmMS704> wOpened("frmMS704");
+    QVERIFY(wOpened);
+    frmMS704& w = *wOpened;
     w.ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
     w.show();
     w.activateWindow();
@@ -609,7 +654,10 @@ void TestMs704Window::everyActivationReadsTheSource()
     QCOMPARE(fx.sent(), QStringList());
     QVERIFY(w.findChild<QRadioButton*>("optTestFreq(0)")->isChecked());
 
-    QDialog setup;  // another window of the program, as a graph set-up
+    // Another window of the program, as a graph set-up: modal too, over the
+    // window its menu item shows modal.
+    QDialog setup;
+    setup.setWindowModality(Qt::ApplicationModal);
     away(setup);
     QCOMPARE(fx.sent(), queries);
     QVERIFY(w.findChild<QRadioButton*>("optTestFreq(2)")->isChecked());
@@ -624,7 +672,9 @@ void TestMs704Window::printedReportHasEutSummary()
     gInterfaceType = LinkKind::None;
     gOutputOn = RelayState::Closed;
     QTemporaryDir dir;
-    frmMS704 w;
+    const OpenedAsTheMenuDoes<frmMS704> wOpened("frmMS704");
+    QVERIFY(wOpened);
+    frmMS704& w = *wOpened;
     prepare(w, dir.path());
     w.show();
     w.selection.box(2, 0).value = 1;
@@ -657,7 +707,9 @@ void TestMs704Window::busyPointerWhileMeasuring()
     gWaveAcqPeriod = 10.4f;
     fx.src->withState([](EmulatedSource::State& s) { s.arrayMode = QStringLiteral("BIN"); });
     QTemporaryDir dir;
-    frmMS704 w;
+    const OpenedAsTheMenuDoes<frmMS704> wOpened("frmMS704");
+    QVERIFY(wOpened);
+    frmMS704& w = *wOpened;
     prepare(w, dir.path());
     w.show();
     QList<bool> busyWhileWaiting;

@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <compliance/iec/IecWindows.h>
 #include <compliance/iec/frmIEC411Test.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <core/LinkHealth.h>
 #include <reports/TestReport.h>
 #include <support/TestScreen.h>
@@ -44,6 +46,7 @@ private slots:
     {
         QVERIFY(tmp.isValid());
         qputenv("TORVIMO_DATA_DIR", tmp.filePath("data").toLocal8Bit());
+        RegisterIecWindows();
         QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(ScreenWidth, ScreenHeight));
     }
 
@@ -57,7 +60,11 @@ private slots:
         gFrequency = 50;
         QuickClock clock;
         ScriptedDialogs dlg;
-        frmIEC411Test w(nullptr, std::make_unique<ManualTimer>());
+        SetIecWindowRunTimer([] { return std::make_unique<ManualTimer>(); });
+        const OpenedAsTheMenuDoes<frmIEC411Test> opened("frmIEC411Test");
+        SetIecWindowRunTimer({});
+        QVERIFY(opened);
+        frmIEC411Test& w = *opened;
         w.measTimer()->stop();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));

@@ -28,6 +28,7 @@
 #include <support/RealMessageBoxes.h>
 #include "IecRunFixture.h"
 #include <support/LanFixture.h>
+#include <support/OpenAsTheMenuDoes.h>
 
 // The record of a window's run as it was when the window last hid.
 class RecordAtHide : public QObject {
@@ -57,7 +58,8 @@ class TestIecWindow : public QObject {
     std::unique_ptr<QuickClock> clock;
     std::unique_ptr<ScriptedDialogs> dlg;
     ManualTimer* timer = nullptr;
-    std::unique_ptr<frmIEC411Test> w;
+    // The window as its menu item opens it (modal to the program).
+    QPointer<frmIEC411Test> w;
 
     // The window opened on a source set to acVolt and freq.
     void open(bool linked = true, float acVolt = 230.5f, float freq = 50)
@@ -85,11 +87,31 @@ class TestIecWindow : public QObject {
         }
         clock = std::make_unique<QuickClock>();
         dlg = std::make_unique<ScriptedDialogs>();
-        auto t = std::make_unique<ManualTimer>();
-        timer = t.get();
-        w = std::make_unique<frmIEC411Test>(nullptr, std::move(t));
+        SetIecWindowRunTimer([this] {
+            auto t = std::make_unique<ManualTimer>();
+            timer = t.get();
+            return t;
+        });
+        w = OpenAsTheMenuDoes<frmIEC411Test>("frmIEC411Test");
+        SetIecWindowRunTimer({});
+        if (!w)
+            qFatal("the menu's opener did not open the IEC window");
         w->measTimer()->stop();
         src->clearLog();
+    }
+
+    // Closes the window as its close box does, through the close path.
+    // Answers a test left unused go: the close's own question takes its
+    // default (No to saving the changes).
+    void closeWindow()
+    {
+        if (dlg) {
+            dlg->answers.clear();
+            dlg->files.clear();
+            dlg->inputs.clear();
+        }
+        QVERIFY(CloseWindowsTheRegistryOpened());
+        QVERIFY(!w);
     }
 
     bool fire()
@@ -135,12 +157,13 @@ private slots:
     void initTestCase()
     {
         QVERIFY(tmp.isValid());
+        RegisterIecWindows();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         qputenv("TORVIMO_DATA_DIR", tmp.filePath("data").toLocal8Bit());
     }
     void cleanup()
     {
-        w.reset();
+        closeWindow();
         gpib::resetDriver();
         bus.reset();
         dlg.reset();
@@ -1112,7 +1135,7 @@ private slots:
             // The linked source; the window as the menu opens it, with one
             // dip (changes, not saved), run to its verdict on its own timer.
             open(true);
-            w.reset();
+            closeWindow();
             gReportFormat = ReportFormat::TextFile;
             dlg.reset();
             held.emplace();

@@ -5,6 +5,7 @@
 // own test folder.
 #include "compliance/switching/SwitchingWindowFixture.h"
 #include <compliance/switching/SwitchingRecord.h>
+#include <compliance/switching/SwitchingWindows.h>
 #include <compliance/switching/frmABD0100Dips.h>
 #include <platform/Paths.h>
 #include <platform/PlotView.h>
@@ -20,6 +21,7 @@
 #include <QTableWidget>
 #include <utility>
 #include <QTemporaryDir>
+#include <support/OpenAsTheMenuDoes.h>
 #include <QtTest>
 
 using namespace switching;
@@ -78,7 +80,11 @@ class TestSwitchingOperatorValues : public QObject {
     Q_OBJECT
 private slots:
     // The user's data folder is the test's own.
-    void initTestCase() { qputenv("TORVIMO_DATA_DIR", QFile::encodeName(m_dir.filePath("user"))); }
+    void initTestCase()
+    {
+        qputenv("TORVIMO_DATA_DIR", QFile::encodeName(m_dir.filePath("user")));
+        RegisterSwitchingWindows();
+    }
     void loadedValuesKeptByTheDialogsActivationOnly_data();
     void loadedValuesKeptByTheDialogsActivationOnly();
     void reportNamesPhasesAndTestFile_data();
@@ -116,7 +122,9 @@ void TestSwitchingOperatorValues::loadedValuesKeptByTheDialogsActivationOnly()
     QFETCH(QString, vnomAfter);
     QFETCH(QString, fnomAfter);
     ReportFixture fx;
-    frmABD0100Dips w;
+    const OpenedAsTheMenuDoes<frmABD0100Dips> wOpened("frmABD0100Dips");
+    QVERIFY(wOpened);
+    frmABD0100Dips& w = *wOpened;
     auto* vnom = child<QLineEdit>(&w, "txtVNom");
     auto* fnom = child<QLineEdit>(&w, "txtFNom");
     const QString file = writeUserFile(fx, w, m_dir.filePath("fifty.ABD0100_1_8"));
@@ -174,7 +182,9 @@ void TestSwitchingOperatorValues::reportNamesPhasesAndTestFile()
     QFETCH(QString, phases);
     ReportFixture fx;
     gThreePhase = threePhase ? PhaseMode::Three : PhaseMode::Single;
-    frmABD0100Dips w;
+    const OpenedAsTheMenuDoes<frmABD0100Dips> wOpened("frmABD0100Dips");
+    QVERIFY(wOpened);
+    frmABD0100Dips& w = *wOpened;
     QStringList files;
     for (const QString& name : {fileAtRun, fileAfterRun})
         if (!name.isEmpty())
@@ -207,7 +217,9 @@ void TestSwitchingOperatorValues::reportNamesPhasesAndTestFile()
 void TestSwitchingOperatorValues::reportGraphsArePrintable()
 {
     ReportFixture fx;
-    frmABD0100Dips w;
+    const OpenedAsTheMenuDoes<frmABD0100Dips> wOpened("frmABD0100Dips");
+    QVERIFY(wOpened);
+    frmABD0100Dips& w = *wOpened;
     w.mnuFPrint_Click();
     QCOMPARE(w.statusText(), QString("Ready..."));
     QCOMPARE(w.previewGraph()->seriesColour(0), QColor(0, 255, 0));
@@ -240,7 +252,9 @@ void TestSwitchingOperatorValues::fileDialogsStartInTheUserFolder()
     ReportFixture fx;
     const QString folder = paths::userDataFolder() + "/SEQ_Test";
     QDir(folder).removeRecursively();
-    frmABD0100Dips w;
+    const OpenedAsTheMenuDoes<frmABD0100Dips> wOpened("frmABD0100Dips");
+    QVERIFY(wOpened);
+    frmABD0100Dips& w = *wOpened;
     w.mnuFSAs_Click();
     QCOMPARE(fx.dlg->shown.last().kind, QString("save"));
     QCOMPARE(QDir::cleanPath(fx.dlg->shown.last().file.initialDir), QDir::cleanPath(folder));
@@ -261,7 +275,9 @@ void TestSwitchingOperatorValues::fileDialogsStartInTheUserFolder()
 void TestSwitchingOperatorValues::fileAndValuesKeptDuringTheRun()
 {
     ReportFixture fx;
-    frmABD0100Dips w;
+    const OpenedAsTheMenuDoes<frmABD0100Dips> wOpened("frmABD0100Dips");
+    QVERIFY(wOpened);
+    frmABD0100Dips& w = *wOpened;
     auto* vnom = child<QLineEdit>(&w, "txtVNom");
     auto* grid = child<QTableWidget>(&w, "grdSettings");
     const QString file = writeUserFile(fx, w, m_dir.filePath("fifty-during.ABD0100_1_8"));
@@ -335,7 +351,9 @@ void TestSwitchingOperatorValues::printDuringTheRun()
     QFETCH(QString, end);
     QFETCH(QString, result);
     ReportFixture fx;
-    frmABD0100Dips w;
+    const OpenedAsTheMenuDoes<frmABD0100Dips> wOpened("frmABD0100Dips");
+    QVERIFY(wOpened);
+    frmABD0100Dips& w = *wOpened;
     w.show();
     w.Form_Activate();
     QString during;
@@ -378,7 +396,9 @@ void TestSwitchingOperatorValues::printDuringTheRun()
 void TestSwitchingOperatorValues::runRecordKeptWhileItsSelectionIsShown()
 {
     ReportFixture fx;
-    frmABD0100Dips w;
+    const OpenedAsTheMenuDoes<frmABD0100Dips> wOpened("frmABD0100Dips");
+    QVERIFY(wOpened);
+    frmABD0100Dips& w = *wOpened;
     w.show();
     w.Form_Activate();
     auto* type = child<QComboBox>(&w, "cmbTestNumber");

@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <support/OpenAsTheMenuDoes.h>
 #include <QtTest>
 
 using namespace switching;
@@ -30,6 +31,7 @@ using namespace switching;
 class TestSwitchingWindow : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { RegisterSwitchingWindows(); }
     void opensThroughTheRegistryAndForAnOpener();
     void loadSendsTheNeutralList();
     void activationFollowsTheOutputMode();
@@ -76,7 +78,9 @@ void TestSwitchingWindow::opensThroughTheRegistryAndForAnOpener()
 void TestSwitchingWindow::loadSendsTheNeutralList()
 {
     WindowFixture fx;
-    frmABD0100Dips w;
+    const OpenedAsTheMenuDoes<frmABD0100Dips> wOpened("frmABD0100Dips");
+    QVERIFY(wOpened);
+    frmABD0100Dips& w = *wOpened;
     const QStringList l = fx.sent();
     QCOMPARE(l.first(), QString("list:dwell 1"));
     QCOMPARE(l.last(), QString("list:ttlt 0"));
@@ -93,7 +97,9 @@ void TestSwitchingWindow::loadSendsTheNeutralList()
 void TestSwitchingWindow::activationFollowsTheOutputMode()
 {
     WindowFixture fx;
-    frmABD0100Dips w;
+    const OpenedAsTheMenuDoes<frmABD0100Dips> wOpened("frmABD0100Dips");
+    QVERIFY(wOpened);
+    frmABD0100Dips& w = *wOpened;
     auto* table2 = child<QRadioButton>(&w, "optTestTable(3)");
     table2->setChecked(true);
     QCOMPARE(w.gridRows().size(), 1);
@@ -113,7 +119,9 @@ void TestSwitchingWindow::activationFollowsTheOutputMode()
 void TestSwitchingWindow::entriesAndPreview()
 {
     WindowFixture fx;
-    frmABD0100Dips w;
+    const OpenedAsTheMenuDoes<frmABD0100Dips> wOpened("frmABD0100Dips");
+    QVERIFY(wOpened);
+    frmABD0100Dips& w = *wOpened;
     auto* vnom = child<QLineEdit>(&w, "txtVNom");
     w.grdSettings_Click(3);
     QCOMPARE(w.previewRow(), 3);
@@ -158,7 +166,9 @@ void TestSwitchingWindow::entriesAndPreview()
 void TestSwitchingWindow::previewFrame()
 {
     WindowFixture fx;
-    frmABD0100Dips w;
+    const OpenedAsTheMenuDoes<frmABD0100Dips> wOpened("frmABD0100Dips");
+    QVERIFY(wOpened);
+    frmABD0100Dips& w = *wOpened;
     PlotView* g = w.previewGraph();
     // 5200 samples make 5199 points, every tenth labelled in ms from -20.
     QCOMPARE(g->pointCount(), 5199);
@@ -185,7 +195,9 @@ void TestSwitchingWindow::previewFrame()
 void TestSwitchingWindow::userFileThroughTheMenus()
 {
     WindowFixture fx;
-    frmABD0100Dips w;
+    const OpenedAsTheMenuDoes<frmABD0100Dips> wOpened("frmABD0100Dips");
+    QVERIFY(wOpened);
+    frmABD0100Dips& w = *wOpened;
     const QString path = m_dir.filePath("mine.ABD0100_1_8");
     auto* grid = child<QTableWidget>(&w, "grdSettings");
     grid->item(0, 0)->setText("33");  // as the operator's edit
@@ -233,7 +245,9 @@ void TestSwitchingWindow::userFileThroughTheMenus()
 void TestSwitchingWindow::saveFailureKeepsTheChangedFlag()
 {
     WindowFixture fx;
-    frmABD0100Dips w;
+    const OpenedAsTheMenuDoes<frmABD0100Dips> wOpened("frmABD0100Dips");
+    QVERIFY(wOpened);
+    frmABD0100Dips& w = *wOpened;
     const QString path = m_dir.filePath("keep.ABD0100_1_8");
     fx.dlg->files.push_back(path);
     w.mnuFSAs_Click();
@@ -252,8 +266,15 @@ void TestSwitchingWindow::saveFailureKeepsTheChangedFlag()
 void TestSwitchingWindow::closingDuringARunWaitsForIt()
 {
     WindowFixture fx;
-    frmABD0100Dips w;
+    const OpenedAsTheMenuDoes<frmABD0100Dips> wOpened("frmABD0100Dips");
+    QVERIFY(wOpened);
+    frmABD0100Dips& w = *wOpened;
     QSignalSpy closed(&w, &frmABD0100Dips::closed);
+    // The menu's window goes once it has closed: what its run ended with is
+    // taken as it closes.
+    std::optional<RunEnd> endAtClose;
+    connect(&w, &frmABD0100Dips::closed, this, [&] { endAtClose = w.test.lastEnd(); });
+    QPointer<frmABD0100Dips> window(&w);
     w.show();
     fx.sent();
     bool closeWhileRunning = false;
@@ -270,10 +291,10 @@ void TestSwitchingWindow::closingDuringARunWaitsForIt()
     QTRY_COMPARE(closed.size(), 1);
     const QStringList l = fx.sent();
     QCOMPARE(fx.src->state().lists.initCount, 1);  // rows 2 to 4 skipped
-    QCOMPARE(w.test.lastEnd(), RunEnd::Aborted);
+    QVERIFY(endAtClose == RunEnd::Aborted);
     QCOMPARE(l.mid(l.size() - 4), QStringList({"freq:mode fix;:freq:slew:mode fix", "inst:coup all",
                                                "volt:mode fix;:volt:slew:mode fix", "func:mode fix"}));
-    QVERIFY(!w.isVisible());
+    QTRY_VERIFY(!window);  // deleted once closed, as its menu item made it
 }
 
 void TestSwitchingWindow::closingNeverLosesEdits_data()
@@ -301,7 +322,9 @@ void TestSwitchingWindow::closingNeverLosesEdits()
     QFETCH(QString, edit);
     QFETCH(bool, closes);
     WindowFixture fx;
-    frmABD0100Dips w;
+    const OpenedAsTheMenuDoes<frmABD0100Dips> wOpened("frmABD0100Dips");
+    QVERIFY(wOpened);
+    frmABD0100Dips& w = *wOpened;
     QSignalSpy closed(&w, &frmABD0100Dips::closed);
     w.show();
     if (withFile) {
@@ -381,7 +404,9 @@ void TestSwitchingWindow::tableThatFailsToReadSaysWhy()
         f.write(content);
     }
     ProgramFolder programFolder(folder.path());
-    frmABD0100Dips w;
+    const OpenedAsTheMenuDoes<frmABD0100Dips> wOpened("frmABD0100Dips");
+    QVERIFY(wOpened);
+    frmABD0100Dips& w = *wOpened;
     if (selection != 1)
         child<QRadioButton>(&w, qPrintable(QString("optTestTable(%1)").arg(selection)))->setChecked(true);
     QCOMPARE(fx.dlg->messages(), QStringList({why.arg(path), "Unable to load data base. Check for presence of:\r\n" +
@@ -395,7 +420,9 @@ void TestSwitchingWindow::tableThatFailsToReadSaysWhy()
 void TestSwitchingWindow::printsTheReport()
 {
     WindowFixture fx;
-    frmABD0100Dips w;
+    const OpenedAsTheMenuDoes<frmABD0100Dips> wOpened("frmABD0100Dips");
+    QVERIFY(wOpened);
+    frmABD0100Dips& w = *wOpened;
     QTemporaryDir reports;
     gReportFolder = reports.path();
     gFileNamePrompt = ReportNaming::Automatic;
@@ -438,7 +465,9 @@ void TestSwitchingWindow::placesTheTemplateLacksToldAsMet()
     QVERIFY(QFile::copy(shipped.filePath("Reports/" + SwitchingTemplateName(TestSelection::FigureA)),
                         folder.filePath("Reports/" + SwitchingTemplateName(TestSelection::Table11))));
     ProgramFolder programFolder(folder.path());
-    frmABD0100Dips w;
+    const OpenedAsTheMenuDoes<frmABD0100Dips> wOpened("frmABD0100Dips");
+    QVERIFY(wOpened);
+    frmABD0100Dips& w = *wOpened;
     gReportFolder = reports.path();
     gFileNamePrompt = ReportNaming::Automatic;
     gReportFormat = ReportFormat::WordProcessor;
@@ -462,7 +491,9 @@ void TestSwitchingWindow::placesTheTemplateLacksToldAsMet()
 void TestSwitchingWindow::screenshots()
 {
     WindowFixture fx;
-    frmABD0100Dips w;
+    const OpenedAsTheMenuDoes<frmABD0100Dips> wOpened("frmABD0100Dips");
+    QVERIFY(wOpened);
+    frmABD0100Dips& w = *wOpened;
     w.resize(1100, 760);
     w.show();
     auto* grid = child<QTableWidget>(&w, "grdSettings");
@@ -516,7 +547,9 @@ void TestSwitchingWindow::everyValueShowsWhole()
 {
     QFETCH(QString, size);
     WindowFixture fx;
-    frmABD0100Dips w;
+    const OpenedAsTheMenuDoes<frmABD0100Dips> wOpened("frmABD0100Dips");
+    QVERIFY(wOpened);
+    frmABD0100Dips& w = *wOpened;
     w.show();
     const QSize screen(1280 - 16, 800 - 48);
     QVERIFY2(w.minimumSizeHint().width() <= screen.width() && w.minimumSizeHint().height() <= screen.height(),
