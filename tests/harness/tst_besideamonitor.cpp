@@ -13,6 +13,10 @@
 #include <core/SourceOwner.h>
 #include <mainwindow/AllWindows.h>
 #include <measurement/frmHMeas.h>
+#include <measurement/frmLogger.h>
+#include <measurement/frmWattHour.h>
+#include <platform/ProgramTimer.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <support/PressWhen.h>
 #include <QAction>
 #include <QGroupBox>
@@ -355,6 +359,186 @@ private slots:
         QVERIFY2(broken.isEmpty(), qPrintable(broken));
         QCOMPARE(seen.lines.size(), qsizetype(seen.during.count("meas:freq?")));
         RunWindows().clear();
+    }
+
+    // The watt-hour meter's reading is a monitor one tick long (it takes
+    // turns with the measurement cycle, so it claims nothing between its
+    // ticks): a setting made in the main window while a tick waits for a
+    // reply goes out once the tick is over, never inside it; one made
+    // between two ticks goes out at once. A run started while the meter
+    // reads goes on alone: its transcript and record are those of the run
+    // alone, the meter's ticks wait for its end, saying so, and read the
+    // source's count again after it.
+    void besideTheWattHourMeter()
+    {
+        const RunSeen alone = Alone(Run::Sequencer);
+        QVERIFY2(!alone.during.isEmpty(), "the run alone sent nothing");
+        Bench b;
+        QVERIFY(b.ready);
+        gOutputMode = OutputMode::Ac;
+        gThreePhase = PhaseMode::Single;
+        gOutputOn = RelayState::Closed;
+        b.src->withState([](EmulatedSource::State& s) {
+            s.out.outputOn = true;
+            s.meas.whmRunning = false;
+        });
+        b.main->InitControls();
+        frmMain& m = *b.main;
+        auto* w = OpenAsTheMenuDoes<frmWattHour>(QStringLiteral("frmWattHour"));
+        QVERIFY(w);
+        QCoreApplication::processEvents();
+        b.settledLog();
+        b.src->clearLog();
+        b.src->setReplyDelay(60);
+        const QString elapsed = QStringLiteral("whm:etim?");
+        const QStringList tick{elapsed, "inst:coup none", "inst:nsel 1", "whm:who?"};
+        QTest::mouseClick(w->cmdStart, Qt::LeftButton);
+        QVERIFY(w->tmrUpdate->isActive());
+
+        // In the second tick's wait for a reply: 117 + Return in the panel.
+        QString holder, monitor;
+        PressOnce inTick([&] { return w->meter().inTick() && gQueryBusy && b.src->log().count(elapsed) >= 2; },
+                         [&] {
+                             holder = SourceHolder();
+                             monitor = MonitorName();
+                             QApplication::setActiveWindow(&m);
+                             typeInto(m.txtAmpc, "117");
+                         });
+        QTRY_VERIFY_WITH_TIMEOUT(inTick.done(), 15000);
+        QCOMPARE(holder, QStringLiteral("watt-hour meter"));
+        QCOMPARE(monitor, QStringLiteral("watt-hour meter"));
+        const auto sentAt = [&](const QString& start) {
+            const QStringList l = b.src->log();
+            for (qsizetype i = 0; i < l.size(); ++i)
+                if (l.at(i).startsWith(start))
+                    return i;
+            return qsizetype(-1);
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(sentAt("volt:ac 117") >= 0, qPrintable(b.src->log().join(" | ")), 15000);
+        // Between two ticks: the relay's Open, out before the next tick.
+        qsizetype ticksAtOpen = -1;
+        PressOnce between(
+            [&] {
+                const QStringList log = b.src->log();
+                return !w->meter().inTick() && !gQueryBusy && log.count(elapsed) >= 3 && log.last() == "whm:who?";
+            },
+            [&] {
+                ticksAtOpen = b.src->log().count(elapsed);
+                QApplication::setActiveWindow(&m);
+                QTest::mouseClick(m.optRelay[0], Qt::LeftButton);
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(between.done(), 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(sentAt("outp 0") >= 0, qPrintable(b.src->log().join(" | ")), 15000);
+        QStringList log = b.src->log();
+        QCOMPARE(log.mid(0, sentAt("outp 0")).count(elapsed), ticksAtOpen);
+        const QString broken = PassWithForeignLine(log, tick);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken));
+        QVERIFY2(!w->windowTitle().startsWith("Not"), qPrintable(w->windowTitle()));
+
+        // A run started while the meter reads: nothing of the meter in it.
+        bool toldWaiting = false;
+        OnceWhen waits([&] { return AnyRunInProgress() && w->windowTitle() == meas::WattHourMeter::HeldForRunText; },
+                       [&] { toldWaiting = true; });
+        RunSeen seen;
+        RunOn(b, Run::Sequencer, 60, {}, seen);
+        QVERIFY(w->tmrUpdate->isActive());
+        QVERIFY2(toldWaiting, qPrintable(w->windowTitle()));
+        QCOMPARE(Shape(seen.during).join('\n'), Shape(alone.during).join('\n'));
+        QCOMPARE(seen.record, alone.record);
+        // After it the meter reads again, its ticks whole.
+        const qsizetype after = b.src->log().size();
+        QTRY_VERIFY_WITH_TIMEOUT(b.src->log().mid(after).count("whm:who?") >= 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->windowTitle(), QStringLiteral("Watt Hour Measurement"), 5000);
+        QTest::mouseClick(w->cmdStop, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(b.src->log().contains("whm:stat 0"), 15000);
+        b.src->setReplyDelay(0);
+        log = b.settledLog();
+        const QString brokenAfter = PassWithForeignLine(log, tick);
+        QVERIFY2(brokenAfter.isEmpty(), qPrintable(brokenAfter));
+        QVERIFY(CloseWindowsTheRegistryOpened());
+    }
+
+    // The data-log settings changed and closed during the harmonic log,
+    // between two spectra (a new file, phase angles, a serial-number stamp,
+    // phase B too): the running log keeps the form and the file it began
+    // with, a line for each of its spectra; the new settings are stored for
+    // the next log, whose file nothing has written yet.
+    void settingsChangedDuringTheHarmonicLog()
+    {
+        Bench b;
+        QVERIFY(b.ready);
+        gOptions[Option::Advanced] = true;
+        gOutputMode = OutputMode::Ac;
+        gThreePhase = PhaseMode::Three;
+        gSenseCoupDC = SenseCoupling::Ac;
+        gOutputOn = RelayState::Closed;
+        b.src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
+        const QString first = b.files.filePath("harm.txt");
+        const QString next = b.files.filePath("next.txt");
+        LogSettingRec& rec = HarmonicLogOfPhaseA(first);
+        rec.Stamp = LogStamp::DateTime;
+        rec.Enabled = false;
+        auto w = std::make_unique<frmHMeas>();
+        w->acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
+        w->show();
+        QCoreApplication::processEvents();
+        b.settledLog();
+        b.src->clearLog();
+        b.src->setReplyDelay(60);
+        const QString spectrum = QStringLiteral("inst:nsel 1;:meas:arr:volt:harm?");
+        const auto shownSettings = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->objectName() == QLatin1String("frmLogger"))
+                    return qobject_cast<frmLogger*>(w);
+            return static_cast<frmLogger*>(nullptr);
+        };
+        // Opened from the main window's menu as the operator does, then
+        // changed and closed once it is up.
+        PressOnce open([&] { return b.src->log().count(spectrum) >= 2 && !gQueryBusy; },
+                       [&] { OpenRegisteredWindow(QStringLiteral("frmLogger")); });
+        PressOnce change([&] { return open.done() && shownSettings() && !gQueryBusy; },
+                         [&] {
+                             frmLogger* d = shownSettings();
+                             if (d->txtLog[0]->text().isEmpty())
+                                 d->txtLog[0]->setText(b.files.filePath("meas.txt"));
+                             d->txtLog[1]->setText(next);
+                             d->optStamp[2]->setChecked(true);
+                             d->chkHmPhs->setChecked(true);
+                             d->chkPhase[1]->setChecked(true);
+                             // Held while a spectrum is read, it acts after it.
+                             QTest::mouseClick(d->cmdOk, Qt::LeftButton);
+                         });
+        // The spectra read once the new settings were stored.
+        int spectraAtChange = -1;
+        OnceWhen stored([&] { return gLogSettings[1].FileName == next; },
+                        [&] { spectraAtChange = int(b.src->log().count(spectrum)); });
+        StopAtPoll stop(b, 0, spectrum, 6, [&] { w->mnuMLog_Click(); });
+        w->mnuMLog_Click();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isLogging(), 30000);
+        b.src->setReplyDelay(0);
+        const QStringList during = b.settledLog();
+        QVERIFY2(stored.done() && spectraAtChange >= 2 && spectraAtChange < 5,
+                 qPrintable(QString::number(spectraAtChange)));
+        QVERIFY(!shownSettings());
+        // Only phase A, as the log began; the stop came in the sixth
+        // spectrum, which writes none.
+        QCOMPARE(during.count(spectrum), 6);
+        QVERIFY2(during.filter("inst:nsel 2").isEmpty(), qPrintable(during.join('\n')));
+        const QStringList lines = FileLines(first);
+        QCOMPARE(lines.size(), qsizetype(2 + 5));
+        const qsizetype fields = lines.at(1).split('\t').size();
+        for (qsizetype i = 2; i < lines.size(); ++i) {
+            const QStringList f = lines.at(i).split('\t');
+            QCOMPARE(f.size(), fields);
+            // Date and time, as the log began (a serial number is one field).
+            QVERIFY2(lines.at(1).startsWith("\"Date\"\t\"Time\"\t") && f.at(2) == "A", qPrintable(lines.at(i).left(60)));
+        }
+        QVERIFY(!QFile::exists(next));
+        QCOMPARE(gLogSettings[1].FileName, next);
+        QVERIFY(gLogSettings[1].Enabled);
+        QCOMPARE(gLogSettings[1].Stamp, LogStamp::DayCount);
+        QVERIFY(CloseWindowsTheRegistryOpened());
+        rec = LogSettingRec();
     }
 
 private:

@@ -277,8 +277,14 @@ bool frmTestTables::askOkCancel(const QString& text, MsgIcon icon, bool defaultC
 void frmTestTables::setRunning(bool running)
 {
     m_testRunning = running;
+    // Closed during its run: the window goes once it has ended. The close
+    // asked then is over whatever it meets (a save question may keep the
+    // window open): a later run or measurement does not close it again.
     if (!running && m_closeAfterRun && !m_acq->acquiring())
-        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] {
+            m_closeAfterRun = false;
+            close();
+        }, Qt::QueuedConnection);
     // The focus goes to the control that ends what comes next (Abort at the
     // start, Start at the end) before the control holding it is disabled:
     // Qt would pass it on to the next control in the tab order, a text box

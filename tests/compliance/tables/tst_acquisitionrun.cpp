@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTimer>
 
 using namespace tables;
@@ -349,6 +350,104 @@ private slots:
             // record of the last run says nothing of an abort.
             QVERIFY(fx->dlg->shown.isEmpty());
         }
+    }
+
+    // The library list of the sweeping window during its own sweep: only
+    // the measurement's abort acts there, so a choice of another library is
+    // refused at the window's door and told there; the list, the library
+    // and the limits stay those the sweep began with, and the source gets
+    // the sweep alone.
+    void theLibraryListDuringItsOwnSweep()
+    {
+        openWindows();
+        // Behind the door, as every window the registry opens.
+        ui::PutBehindTheDoor(sweeping.get());
+        const QStringList alone = sweep();
+        auto* list = sweeping->findChild<QComboBox*>("cmbAirFrame");
+        QVERIFY(list && list->count() > 1 && list->isEnabled());
+        const int before = list->currentIndex();
+        const QString label = sweeping->windowTitle();
+        bool reloaded = false;
+        QString told;
+        AtSettling at(*sweeping, "450_Hz", [&] {
+            QApplication::setActiveWindow(sweeping.get());
+            list->setFocus();
+            QTest::keyClick(list, before > 0 ? Qt::Key_Up : Qt::Key_Down);
+            reloaded = list->currentIndex() != before;
+            told = word(*sweeping);
+        });
+        const QStringList beside = sweep();
+        QVERIFY2(at.done(), "the press did not come in the settling wait");
+        QVERIFY2(!reloaded, "the library list took a choice during the sweep");
+        QCOMPARE(told, DoorWord);
+        QCOMPARE(list->currentIndex(), before);
+        QCOMPARE(sweeping->windowTitle(), label);
+        QCOMPARE(beside, alone);
+        QVERIFY(fx->dlg->shown.isEmpty());
+        // After the sweep the list is the operator's again.
+        QCOMPARE(word(*sweeping), QString("Data acquisition completed."));
+        QVERIFY(list->isEnabled());
+    }
+
+    // A close asked during a test run that the window's own save question
+    // then keeps open (the Save As cancelled) is over with that: the
+    // measurement and the run after it leave the window open, and a close
+    // during the next run asks again.
+    void aCloseKeptOpenIsOverAfterTheRun()
+    {
+        openWindows();
+        frmTestTables& w = *other;
+        auto* settings = w.findChild<QTableWidget*>("grdSettings");
+        QVERIFY(settings && settings->item(0, 2));
+        settings->item(0, 2)->setText("110.0");
+        QVERIFY(w.sequence().modified());
+        const QString stopAndClose = QStringLiteral("A test is in progress. Stop the test and close the window?");
+        const auto asked = [&](const QString& text) {
+            int n = 0;
+            for (const auto& box : fx->dlg->shown)
+                n += box.text == text ? 1 : 0;
+            return n;
+        };
+        // Stop and close: Yes; save the changes: Yes, the Save As cancelled.
+        fx->dlg->answers = {true, true};
+        fx->dlg->files.push_back(std::nullopt);
+        bool pressed = false;
+        QTimer inRun;
+        inRun.setInterval(0);
+        QObject::connect(&inRun, &QTimer::timeout, [&] {
+            if (pressed || !w.run().running() || !fx->log().contains("trig:stat? "))
+                return;
+            pressed = true;
+            w.close();
+        });
+        inRun.start();
+        button(w, "cmdStart")->click();
+        inRun.stop();
+        QVERIFY(pressed);
+        QTRY_COMPARE(asked(kSaveChangesQuestion), 1);
+        QCOMPARE(asked(stopAndClose), 1);
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.run().running());
+
+        // A measurement: the window stays.
+        button(w, "cmdUpdateMeas")->click();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY2(w.isVisible(), "a measurement closed the window");
+
+        // The next run: a close in it asks again (No: the run goes on), and
+        // the window stays once the run has ended.
+        fx->dlg->answers = {false};
+        pressed = false;
+        inRun.start();
+        button(w, "cmdStart")->click();
+        inRun.stop();
+        QVERIFY(pressed);
+        QCOMPARE(asked(stopAndClose), 2);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY2(w.isVisible(), "the run's end closed the window");
+        QCOMPARE(w.statusBar()->currentMessage(), QString("Test Completed."));
     }
 };
 
