@@ -380,36 +380,41 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
         if (m_view)
             m_view->setTestProgress(FormatElapsedOfTotal(QStringLiteral("Complete test: "), 0, m_totalSeconds), 0,
                                     int(std::max<qint64>(1, m_totalSeconds)));
-        m_result = kResultCompleted;
-        if (m_src.linked) {
+        // A way out taken during the checks (the relay closed by them) ends
+        // the run before its first step, its record what ended it.
+        if (!m_abort)
+            m_result = kResultCompleted;
+        if (m_src.linked && !m_abort) {
             const QString err = ReadErrorQueue();
             if (!err.isEmpty())
                 boxes().tell(err, MsgIcon::Exclamation);
         }
-        for (const QString& c : ListModeCommands(m_src, profile().steps))
-            send(c);
-        for (const QString& c : TransientTriggerCommands(m_src, options.trigOutBot, 0.0, 1, profile().steps))
-            send(c);
+        if (!m_abort) {
+            for (const QString& c : ListModeCommands(m_src, profile().steps))
+                send(c);
+            for (const QString& c : TransientTriggerCommands(m_src, options.trigOutBot, 0.0, 1, profile().steps))
+                send(c);
+        }
 
         const int n = g.rowCount();
         const int maxPoints = MaxRangePoints;
         if (options.exec == ExecutionControl::AllSteps) {
-            for (int r = 1; r <= n;) {
+            // The way out is looked at before each range as well as after
+            // it: no range begins once it is noted.
+            for (int r = 1; r <= n && !m_abort;) {
                 const int m = GetLinkRange(g, r, maxPoints).last;
                 if (m_view)
                     m_view->selectRows(r, r);
                 status(m == r ? QStringLiteral("Executing test step %1 of %2").arg(r).arg(n)
                               : QStringLiteral("Executing test steps %1 through %2 of %3").arg(r).arg(m).arg(n));
                 executeRange(sequence, r, m);
-                if (m_abort) {
-                    status(QStringLiteral("User aborted."));
-                    break;
-                }
-                if (linkDown() || !m_stuck.isEmpty())
+                if (m_abort || linkDown() || !m_stuck.isEmpty())
                     break;
                 r = m + 1;
             }
-        } else {
+            if (m_abort)
+                status(QStringLiteral("User aborted."));
+        } else if (!m_abort) {
             const int r = std::min(m_nextRow, std::max(1, n));
             const int m = GetLinkRange(g, r, maxPoints).last;
             status(m == r ? QStringLiteral("Executing test step %1").arg(r)
