@@ -138,6 +138,16 @@ QWidget* widgetOf(QObject* o, const QEvent* e, QPoint& at)
         return nullptr;
     if (!isMouse(e))
         return QApplication::focusWidget();
+    // While a menu is open the window system's clicks go to it, wherever
+    // they land (a click beside it closes it): an item clicked where the
+    // menu shows over a window is that menu's.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        const QPoint global = static_cast<const QMouseEvent*>(e)->globalPosition().toPoint();
+        QWidget* child = popup->childAt(popup->mapFromGlobal(global));
+        QWidget* w = child ? child : popup;
+        at = w->mapFromGlobal(global);
+        return w;
+    }
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (top->windowHandle() != window)
             continue;
@@ -150,8 +160,10 @@ QWidget* widgetOf(QObject* o, const QEvent* e, QPoint& at)
     return nullptr;
 }
 
-// Whether the input goes to a control that stops a run.
-bool stopsARun(QObject* o, const QEvent* e)
+// Whether the input goes to a control that stops a run. A menu title goes
+// with them to open its menu, but not past input held before it: that
+// input, handed on later, would close the menu under the pick.
+bool stopsARun(QObject* o, const QEvent* e, bool heldBefore)
 {
     if (e->type() == QEvent::Shortcut)
         return IsRunStop(o);
@@ -166,7 +178,7 @@ bool stopsARun(QObject* o, const QEvent* e)
     if (auto* bar = qobject_cast<QMenuBar*>(w)) {
         // A menu title only opens its menu; an item of the bar itself acts.
         const QAction* a = isMouse(e) ? bar->actionAt(at) : bar->activeAction();
-        return a && (a->menu() || IsRunStop(a));
+        return a && ((a->menu() && !heldBefore) || IsRunStop(a));
     }
     // A key reaches the control with the focus as a press of it only when
     // it is the key that presses it: any other key (a menu title's letter
@@ -451,7 +463,7 @@ public:
         const bool opening = openingAtOrAbove(level);
         // A monitor's likewise: they cut its pass short, as a run's; every
         // other input made during a pass waits for the pass's end.
-        if (LongOperationInProgress() && (stopsARun(o, e) || (isWayOut(e) && !opening)))
+        if (LongOperationInProgress() && (stopsARun(o, e, heldAt(level)) || (isWayOut(e) && !opening)))
             return false;
         const bool exitPicked = picksProgramExit(o, e);
         if (QWidget* closed = opening ? windowClosedBy(o, e) : nullptr)

@@ -18,6 +18,7 @@
 #include <core/ui/WindowRegistry.h>
 #include <mainwindow/AllWindows.h>
 #include <support/PressWhen.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <transients/frmSequencer.h>
 #include <transients/frmTrans.h>
 #include <QLineEdit>
@@ -449,6 +450,85 @@ private slots:
         QCOMPARE(vnom->text(), before);
         w->hide();
         RunWindows().clear();
+    }
+
+    // In one wait of the switching run's status poll (replies 100 ms late)
+    // the operator clicks into the Unom box, read-only while the run goes
+    // on, types into it, and picks Run > Stop with the mouse, before or after the keys:
+    // the item clicked on its menu (as the window system gives a click on
+    // an open menu, to the menu's own window) stops the run at once; the
+    // keys are handed on once the run has ended and the box takes typing
+    // again, and are dropped there. Clicked where the menu shows over the
+    // window, the item is held with the keys and handed on in turn. The
+    // box keeps the value the run ran with, and the run is stopped.
+    void keysHeldWithTheStopStayOutOfTheBox_data()
+    {
+        QTest::addColumn<bool>("stopFirst");
+        QTest::addColumn<bool>("onTheMenu");
+        QTest::newRow("keys, then Stop on its menu") << false << true;
+        QTest::newRow("Stop on its menu, then keys") << true << true;
+        QTest::newRow("keys, then Stop over the window") << false << false;
+        QTest::newRow("Stop over the window, then keys") << true << false;
+    }
+    void keysHeldWithTheStopStayOutOfTheBox()
+    {
+        QFETCH(bool, stopFirst);
+        QFETCH(bool, onTheMenu);
+        Bench b;
+        QVERIFY(b.ready);
+        gOutputMode = OutputMode::Ac;
+        gThreePhase = PhaseMode::Three;
+        gOutputOn = RelayState::Closed;
+        gFrequency = 400;
+        QPointer<frmABD0100Dips> w = OpenAsTheMenuDoes<frmABD0100Dips>("frmABD0100Dips");
+        QVERIFY(w);
+        RunWindows() = {w.data()};
+        QApplication::setActiveWindow(w);
+        QTest::qWait(200);
+        QAction* stop = w->findChild<QAction*>("mnuRAbort");
+        QLineEdit* vnom = w->findChild<QLineEdit*>("txtVNom");
+        QPushButton* start = w->findChild<QPushButton*>("cmdStart");
+        QVERIFY(stop && IsRunStop(stop));
+        QVERIFY(vnom && start);
+        const QList<QAction*> stopPath = PathTo(w->menuBar(), stop);
+        QCOMPARE(stopPath.size(), 2);
+        const QList<QPoint> stopAt = PlacesOf(w, w->menuBar(), stopPath);
+        QCOMPARE(stopAt.size(), 2);
+        const QString before = vnom->text();
+        const qsizetype first = b.settledLog().size();
+        bool readOnlyAtPress = false;
+        const auto pickStop = [&] {
+            ClickAt(w, stopAt.first());
+            QMenu* menu = stopPath.first()->menu();
+            if (onTheMenu && menu->isVisible())
+                QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(stop).center());
+            else
+                ClickAt(w, stopAt.last());
+        };
+        OnceWhen press(
+            [&] { return AnyRunInProgress() && gQueryBusy && b.src->log().mid(first).contains("trig:stat?"); },
+            [&] {
+                readOnlyAtPress = vnom->isReadOnly();
+                if (stopFirst)
+                    pickStop();
+                clickInto(vnom);
+                typeInto(w, "099");
+                if (!stopFirst)
+                    pickStop();
+            });
+        b.src->setReplyDelay(ReplyDelayMs);
+        QTest::mouseClick(start, Qt::LeftButton);
+        b.src->setReplyDelay(0);
+        b.settledLog();
+        QTRY_COMPARE_WITH_TIMEOUT(HeldInputCount(), 0, 5000);
+        QTest::qWait(100);
+        QVERIFY(press.done());
+        QVERIFY(readOnlyAtPress);
+        QVERIFY2(w && !vnom->isReadOnly(), "the run did not end");
+        QVERIFY2(b.src->log().mid(first).count(":init") == 1, "the run was not stopped");
+        QCOMPARE(vnom->text(), before);
+        RunWindows().clear();
+        QVERIFY(CloseWindowsTheRegistryOpened());
     }
 
     // The measurement window's Meas. clicked while the main window reads

@@ -242,6 +242,8 @@ private slots:
     void switchingReport();
     void firmwareReport_data();
     void firmwareReport();
+    void printLeavesTheRecord_data();
+    void printLeavesTheRecord();
     void iecReport_data();
     void iecReport();
     void sequencerReport_data();
@@ -649,6 +651,99 @@ void TestReportRecords::firmwareReport()
     QCOMPARE(textOf(m, QString("Bk%1").arg(stateBase)), QString("SELECTED"));
     QCOMPARE(textOf(m, QString("Bk%1").arg(stateBase + other)), QString("SKIPPED"));
     w->close();
+}
+
+// A Print prints the record with the boxes' user data as they are; the
+// record itself stays as the run (or the window's opening) left it: a
+// second Print with other boxes prints those, the run's result and times
+// unchanged. A test-table window with no run prints the steps on hand
+// under their file's name, its record keeping its own.
+void TestReportRecords::printLeavesTheRecord_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("ran");
+    for (const char* s : {"DO160", "MS704"}) {
+        QTest::newRow(qPrintable(QString(s) + " tables, a run")) << QString(s) << true;
+        QTest::newRow(qPrintable(QString(s) + " tables, no run")) << QString(s) << false;
+    }
+    QTest::newRow("DO-160 firmware test, a run") << QString("frmRTCA") << true;
+    QTest::newRow("MIL-STD-704 firmware test, a run") << QString("frmMil704") << true;
+}
+
+void TestReportRecords::printLeavesTheRecord()
+{
+    QFETCH(QString, window);
+    QFETCH(bool, ran);
+    const auto fields = [](const ReportInfoRec& i) {
+        return QStringList{i.ReportTitle, i.TestFileName, i.TestType,    i.NominalVoltage, i.NominalFrequency,
+                           i.TestResult,  i.EutDescription, i.TestedBy, i.UserComment,    i.TestSite,
+                           i.Temperature, i.Humidity,     i.Pressure,   i.Observations,   i.TimeStarted,
+                           i.TimeEnded};
+    };
+    QStringList record, after;
+    Bookmarks first, second;
+    if (!window.startsWith("frm")) {
+        TableWindow t(window);
+        if (ran) {
+            t.run();
+        } else {
+            const int row = t.twoRows().first;
+            QVERIFY(row > 0);
+            t.w->grdTestNumbers_Click(row);
+        }
+        record = fields(t.w->reportRecord());
+        t.w->findChild<QLineEdit*>("txtEUT")->setText("EUT typed after the run");
+        first = t.print();
+        after = fields(t.w->reportRecord());
+        t.w->findChild<QLineEdit*>("txtEUT")->setText("another EUT");
+        second = t.print();
+        QVERIFY2(!first.isEmpty() && !second.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
+        if (!ran)
+            QVERIFY2(!blank(textOf(first, "Bk103")), "the steps on hand are not named");
+    } else {
+        FirmwareFixture fx;
+        gInterfaceType = LinkKind::None;
+        gThreePhase = PhaseMode::Three;
+        QTemporaryDir dir;
+        gReportFormat = ReportFormat::WordProcessor;
+        gFileNamePrompt = ReportNaming::Automatic;
+        gReportFolder = dir.path();
+        std::unique_ptr<frmFirmwareTest> w;
+        if (window == "frmRTCA")
+            w = std::make_unique<frmRTCA>();
+        else
+            w = std::make_unique<frmMil704>();
+        w->show();
+        int group = 0;
+        while (group < w->selection.groups.size() && !w->selection.box(group, 0).visible)
+            ++group;
+        QVERIFY(group < w->selection.groups.size());
+        w->selection.box(group, 0).value = 1;
+        w->refreshFromSelection();
+        w->cmdStart_Click();
+        QCOMPARE(w->run->info.TestResult, QString("COMPLETED"));
+        record = fields(w->run->info);
+        const auto print = [&](const QString& eut) {
+            w->findChild<QLineEdit*>("txtEUT")->setText(eut);
+            for (const QString& f : QDir(dir.path()).entryList({"*.docx"}, QDir::Files))
+                QFile::remove(dir.filePath(f));
+            w->cmdPrint_Click();
+            const QStringList made = QDir(dir.path()).entryList({"*.docx"}, QDir::Files);
+            return made.size() == 1 ? BookmarkContents(dir.filePath(made.first())) : Bookmarks{};
+        };
+        first = print("EUT typed after the run");
+        after = fields(w->run->info);
+        second = print("another EUT");
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        w->close();
+    }
+    QCOMPARE(after, record);
+    QCOMPARE(textOf(first, "Bk108"), QString("EUT typed after the run"));
+    QCOMPARE(textOf(second, "Bk108"), QString("another EUT"));
+    for (const char* bk : {"Bk103", "Bk107"})
+        QCOMPARE(textOf(second, bk), textOf(first, bk));
+    if (ran)
+        QVERIFY2(textOf(first, "Bk107") == record.at(5), qPrintable(textOf(first, "Bk107")));
 }
 
 // ------------------------------------------------------ EN 61000-4-11

@@ -397,6 +397,10 @@ void GroupFileMenu::Open(std::function<void(GroupFileOpen)> done)
     o.initialDir = QFileInfo(dialogName).absolutePath();
     o.filter = openFilter(w);
     dialogs().openFileName(o, [menu = *this, done](const std::optional<QString>& chosen) mutable {
+        if (chosen && menu.refusedNow && menu.refusedNow()) {
+            done(GroupFileOpen::NotTried);
+            return;
+        }
         done(chosen ? menu.openChosen(*chosen) : GroupFileOpen::NotTried);
     });
 }
@@ -431,7 +435,7 @@ void GroupFileMenu::SaveAs(std::function<void(bool)> done)
         o.initialDir = QFileInfo(dialogName).absolutePath();
     o.filter = saveFilter(w);
     dialogs().saveFileName(o, [menu = *this, w, done](const std::optional<QString>& chosen) {
-        if (!chosen) {
+        if (!chosen || (menu.refusedNow && menu.refusedNow())) {
             done(false);
             return;
         }
@@ -439,7 +443,7 @@ void GroupFileMenu::SaveAs(std::function<void(bool)> done)
         const QString name = withExtension(*chosen, w);
         ConfirmOverwrite(name, "File specified already exists. Do you want to \r\noverwrite this file?", gAppTitle,
                          [menu, name, done](bool yes) {
-                             if (!yes) {
+                             if (!yes || (menu.refusedNow && menu.refusedNow())) {
                                  done(false);
                                  return;
                              }

@@ -81,10 +81,12 @@ void frmFirmwareTest::buildWindow(const QString& caption, int helpTopic)
     auto* bar = new QMenuBar(this);
     outer->setMenuBar(bar);
     QMenu* file = bar->addMenu("&File");
-    file->addAction("&New", this, &frmFirmwareTest::mnuFNew_Click);
-    file->addAction("&Open...", this, &frmFirmwareTest::mnuFOpen_Click);
-    file->addAction("&Save", this, &frmFirmwareTest::mnuFSave_Click);
-    file->addAction("Save &As...", this, &frmFirmwareTest::mnuFSAs_Click);
+    // The file actions keep their own door in this window's run; beside
+    // another window's run they touch only this window.
+    ui::ActsBesideARun({file->addAction("&New", this, &frmFirmwareTest::mnuFNew_Click),
+                        file->addAction("&Open...", this, &frmFirmwareTest::mnuFOpen_Click),
+                        file->addAction("&Save", this, &frmFirmwareTest::mnuFSave_Click),
+                        file->addAction("Save &As...", this, &frmFirmwareTest::mnuFSAs_Click)});
     mnuFPrint = file->addAction("&Print...", this, &frmFirmwareTest::cmdPrint_Click);
     file->addAction("E&xit", this, &QDialog::close);
     QMenu* runMenu = bar->addMenu("&Run");
@@ -396,7 +398,8 @@ OutputMode frmFirmwareTest::reportedOutputMode() const
 
 ReportResult frmFirmwareTest::writeWordReport(const QString& path)
 {
-    return WriteFirmwareWordReport(run->info, reportedSelection(), reportedOutputMode(),
+    ReportInfoRec printed = printedRecord();
+    return WriteFirmwareWordReport(printed, reportedSelection(), reportedOutputMode(),
                                    ReportTemplatePath(FirmwareTemplateName(selection.window)), path,
                                    programClock().now());
 }
@@ -478,9 +481,22 @@ void frmFirmwareTest::cmdUnselect_Click()
 
 // ---- files ----
 
-void frmFirmwareTest::mnuFNew_Click()
+// What the run sends and records is what the window held at its Start:
+// while it goes on, a file action is refused whole, with a word.
+bool frmFirmwareTest::ownRunRefuses() { return ui::OwnRunRefuses(this, run && run->running()); }
+
+GroupFileMenu frmFirmwareTest::fileMenu()
 {
     GroupFileMenu menu{selection, selection.testFileName, m_dialogName, facts()};
+    menu.refusedNow = [this] { return ownRunRefuses(); };
+    return menu;
+}
+
+void frmFirmwareTest::mnuFNew_Click()
+{
+    if (ownRunRefuses())
+        return;
+    GroupFileMenu menu = fileMenu();
     menu.New();
     cmdPrint->setEnabled(false);
     mnuFPrint->setEnabled(false);
@@ -490,8 +506,10 @@ void frmFirmwareTest::mnuFNew_Click()
 
 void frmFirmwareTest::mnuFOpen_Click()
 {
+    if (ownRunRefuses())
+        return;
     const FirmwareSelection before = selection;
-    GroupFileMenu menu{selection, selection.testFileName, m_dialogName, facts()};
+    GroupFileMenu menu = fileMenu();
     // A cancelled Open, or a file of another type, changes nothing: the
     // last run can still be printed. A file tried disables printing, loaded
     // or not.
@@ -517,25 +535,34 @@ void frmFirmwareTest::fileOpened(const FirmwareSelection& before)
 
 void frmFirmwareTest::mnuFSave_Click()
 {
-    if (!takeOwnEntries())
+    if (ownRunRefuses() || !takeOwnEntries())
         return;
-    GroupFileMenu menu{selection, selection.testFileName, m_dialogName, facts()};
+    GroupFileMenu menu = fileMenu();
     menu.Save([](bool) {});
 }
 
 void frmFirmwareTest::mnuFSAs_Click()
 {
-    if (!takeOwnEntries())
+    if (ownRunRefuses() || !takeOwnEntries())
         return;
-    GroupFileMenu menu{selection, selection.testFileName, m_dialogName, facts()};
+    GroupFileMenu menu = fileMenu();
     menu.SaveAs([](bool) {});
 }
 
 // ---- reports ----
 
+// The report prints the run's record with the user data of the boxes as
+// they are now; the record itself stays as the run left it.
+ReportInfoRec frmFirmwareTest::printedRecord() const
+{
+    ReportInfoRec info = run->info;
+    CopyUserData(info, selection);
+    return info;
+}
+
 FirmwarePage frmFirmwareTest::printedPage() const
 {
-    return BuildPrintedReport(run->info, reportedSelection(), reportedOutputMode(), printedSummary());
+    return BuildPrintedReport(printedRecord(), reportedSelection(), reportedOutputMode(), printedSummary());
 }
 
 void frmFirmwareTest::cmdPrint_Click()
@@ -546,7 +573,6 @@ void frmFirmwareTest::cmdPrint_Click()
     mnuFPrint->setEnabled(false);
     setStatus("Processing print request...Please stand by...");
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    CopyUserData(run->info, selection);
     const FirmwareWindow w = selection.window;
     switch (gReportFormat) {
     case ReportFormat::Printer: {

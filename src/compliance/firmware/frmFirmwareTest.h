@@ -2,6 +2,7 @@
 #include "FirmwareReport.h"
 #include "FirmwareRun.h"
 #include "FirmwareSelection.h"
+#include "GroupTestFile.h"
 #include <core/ui/ClosingDialog.h>
 #include <QList>
 #include <QMap>
@@ -57,6 +58,8 @@ public:
     void refreshFromSelection();
     // The printed report's page of the last run as the window shows it now.
     FirmwarePage printedPage() const;
+    // What a report prints: the run's record with the boxes' user data.
+    ReportInfoRec printedRecord() const;
     QString statusText() const override;
     QString testTimeText() const;
 
@@ -154,4 +157,8 @@ protected:
     QStatusBar* StatusBar1 = nullptr;
     QLabel* statusPanel = nullptr;
     int m_helpTopic = 0;
+
+private:
+    bool ownRunRefuses();
+    GroupFileMenu fileMenu();
 };

@@ -352,9 +352,10 @@ ReportResult frmMS704::writeWordReport(const QString& path)
     const Ms704Selection ms = reportedMs();
     const int group = ms.base.group;
     const auto progress = [this](const QString& t) { setStatus(t); };
+    ReportInfoRec printed = printedRecord();
     // A record without a run fails at its summary, before any data is read.
     if (!NominalFrequencyFault(run->info).isEmpty())
-        return WriteMs704WordReport(run->info, ms, {}, std::nullopt, ReportTemplatePath(Ms704TemplateName(group)),
+        return WriteMs704WordReport(printed, ms, {}, std::nullopt, ReportTemplatePath(Ms704TemplateName(group)),
                                     path, programClock().now(), {}, progress);
     // Only what the run measured: the data files on disk may be another
     // run's. The frequencies it did not measure read "not measured", as the
@@ -374,7 +375,7 @@ ReportResult frmMS704::writeWordReport(const QString& path)
         if (!it.value())
             m_notMeasured << FreqIndexName(IsVariableFrequencyGroup(group) ? it.key() : ms.rec.testFreq)
                                  .replace(QLatin1Char('_'), QLatin1Char(' '));
-    return WriteMs704WordReport(run->info, ms, blocks, selected, ReportTemplatePath(Ms704TemplateName(group)), path,
+    return WriteMs704WordReport(printed, ms, blocks, selected, ReportTemplatePath(Ms704TemplateName(group)), path,
                                 programClock().now(), pictures, progress);
 }
 

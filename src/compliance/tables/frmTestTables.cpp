@@ -268,13 +268,21 @@ void frmTestTables::loadSteps()
 // at load, the present settings and "No Test Selected".
 void frmTestTables::fillLoadRecord()
 {
+    if (profile().reportRecordAtLoad)
+        m_info = loadRecord();
+}
+
+ReportInfoRec frmTestTables::loadRecord() const
+{
+    ReportInfoRec info;
     const TestTableProfile& p = profile();
     if (!p.reportRecordAtLoad)
-        return;
-    FillTableReportRecord(m_info, p, reportFacts());
-    m_info.TestResult = QStringLiteral("No Test Selected");
+        return info;
+    FillTableReportRecord(info, p, reportFacts());
+    info.TestResult = QStringLiteral("No Test Selected");
     if (p.report.endTimeAtLoad)
-        m_info.TimeEnded = m_info.TimeStarted;
+        info.TimeEnded = info.TimeStarted;
+    return info;
 }
 
 void frmTestTables::dropRunRecord()
@@ -282,8 +290,7 @@ void frmTestTables::dropRunRecord()
     if (!m_ran)
         return;
     m_ran.reset();
-    m_info = ReportInfoRec{};
-    fillLoadRecord();
+    m_info = loadRecord();
 }
 
 const RanTest* frmTestTables::standingRun() const

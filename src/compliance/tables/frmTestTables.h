@@ -228,6 +228,9 @@ private:
     // Another group or library ends the last run's record: the report is
     // the selection's again, with no run's result or times.
     void dropRunRecord();
+    bool ownRunRefuses();
+    // The record of a window that has run nothing.
+    ReportInfoRec loadRecord() const;
     void dropRunRecordForOtherSelection();
     void fillLoadRecord();
     void markHeldTestRow();

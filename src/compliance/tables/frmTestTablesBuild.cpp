@@ -139,10 +139,12 @@ private:
 void frmTestTables::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->addAction(QStringLiteral("&New"), this, [this] { mnuFNew_Click(); });
-    file->addAction(QStringLiteral("&Open..."), this, [this] { mnuFOpen_Click(); });
-    file->addAction(QStringLiteral("&Save"), this, [this] { mnuFSave_Click(); });
-    file->addAction(QStringLiteral("Save &As..."), this, [this] { mnuFSAs_Click(); });
+    // The file actions keep their own door in this window's run; beside
+    // another window's run they touch only this window.
+    ui::ActsBesideARun({file->addAction(QStringLiteral("&New"), this, [this] { mnuFNew_Click(); }),
+                        file->addAction(QStringLiteral("&Open..."), this, [this] { mnuFOpen_Click(); }),
+                        file->addAction(QStringLiteral("&Save"), this, [this] { mnuFSave_Click(); }),
+                        file->addAction(QStringLiteral("Save &As..."), this, [this] { mnuFSAs_Click(); })});
     file->addSeparator();
     mnuFPrint = file->addAction(QStringLiteral("&Print..."), this, [this] { mnuFPrint_Click(); });
     file->addSeparator();

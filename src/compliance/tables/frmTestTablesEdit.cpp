@@ -7,6 +7,7 @@
 #include "TableHelpers.h"
 #include "TableReport.h"
 #include "frmTestTables.h"
+#include <core/ui/SourceDoor.h>
 #include <reports/ReportHelpers.h>
 #include "StepEntry.h"
 #include <core/Numbers.h>
@@ -532,12 +533,19 @@ QString frmTestTables::fileFilter() const
     return profile().dialogLabel + QStringLiteral(" (*.ini)|*.ini|All Files (*.*)|*.*");
 }
 
+// What a run sends and records is what the window held at its Start (an
+// acquisition's too): while one goes on, a file action, or the answer to a
+// box it opened before, is refused whole, with a word.
+bool frmTestTables::ownRunRefuses() { return ui::OwnRunRefuses(this, m_testRunning || m_acq->acquiring()); }
+
 void frmTestTables::mnuFNew_Click()
 {
+    if (ownRunRefuses())
+        return;
     dialogs().askYesNo(QStringLiteral("This action will clear all data from the test") + CrLf +
                            QStringLiteral("data grid. Are you sure you want to continue?"),
                        gAppTitle, MsgIcon::Question, true, [this](bool yes) {
-                           if (!yes)
+                           if (!yes || ownRunRefuses())
                                return;
                            m_seq->clearData();
                            m_held = shownTest();
@@ -572,14 +580,16 @@ void frmTestTables::presetDialogFolder()
 
 void frmTestTables::mnuFOpen_Click()
 {
+    if (ownRunRefuses())
+        return;
     // Unsaved step edits are asked about before another file can replace them.
     confirmDiscardEdits([this](bool go) {
-        if (!go)
+        if (!go || ownRunRefuses())
             return;
         presetDialogFolder();
         dialogs().openFileName(testFileDialog(QStringLiteral("Open Test File...")),
                                [this](const std::optional<QString>& chosen) {
-                                   if (chosen && !chosen->isEmpty())
+                                   if (chosen && !chosen->isEmpty() && !ownRunRefuses())
                                        openChosen(*chosen);
                                });
     });
@@ -600,7 +610,7 @@ void frmTestTables::openChosen(const QString& picked)
 
 void frmTestTables::mnuFSave_Click()
 {
-    if (!takeOpenCell())
+    if (ownRunRefuses() || !takeOpenCell())
         return;
     if (m_seq->fileName().isEmpty()) {
         presetDialogFolder();
@@ -626,7 +636,11 @@ void frmTestTables::saveFailed(const QString& error)
     dialogs().message(failed, gAppTitle, MsgIcon::Critical);
 }
 
-void frmTestTables::mnuFSAs_Click() { saveAs({}); }
+void frmTestTables::mnuFSAs_Click()
+{
+    if (!ownRunRefuses())
+        saveAs({});
+}
 
 void frmTestTables::saveAs(std::function<void(bool)> done)
 {
@@ -641,7 +655,7 @@ void frmTestTables::saveAs(std::function<void(bool)> done)
     }
     dialogs().saveFileName(testFileDialog(QStringLiteral("Save Test File As...")),
                            [self, finish](const std::optional<QString>& chosen) {
-                               if (!self || !chosen || chosen->isEmpty()) {
+                               if (!self || !chosen || chosen->isEmpty() || self->ownRunRefuses()) {
                                    finish(false);
                                    return;
                                }
@@ -651,7 +665,7 @@ void frmTestTables::saveAs(std::function<void(bool)> done)
                                                 QStringLiteral("WARNING: File specified already exists.") + CrLf +
                                                     QStringLiteral("Do you want to overwrite this file?"),
                                                 gAppTitle, [self, finish, f](bool yes) {
-                                                    if (!self || !yes) {
+                                                    if (!self || !yes || self->ownRunRefuses()) {
                                                         finish(false);
                                                         return;
                                                     }
@@ -730,20 +744,24 @@ void frmTestTables::mnuFPrint_Click()
     if (!runStatus)
         setStatus(QStringLiteral("Printing Report, please wait..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_info.EutDescription = txtEUT->text();
-    m_info.TestedBy = txtTestedBy->text();
-    m_info.Temperature = txtTemp->text();
-    m_info.TestSite = txtSite->text();
-    m_info.Humidity = txtHumidity->text();
-    m_info.Pressure = txtPressure->text();
-    m_info.UserComment = txtComment->text();
-    m_info.Observations = txtObservations->toPlainText();
+    // The report prints a copy of the record with the user data of the
+    // boxes: the record itself stays the run's (a run that no longer stands
+    // beside the selection prints as none, and prints again once it does).
+    ReportInfoRec printed = m_info;
+    if (m_ran && !standingRun())
+        printed = loadRecord();
+    printed.EutDescription = txtEUT->text();
+    printed.TestedBy = txtTestedBy->text();
+    printed.Temperature = txtTemp->text();
+    printed.TestSite = txtSite->text();
+    printed.Humidity = txtHumidity->text();
+    printed.Pressure = txtPressure->text();
+    printed.UserComment = txtComment->text();
+    printed.Observations = txtObservations->toPlainText();
     // With no run on record, the report names the steps on hand, wherever
     // they came from since, when they are the selection's; none else.
-    if (m_ran && !standingRun())
-        dropRunRecord();
-    if (!m_ran)
-        m_info.TestFileName = heldIsSelected() ? RecordTestFileName(profile(), reportFacts()) : QString();
+    if (!standingRun())
+        printed.TestFileName = heldIsSelected() ? RecordTestFileName(profile(), reportFacts()) : QString();
     std::optional<QString> failure;
     if (gReportFormat == ReportFormat::WordProcessor) {
         TableReportRequest request = reportRequest();
@@ -758,13 +776,10 @@ void frmTestTables::mnuFPrint_Click()
         if (runStatus) {
             // A run still going on is reported as such: not completed, no
             // end time; its record stays for the run's own end.
-            ReportInfoRec during = m_info;
-            MarkPrintedDuringRun(during);
+            MarkPrintedDuringRun(printed);
             request.status = nullptr;
-            res = WriteTableReport(during, request);
-        } else {
-            res = WriteTableReport(m_info, request);
         }
+        res = WriteTableReport(printed, request);
         if (!res.fileName.isEmpty())
             m_lastReport = res.fileName;
         if (res.report.outcome == ReportOutcome::Failed && !res.abandoned)

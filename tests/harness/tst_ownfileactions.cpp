@@ -1,0 +1,258 @@
+// The File menu of the firmware test windows and the test-table windows.
+// Idle beside another window's run, its Open and Save As (picked with the
+// mouse on the menu, as the operator picks them) touch only their own
+// window: they ask for the file, and nothing reaches the source. During
+// the window's own run its file actions are refused whole, told in the
+// window: no file chooser, the window shows the tables the run started
+// with, and the source gets, line for line, what the run alone sends.
+#include "BesideARun.h"
+#include "MenuPicks.h"
+#include "RunWindowSetups.h"
+#include <compliance/tables/TableWindows.h>
+#include <compliance/tables/Profile.h>
+#include <core/ui/EntryKeys.h>
+#include <core/ui/SourceDoor.h>
+#include <core/ui/WindowRegistry.h>
+#include <mainwindow/AllWindows.h>
+#include <support/RegisteredWindowProbe.h>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTableWidget>
+
+namespace {
+
+QAction* fileAction(QWidget* w, const QString& text)
+{
+    for (QMenuBar* bar : w->findChildren<QMenuBar*>())
+        for (QAction* title : bar->actions())
+            if (title->menu() && title->text() == QLatin1String("&File"))
+                for (QAction* a : title->menu()->actions())
+                    if (a->text() == text)
+                        return a;
+    return nullptr;
+}
+
+// Whether the window shows `word` (its status bar or its status line).
+bool shows(QWidget* w, const QString& word)
+{
+    for (QStatusBar* bar : w->findChildren<QStatusBar*>())
+        if (bar->currentMessage() == word)
+            return true;
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->text() == word)
+            return true;
+    return w->windowTitle().contains(word);
+}
+
+bool showsTheDoorsWord(QWidget* w)
+{
+    for (QStatusBar* bar : w->findChildren<QStatusBar*>())
+        if (bar->currentMessage().contains(QLatin1String(" holds the AC source")))
+            return true;
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->text().contains(QLatin1String(" holds the AC source")))
+            return true;
+    return w->windowTitle().contains(QLatin1String(" holds the AC source"));
+}
+
+// What the window shows of its test: every grid's cells and every test
+// box's tick.
+QStringList shownTables(QWidget* w)
+{
+    QStringList out;
+    for (QTableWidget* t : w->findChildren<QTableWidget*>()) {
+        QStringList cells;
+        for (int r = 0; r < t->rowCount(); ++r)
+            for (int c = 0; c < t->columnCount(); ++c)
+                cells << (t->item(r, c) ? t->item(r, c)->text() : QString());
+        out << t->objectName() + ": " + cells.join(',');
+    }
+    for (QCheckBox* c : w->findChildren<QCheckBox*>())
+        out << c->objectName() + (c->isChecked() ? " ticked" : " clear");
+    return out;
+}
+
+}  // namespace
+
+class TestOwnFileActions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TORVIMO_DATA_DIR", m_dir.path().toLocal8Bit());
+        KeepEnterFromDefaultButtons();
+        RegisterAllWindows();
+    }
+
+    // Each window opened as its menu opens it, idle; File > Open and
+    // File > Save As clicked on its menu while a run of another origin holds
+    // the source: the file chooser is asked (and cancelled), nothing is
+    // sent, and the window does not say the door refused it.
+    void fileActionsActBesideAnotherRun_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("action");
+        QStringList windows{"frmRTCA", "frmMil704", "frmMS704"};
+        for (const tables::ProfileBinding& p : TableProfiles())
+            windows << p.data->windowName;
+        for (const QString& w : windows)
+            for (const char* a : {"&Open...", "Save &As..."})
+                QTest::newRow(qPrintable(w + " " + QString(a).remove('&'))) << w << QString(a);
+    }
+    void fileActionsActBesideAnotherRun()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, action);
+        Bench b;
+        QVERIFY(b.ready);
+        SetOutputForEveryWindow();
+        bool asked = false, refused = false, found = false;
+        QStringList sent;
+        const bool opened = ActOnOpenedWindow(this, window, [&](QWidget* w) {
+            QAction* item = fileAction(w, action);
+            QMenuBar* bar = w->findChild<QMenuBar*>();
+            if (!item || !bar)
+                return;
+            found = true;
+            const QList<QAction*> path = PathTo(bar, item);
+            const QList<QPoint> places = PlacesOf(w, bar, path);
+            if (places.size() != path.size())
+                return;
+            QTest::qWait(200);
+            b.settledLog();
+            b.src->clearLog();
+            {
+                const SourceHold run(QStringLiteral("test-table run"));
+                const qsizetype before = b.dlg->shown.size();
+                for (const QPoint& at : places)
+                    ClickAt(w, at);
+                QCoreApplication::processEvents();
+                for (qsizetype i = before; i < b.dlg->shown.size(); ++i)
+                    asked = asked || b.dlg->shown.at(i).kind == "open" || b.dlg->shown.at(i).kind == "save";
+                refused = showsTheDoorsWord(w);
+            }
+            sent = b.settledLog();
+        });
+        QVERIFY2(opened, "the window did not open");
+        QVERIFY2(found, "no such File menu item");
+        QVERIFY2(!refused, "refused at the door");
+        QVERIFY2(asked, "no file chooser was asked");
+        QVERIFY2(sent.isEmpty(), qPrintable("the source received: " + sent.join(" | ")));
+    }
+
+    // File > Open picked during the window's own run, a file chosen and
+    // every question answered Yes: refused whole, told in the window, no
+    // box asked; the window shows the tables the run started with, and the
+    // run sends and records what it does alone.
+    void fileOpenDuringItsOwnRunIsRefused_data()
+    {
+        QTest::addColumn<int>("run");
+        QTest::newRow("DO-160 firmware test") << int(Run::FirmwareDo160);
+        QTest::newRow("MIL-STD-704 firmware test") << int(Run::FirmwareMil704);
+        QTest::newRow("advanced MIL-STD-704 test") << int(Run::AdvancedMs704);
+    }
+    void fileOpenDuringItsOwnRunIsRefused()
+    {
+        QFETCH(int, run);
+        const Run kind = Run(run);
+        const RunSeen alone = Alone(kind);
+        QVERIFY2(!alone.during.isEmpty(), "the run alone sent nothing");
+        Bench b;
+        QVERIFY(b.ready);
+        const QString chosen = b.files.filePath("chosen-during-the-run.ini");
+        {
+            QFile f(chosen);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Settings]\r\nNoCols=3\r\n");
+        }
+        QStringList before, during, after;
+        qsizetype boxesBefore = -1, boxesAfter = -1;
+        bool told = false, picked = false;
+        RunSeen seen;
+        RunOn(b, kind, AloneLateMs,
+              [&] {
+                  QWidget* w = RunWindows().isEmpty() ? nullptr : *RunWindows().begin();
+                  QAction* open = w ? fileAction(w, "&Open...") : nullptr;
+                  if (!open)
+                      return;
+                  picked = true;
+                  before = shownTables(w);
+                  boxesBefore = b.dlg->shown.size();
+                  b.dlg->answers = {true, true, true};
+                  b.dlg->files = {chosen};
+                  open->trigger();
+                  QCoreApplication::processEvents();
+                  boxesAfter = b.dlg->shown.size();
+                  during = shownTables(w);
+                  told = shows(w, ui::RunKeepsItsValuesText);
+                  b.dlg->answers.clear();
+                  b.dlg->files.clear();
+              },
+              seen);
+        QVERIFY2(picked, "the running window has no File > Open");
+        QVERIFY2(told, "the window does not say why");
+        QCOMPARE(boxesAfter, boxesBefore);
+        QCOMPARE(during, before);
+        QCOMPARE(Shape(seen.during), Shape(alone.during));
+        QCOMPARE(seen.record, alone.record);
+    }
+
+    // The same in the DO-160 test-table window, its three steps run: the
+    // steps the run started with stay in the grid.
+    void fileOpenDuringTheTablesOwnRunIsRefused()
+    {
+        QStringList alone, pressed;
+        QStringList before, during;
+        qsizetype boxesBefore = -1, boxesAfter = -1;
+        bool told = false;
+        for (bool press : {false, true}) {
+            Bench b;
+            QVERIFY(b.ready);
+            const QString chosen = b.files.filePath("chosen-during-the-run.ini");
+            {
+                QFile f(chosen);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("[Settings]\r\nNoCols=3\r\n");
+            }
+            std::unique_ptr<frmTestTables> w(TestTableWindow(b, QStringLiteral("1")));
+            RunWindows() = {w.get()};
+            QAction* open = fileAction(w.get(), "&Open...");
+            QVERIFY(open);
+            const qsizetype first = b.settledLog().size();
+            OnceWhen inRun([&] { return press && AnyRunInProgress() && b.src->log().mid(first).contains("trig:stat?"); },
+                           [&] {
+                               before = shownTables(w.get());
+                               boxesBefore = b.dlg->shown.size();
+                               b.dlg->answers = {true, true, true};
+                               b.dlg->files = {chosen};
+                               open->trigger();
+                               boxesAfter = b.dlg->shown.size();
+                               during = shownTables(w.get());
+                               told = shows(w.get(), ui::RunKeepsItsValuesText);
+                               b.dlg->answers.clear();
+                               b.dlg->files.clear();
+                           });
+            b.src->setReplyDelay(AloneLateMs);
+            w->cmdStart_Click();
+            b.src->setReplyDelay(0);
+            (press ? pressed : alone) = b.settledLog().mid(first);
+            if (press)
+                QVERIFY2(inRun.done(), "the run ended before the pick");
+            RunWindows().clear();
+            w->hide();
+        }
+        QVERIFY2(told, "the window does not say why");
+        QCOMPARE(boxesAfter, boxesBefore);
+        QCOMPARE(during, before);
+        QCOMPARE(Shape(pressed), Shape(alone));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestOwnFileActions)
+#include "tst_ownfileactions.moc"
