@@ -21,9 +21,6 @@
 #include <support/RegisteredWindowProbe.h>
 #include <support/TcpEmulator.h>
 #include <waveforms/frmArb.h>
-#include <waveforms/frmEdit.h>
-#include <compliance/iec/frmIEC411Test.h>
-#include "compliance/iec/IecRunFixture.h"
 
 namespace {
 
@@ -42,18 +39,6 @@ QString wayName(Way w)
 // The point editor is opened from the arbitrary waveform window: a row of
 // its own, beside the windows of the registry.
 const QString kPointEditor = QStringLiteral("frmArb, point editor open");
-
-// Windows the registry opens in a loop of their own (hidden as it ends,
-// before they are destroyed), made as their opener makes them and shown:
-// their grids are tried as well.
-QList<std::pair<QString, std::function<QWidget*()>>> madeWindows()
-{
-    return {
-        {QStringLiteral("IEC dips window, made"),
-         [] { return new frmIEC411Test(nullptr, std::make_unique<ManualTimer>()); }},
-        {QStringLiteral("point editor, made"), [] { return new frmEdit(nullptr, [](const QString&) {}); }},
-    };
-}
 
 // The grids of the window the operator can type into, with the first of
 // their cells that takes an entry and shows on screen.
@@ -178,9 +163,7 @@ private slots:
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<Way>("way");
-        QStringList windows = RegisteredWindows() + QStringList{kPointEditor};
-        for (const auto& [name, make] : madeWindows())
-            windows << name;
+        const QStringList windows = RegisteredWindows() + QStringList{kPointEditor};
         for (const QString& name : windows)
             for (Way way : {Way::Close, Way::ProgramEnd, Way::Deletion})
                 QTest::addRow("%s, %s", qPrintable(name), qPrintable(wayName(way))) << name << way;
@@ -246,20 +229,7 @@ private slots:
             for (const auto& box : dlg->shown)
                 boxes << QString("[%1 %2]").arg(box.kind, box.text);
         };
-        bool opened = false;
-        const auto makers = madeWindows();
-        const auto made =
-            std::find_if(makers.begin(), makers.end(), [&](const auto& m) { return m.first == window; });
-        if (made != makers.end()) {
-            QPointer<QWidget> w = made->second();
-            w->show();
-            opened = QTest::qWaitForWindowExposed(w);
-            if (opened)
-                act(w);
-            delete w.data();
-        } else {
-            opened = ActOnOpenedWindow(this, pointEditor ? QStringLiteral("frmArb") : window, act);
-        }
+        const bool opened = ActOnOpenedWindow(this, pointEditor ? QStringLiteral("frmArb") : window, act);
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(opened, "the window did not open");

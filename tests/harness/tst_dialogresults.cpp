@@ -5,12 +5,14 @@
 // closed, not before. The dialog way returns at once, so a window that acted
 // on the line after opening it would show the old value for good. The
 // file choosers, questions and input boxes are in tst_boxresults.
+#include "HeldWindow.h"
 #include "compliance/tables/TableTestHelpers.h"
 #include <calibration/CalibrationWindows.h>
 #include <calibration/frmOcjrs.h>
 #include <compliance/firmware/FirmwareWindows.h>
 #include <compliance/firmware/frmMS704.h>
 #include <compliance/firmware/frmRTCA.h>
+#include <compliance/tables/TableWindows.h>
 #include <compliance/tables/frmTestTables.h>
 #include <compliance/tables/profiles/B787Profile.h>
 #include <core/Gates.h>
@@ -26,10 +28,12 @@
 #include <measurement/frmHMeas.h>
 #include <measurement/frmLogger.h>
 #include <measurement/frmMeas.h>
+#include <measurement/TraceWindows.h>
 #include <measurement/frmTMeas.h>
 #include <measurement/frmWaveSetup.h>
 #include <platform/Dialogs.h>
 #include <waveforms/ScopeSetup.h>
+#include <waveforms/WaveformWindows.h>
 #include <waveforms/frmArb.h>
 #include <waveforms/frmDSOmdl.h>
 #include <waveforms/frmEdit.h>
@@ -58,11 +62,21 @@
 
 namespace {
 
+// A row's window: the main window is the program's own, deleted at the
+// row's end; any other is opened as its menu opens it and goes through the
+// registry's close path.
+using RowWindow = std::unique_ptr<QWidget, void (*)(QWidget*)>;
+RowWindow MainWindowOfRow(std::unique_ptr<QWidget> w)
+{
+    return RowWindow(w.release(), [](QWidget* main) { delete main; });
+}
+RowWindow MenuWindow(QWidget* w) { return RowWindow(w, LetGoOfWindow); }
+
 // One window that uses a dialog's result: how it is made and opens the
 // dialog, what the operator changes there and how he closes it, and what
 // the window shows of it.
 struct DialogUse {
-    std::function<std::unique_ptr<QWidget>()> make;
+    std::function<RowWindow()> make;
     std::function<void(QWidget&)> open;
     std::function<void(QDialog&)> change;
     std::function<void(QDialog&)> close;
@@ -131,12 +145,13 @@ DialogUse Ms704Settings(int tab)
     DialogUse u;
     u.make = [tab] {
         gOptions[Option::Advanced] = true;
-        auto w = std::make_unique<frmMS704>();
+        auto* w = OpenAsTheMenuDoes<frmMS704>("frmMS704");
+        if (!w)
+            return MenuWindow(w);
         w->ms().limitsPath =
             QDir(qEnvironmentVariable("TORVIMO_RESOURCES")).filePath("MS704_Distortion_Limits.ini");
-        w->show();
         w->findChild<QTabBar*>("tabLoadMeas")->setCurrentIndex(tab);
-        return std::unique_ptr<QWidget>(std::move(w));
+        return MenuWindow(w);
     };
     DisplaySettingsOfTab(u, tab);
     return u;
@@ -153,11 +168,14 @@ DialogUse TableSettings(int tab)
         gOptions[Option::Advanced] = true;
         gWaveAcqPeriod = 10.4f;
         static QTemporaryDir lib;
-        auto w = std::make_unique<frmTestTables>(tables::B787(), lib.path(), nullptr, 1);
-        w->show();
+        SetTableLibraryFolder(lib.path());
+        gB787TestRev = 1;
+        auto* w = OpenAsTheMenuDoes<frmTestTables>("frmB787_Tables");
+        if (!w)
+            return MenuWindow(w);
         w->findChild<QTabWidget*>("tabSections")->setCurrentIndex(2);
         w->findChild<QTabWidget*>("tabLoadMeas")->setCurrentIndex(tab);
-        return std::unique_ptr<QWidget>(std::move(w));
+        return MenuWindow(w);
     };
     DisplaySettingsOfTab(u, tab);
     return u;
@@ -168,15 +186,16 @@ DialogUse HarmonicGraphSetup()
 {
     DialogUse u;
     u.make = [] {
-        auto w = std::make_unique<frmHMeas>();
-        w->show();
+        auto* w = OpenAsTheMenuDoes<frmHMeas>("frmHMeas");
+        if (!w)
+            return MenuWindow(w);
         {
             ScriptedDialogs chooser;
             chooser.files.push_back(QFINDTESTDATA("../measurement/fixtures/current_b.hmd"));
             w->mnuFOpen_Click();
         }
         setDialogs(nullptr);
-        return std::unique_ptr<QWidget>(std::move(w));
+        return MenuWindow(w);
     };
     u.open = [](QWidget& w) { static_cast<frmHMeas&>(w).mnuGraphSetup->trigger(); };
     u.change = [](QDialog& d) { As<frmSetup>(d).cmbGrid->setCurrentIndex(int(PlotView::Grid::None)); };
@@ -191,9 +210,7 @@ DialogUse TraceSetupRow()
     DialogUse u;
     u.make = [] {
         gOutputMode = OutputMode::Ac;
-        auto w = std::make_unique<frmTMeas>();
-        w->show();
-        return std::unique_ptr<QWidget>(std::move(w));
+        return MenuWindow(OpenAsTheMenuDoes<frmTMeas>("frmTMeas"));
     };
     u.open = [](QWidget& w) { static_cast<frmTMeas&>(w).OpenTraceSetup(); };
     u.change = [](QDialog& d) {
@@ -212,9 +229,7 @@ DialogUse LogSettings(const QString& file)
 {
     DialogUse u;
     u.make = [] {
-        auto w = std::make_unique<frmMeas>();
-        w->show();
-        return std::unique_ptr<QWidget>(std::move(w));
+        return MenuWindow(OpenAsTheMenuDoes<frmMeas>("frmMeas"));
     };
     u.open = [](QWidget& w) { static_cast<frmMeas&>(w).cmdLogFileSelect->click(); };
     u.change = [file](QDialog& d) { As<frmLogger>(d).txtLog[0]->setText(file); };
@@ -233,9 +248,7 @@ DialogUse LogBrowse(const QString& file)
         // a file asks for one that exists).
         QFile f(file);
         f.open(QIODevice::WriteOnly);
-        auto w = std::make_unique<frmLogger>();
-        w->show();
-        return std::unique_ptr<QWidget>(std::move(w));
+        return MenuWindow(OpenAsTheMenuDoes<frmLogger>("frmLogger"));
     };
     u.open = [](QWidget& w) { static_cast<frmLogger&>(w).cmdBrowse[0]->click(); };
     u.change = [file](QDialog& d) { As<QFileDialog>(d).selectFile(file); };
@@ -255,9 +268,7 @@ DialogUse ScopeModel()
         gScopeAddress = 7;
         gGpibAddress = 5;
         gOptions[Option::Advanced] = true;
-        frmArb* w = frmArb::open();
-        w->show();
-        return std::unique_ptr<QWidget>(w);
+        return MenuWindow(OpenAsTheMenuDoes<frmArb>("frmArb"));
     };
     u.open = [](QWidget& w) { static_cast<frmArb&>(w).cmdDSOSetup->click(); };
     u.change = [](QDialog& d) { As<frmDSOmdl>(d).optDSO[size_t(scope::SettingOf(scope::Model::Hp54600))]->setChecked(true); };
@@ -290,9 +301,7 @@ DialogUse ArbDialog(std::function<void(frmArb&)> open, std::function<void(QDialo
         gOptions[Option::Advanced] = true;
         gAcVoltLimitHigh = 300;
         gAcVoltLimitLow = 150;
-        frmArb* w = frmArb::open();
-        w->show();
-        return std::unique_ptr<QWidget>(w);
+        return MenuWindow(OpenAsTheMenuDoes<frmArb>("frmArb"));
     };
     u.open = [open](QWidget& w) { open(static_cast<frmArb&>(w)); };
     u.change = std::move(change);
@@ -332,7 +341,7 @@ DialogUse MainWindowDialog(const char* item, std::function<void(QDialog&)> chang
         auto w = std::make_unique<frmMain>();
         w->FormLoad({"Torvimo"});
         w->show();
-        return std::unique_ptr<QWidget>(std::move(w));
+        return MainWindowOfRow(std::move(w));
     };
     u.open = [item](QWidget& w) { static_cast<frmMain&>(w).menuItem(item)->trigger(); };
     u.change = std::move(change);
@@ -427,7 +436,7 @@ DialogUse LinkedMainWindowDialog(const char* item, std::function<void(QDialog&)>
             s.out.phases[0].acVolt = 115;
         });
         const quint16 port = (*lan)->tcp.start();
-        std::unique_ptr<QWidget> w = make();
+        RowWindow w = make();
         static_cast<frmMain&>(*w).menuItem("mnuSInter")->trigger();
         auto* i = qobject_cast<frmInter*>(QApplication::activeModalWidget());
         if (!i)
@@ -474,6 +483,9 @@ private slots:
         RegisterMeasurementWindows();
         RegisterFirmwareTestWindows();
         RegisterCalibrationWindows();
+        RegisterWaveformWindows();
+        RegisterTraceWindows();
+        RegisterTableWindows();
     }
     void init()
     {
@@ -495,6 +507,7 @@ private slots:
             if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
                 d->reject();
         QTRY_VERIFY(!QApplication::activeModalWidget());
+        CloseWindowsTheRegistryOpened();
         setDialogs(dlg.get());
         tearDownMainWindow();
     }
@@ -509,7 +522,11 @@ private slots:
     {
         QFETCH(QString, row);
         DialogUse u = uses().value(row);
-        std::unique_ptr<QWidget> w = u.make();
+        RowWindow w = u.make();
+        QVERIFY2(w, "the window did not open");
+        // Every window but the main window as its menu opens it.
+        QVERIFY2(qobject_cast<frmMain*>(w.get()) || OpenedByRegistry(w.get()),
+                 qPrintable(QString("%1 was not opened by its opener").arg(w->objectName())));
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         const QString before = u.shown(*w);
         QVERIFY(!before.isEmpty());

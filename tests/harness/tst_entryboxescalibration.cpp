@@ -12,7 +12,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <calibration/CalibrationWindows.h>
 #include <calibration/frmHighFreqCal.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <calibration/frmMcJrs.h>
 #include "../calibration/CalFixture.h"
 #include <functional>
@@ -36,7 +38,7 @@ class TestEntryBoxesCalibration : public QObject, CalFixture {
 
     // The window with the output on, phase A's references typed by hand and
     // the completion poll answering at once.
-    std::unique_ptr<frmMcJrs> openWindow()
+    frmMcJrs* openWindow()
     {
         gThreePhase = PhaseMode::Single;
         gOutputOn = RelayState::Closed;
@@ -45,11 +47,12 @@ class TestEntryBoxesCalibration : public QObject, CalFixture {
         src->setThreePhase(false);
         src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
         src->overrideReply("*opc?", "+1");
-        auto w = std::make_unique<frmMcJrs>();
+        auto* w = OpenAsTheMenuDoes<frmMcJrs>("frmMcJrs");
+        if (!w)
+            return w;
         w->chkManualVolt->setChecked(true);
         w->chkManualCurr->setChecked(true);
-        w->show();
-        QApplication::setActiveWindow(w.get());
+        QApplication::setActiveWindow(w);
         return w;
     }
 
@@ -57,7 +60,9 @@ class TestEntryBoxesCalibration : public QObject, CalFixture {
     // the calibration command carries.
     Outcome referenceBox(bool volt, const QString& typed, Way way)
     {
-        auto w = openWindow();
+        auto* w = openWindow();
+        if (!w)
+            return {QStringLiteral("the menu did not open the window"), {}};
         QLineEdit* box = volt ? w->txtDMMVolt[0] : w->txtDMMCurr[0];
         typeInto(box, typed, way);
         Outcome o;
@@ -73,7 +78,9 @@ class TestEntryBoxesCalibration : public QObject, CalFixture {
     // A set-point box: typed, Program Output(s) pressed.
     Outcome setPointBox(bool frequency, const QString& typed, Way way)
     {
-        auto w = openWindow();
+        auto* w = openWindow();
+        if (!w)
+            return {QStringLiteral("the menu did not open the window"), {}};
         QLineEdit* box = frequency ? w->setPoint.txtFreq : w->setPoint.txtVolt;
         typeInto(box, typed, way);
         Outcome o;
@@ -90,7 +97,10 @@ class TestEntryBoxesCalibration : public QObject, CalFixture {
     // the stepped voltage (Return does nothing of its own there).
     Outcome hfSetVoltBox(const QString& typed, Way way)
     {
-        frmHighFreqCal w;
+        auto* opened = OpenAsTheMenuDoes<frmHighFreqCal>("frmHighFreqCal");
+        if (!opened)
+            return {QStringLiteral("the menu did not open the window"), {}};
+        frmHighFreqCal& w = *opened;
         typeInto(w.txtSetVolt, typed, way);
         src->clearLog();
         w.cmdAutoCal_Click();
@@ -103,7 +113,11 @@ class TestEntryBoxesCalibration : public QObject, CalFixture {
     }
 
 private slots:
-    void initTestCase() { useDataDir(); }
+    void initTestCase()
+    {
+        useDataDir();
+        RegisterCalibrationWindows();
+    }
     void init()
     {
         setUpCal();
@@ -114,6 +128,7 @@ private slots:
     {
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
+        CloseWindowsTheRegistryOpened();
         QApplication::closeAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tearDownCal();

@@ -8,6 +8,7 @@
 // carry, what the saved file holds and what the reopened file shows and runs
 // again; a text that is no number is refused with one message naming the
 // box, and nothing of it is sent or saved.
+#include "HeldWindow.h"
 #include <QtTest>
 #include "BoxTyping.h"
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QTableWidget>
 #include <platform/IniFile.h>
 #include <transients/SequenceGrid.h>
+#include <transients/TransientsWindows.h>
 #include <transients/frmModulation.h>
 #include <transients/frmSequencer.h>
 #include "../calibration/CalFixture.h"
@@ -100,7 +102,10 @@ class TestEntryBoxesTransients : public QObject, CalFixture {
         QFile::remove(path);
         Outcome o;
         {
-            frmModulation w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmModulation>("frmModulation"));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), o;
+            frmModulation& w = *static_cast<frmModulation*>(heldW.get());
             prepare(w);
             typeInto(boxOf(w, b, tab), typed, way);
             if (way == Way::Return && !dlg->messages().isEmpty())
@@ -109,7 +114,10 @@ class TestEntryBoxesTransients : public QObject, CalFixture {
             o.shown = boxOf(w, b, tab)->text();
         }
         {
-            frmModulation w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmModulation>("frmModulation"));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), o;
+            frmModulation& w = *static_cast<frmModulation*>(heldW.get());
             prepare(w);
             typeInto(boxOf(w, b, tab), typed, way);
             dlg->files.push_back(path);
@@ -122,7 +130,10 @@ class TestEntryBoxesTransients : public QObject, CalFixture {
         }
         if (!o.saved)
             return o;
-        frmModulation again;
+        const HeldWindow heldAgain(OpenAsTheMenuDoes<frmModulation>("frmModulation"));
+        if (!heldAgain)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), o;
+        frmModulation& again = *static_cast<frmModulation*>(heldAgain.get());
         prepare(again);
         dlg->files.push_back(path);
         again.mnuFOpen_Click();
@@ -142,7 +153,10 @@ class TestEntryBoxesTransients : public QObject, CalFixture {
         const int row = sequence::StepRow(1) - 1;
         Outcome o;
         {
-            frmSequencer w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmSequencer>("frmSequencer"));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), o;
+            frmSequencer& w = *static_cast<frmSequencer*>(heldW.get());
             w.show();
             QApplication::setActiveWindow(&w);
             QTableWidget* grid = w.grdSequence;
@@ -169,7 +183,10 @@ class TestEntryBoxesTransients : public QObject, CalFixture {
         }
         if (!o.saved)
             return o;
-        frmSequencer again;
+        const HeldWindow heldAgain(OpenAsTheMenuDoes<frmSequencer>("frmSequencer"));
+        if (!heldAgain)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), o;
+        frmSequencer& again = *static_cast<frmSequencer*>(heldAgain.get());
         again.show();
         dlg->files.push_back(path);
         again.mnuFOpen_Click();
@@ -178,7 +195,11 @@ class TestEntryBoxesTransients : public QObject, CalFixture {
     }
 
 private slots:
-    void initTestCase() { useDataDir(); }
+    void initTestCase()
+    {
+        useDataDir();
+        RegisterTransientsWindows();
+    }
     void init()
     {
         setUpCal();
@@ -187,6 +208,7 @@ private slots:
     }
     void cleanup()
     {
+        CloseWindowsTheRegistryOpened();
         QApplication::closeAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tearDownCal();

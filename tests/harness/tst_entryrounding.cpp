@@ -6,6 +6,8 @@
 // cell shows it rounded once to its format, the source is sent that value,
 // the saved file holds it and the reopened file sends it again; or it is
 // refused with a message and nothing is sent.
+#include "MenuTables.h"
+#include <mainwindow/AllWindows.h>
 #include <QtTest>
 #include <QApplication>
 #include <QAbstractItemView>
@@ -48,8 +50,10 @@ class TestEntryRounding : public QObject, CalFixture {
             return true;
         }();
         Q_UNUSED(copied);
-        frmTestTables w(TableProfileOf(standard), lib.path());
-        w.show();
+        const HeldWindow held(OpenTablesAsTheMenuDoes(TableProfileOf(standard), lib.path()));
+        if (!held)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+        frmTestTables& w = *static_cast<frmTestTables*>(held.get());
         w.grdTestNumbers_Click(1);
         auto* grid = w.findChild<QTableWidget*>("grdSettings");
         const std::optional<int> col = w.sequence().findColumn(header);
@@ -123,7 +127,10 @@ class TestEntryRounding : public QObject, CalFixture {
         const QString path = QDir(dataDir.path()).filePath("entry.mod");
         QFile::remove(path);
         {
-            frmModulation w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmModulation>("frmModulation"));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+            frmModulation& w = *static_cast<frmModulation*>(heldW.get());
             w.show();
             w.tabModulation->setCurrentIndex(tab);
             QLineEdit* e = which == "average" ? w.txtVNom[tab] : which == "depth" ? w.txtModDepth[tab] : w.txtModFreq[tab];
@@ -141,7 +148,10 @@ class TestEntryRounding : public QObject, CalFixture {
                                                    : "Repetition_Rate";
             o.saved = ini.string(section, key, QString());
         }
-        frmModulation again;
+        const HeldWindow heldAgain(OpenAsTheMenuDoes<frmModulation>("frmModulation"));
+        if (!heldAgain)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+        frmModulation& again = *static_cast<frmModulation*>(heldAgain.get());
         again.show();
         dlg->files.push_back(path);
         again.mnuFOpen_Click();
@@ -175,7 +185,10 @@ class TestEntryRounding : public QObject, CalFixture {
         const QString path = QDir(dataDir.path()).filePath("entry.trl");
         QFile::remove(path);
         {
-            frmTrnstList w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmTrnstList>("frmTrnstList"));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+            frmTrnstList& w = *static_cast<frmTrnstList*>(heldW.get());
             prepare(w);
             const QStringList row{in("0.5", gDecimalChar), in("400.00", gDecimalChar), "MAX", in("115.0", gDecimalChar),
                                   "MAX", "SINUSOID"};
@@ -194,7 +207,10 @@ class TestEntryRounding : public QObject, CalFixture {
             CHECK_OR_RETURN(lists::LoadListFile(path, c).isEmpty(), o);
             o.saved = numtext::shortestDoubleText(c.lists.at(column, 1).number, '.');
         }
-        frmTrnstList again;
+        const HeldWindow heldAgain(OpenAsTheMenuDoes<frmTrnstList>("frmTrnstList"));
+        if (!heldAgain)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+        frmTrnstList& again = *static_cast<frmTrnstList*>(heldAgain.get());
         prepare(again);
         dlg->files.push_back(path);
         again.mnuFOpen_Click();
@@ -205,8 +221,10 @@ class TestEntryRounding : public QObject, CalFixture {
     // A value box of a window, typed and left with Enter: what it shows.
     template <class W> Outcome box(const char* name, const QString& typed)
     {
-        W w;
-        w.show();
+        const HeldWindow held(OpenAsTheMenuDoes<W>(QString::fromLatin1(W::staticMetaObject.className())));
+        if (!held)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+        W& w = *static_cast<W*>(held.get());
         auto* e = w.template findChild<QLineEdit*>(QLatin1String(name));
         CHECK_OR_RETURN(e, Outcome{});
         typeInto(e, typed);
@@ -216,7 +234,10 @@ class TestEntryRounding : public QObject, CalFixture {
     // A set-point box of the output calibration: typed, Program Output(s).
     Outcome setPoint(bool frequency, const QString& typed)
     {
-        frmOcjrs w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmOcjrs>("frmOcjrs"));
+        if (!heldW)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+        frmOcjrs& w = *static_cast<frmOcjrs*>(heldW.get());
         QLineEdit* e = frequency ? w.setPoint.txtFreq : w.setPoint.txtVolt;
         typeInto(e, typed);
         src->clearLog();
@@ -231,20 +252,24 @@ class TestEntryRounding : public QObject, CalFixture {
     // An amplitude cell of the harmonic generator: typed, saved, reopened.
     Outcome harmonicCell(const QString& typed)
     {
-        frmHarmgen* w = frmHarmgen::open();
-        w->show();
+        const HeldWindow held(OpenAsTheMenuDoes<frmHarmgen>("frmHarmgen"));
+        auto* w = static_cast<frmHarmgen*>(held.get());
+        if (!w)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
         auto* grid = w->findChild<QTableWidget*>("grdOdd");
         typeIntoCell(grid, 1, 0, typed);
         Outcome o;
         o.shown = grid->item(1, 0)->text();
-        w->close();
         return o;
     }
 
     // A Time or Repeat cell of the transient editor.
     Outcome transientCell(int column, const QString& typed)
     {
-        frmTrans w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmTrans>("frmTrans"));
+        if (!heldW)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+        frmTrans& w = *static_cast<frmTrans*>(heldW.get());
         w.show();
         const QStringList cells{"VF Step", in("0.2", gDecimalChar), "100", "50", "1", "", "0"};
         for (int c = 0; c < cells.size(); ++c)
@@ -262,6 +287,7 @@ private slots:
     void initTestCase()
     {
         useDataDir();
+        RegisterAllWindows();
     }
     void init()
     {
@@ -269,6 +295,7 @@ private slots:
     }
     void cleanup()
     {
+        CloseWindowsTheRegistryOpened();
         QApplication::closeAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tearDownCal();

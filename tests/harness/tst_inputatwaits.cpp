@@ -7,6 +7,7 @@
 // made (a box that took no typing then takes none of it later), as the
 // same input made after the opening does; a menu pick by its keys acts
 // once; nothing made before the program's end began is handed on after it.
+#include "HeldWindow.h"
 #include "RunWindowSetups.h"
 #include "MenuPicks.h"
 #include "WayOutLines.h"
@@ -216,8 +217,9 @@ RunStart runStart(const QString& kind)
             gThreePhase = PhaseMode::Single;
             gFrequency = 60;
             gCurrentMax = 20;
-            auto* w = new frmSequencer;
-            w->show();
+            auto* w = OpenAsTheMenuDoes<frmSequencer>("frmSequencer");
+            if (!w)
+                return w;
             for (int n = 1; n <= 3; ++n) {
                 const QStringList cells{"60", QString::number(120 + n), "5", "0.5"};
                 for (int c = 0; c < cells.size(); ++c)
@@ -323,7 +325,8 @@ private slots:
         Bench b;
         QVERIFY(b.ready);
         b.src->setReplyDelay(20);
-        std::unique_ptr<QWidget> w(rs.make(b));
+        const HeldWindow w(rs.make(b));
+        QVERIFY(w);
         RunWindows() = {w.get()};
         QApplication::setActiveWindow(w.get());
         QTest::qWait(200);
@@ -386,7 +389,6 @@ private slots:
         // A way out the operator took after it: any box the pick opened.
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
-        w->hide();
         RunWindows().clear();
     }
 
@@ -405,9 +407,11 @@ private slots:
         Bench b;
         QVERIFY(b.ready);
         b.src->setReplyDelay(20);
-        std::unique_ptr<frmABD0100Dips> w(SwitchingWindow());
-        RunWindows() = {w.get()};
-        QApplication::setActiveWindow(w.get());
+        const HeldWindow held(SwitchingWindow());
+        auto* w = static_cast<frmABD0100Dips*>(held.get());
+        QVERIFY(w);
+        RunWindows() = {w};
+        QApplication::setActiveWindow(w);
         QTest::qWait(200);
         QAction* stop = nullptr;
         for (QAction* a : w->menuBar()->findChildren<QAction*>() + w->findChildren<QAction*>())
@@ -420,7 +424,7 @@ private slots:
         QVERIFY(vnom);
         const QList<QAction*> stopPath = PathTo(w->menuBar(), stop);
         QCOMPARE(stopPath.size(), 2);
-        const QList<QPoint> stopAt = PlacesOf(w.get(), w->menuBar(), stopPath);
+        const QList<QPoint> stopAt = PlacesOf(w, w->menuBar(), stopPath);
         QCOMPARE(stopAt.size(), 2);
         const QString before = vnom->text();
         const qsizetype start = b.settledLog().size();
@@ -430,10 +434,10 @@ private slots:
             [&] {
                 readOnlyAtPress = vnom->isReadOnly();
                 clickInto(vnom);
-                typeInto(w.get(), "099");
+                typeInto(w, "099");
                 if (byMenu)
                     for (const QPoint& at : stopAt)
-                        ClickAt(w.get(), at);
+                        ClickAt(w, at);
                 else
                     clickInto(abort);
             });
@@ -448,7 +452,6 @@ private slots:
         QVERIFY2(!vnom->isReadOnly(), "the run did not end");
         QVERIFY2(b.src->log().mid(start).count(":init") == 1, "the run was not stopped");
         QCOMPARE(vnom->text(), before);
-        w->hide();
         RunWindows().clear();
     }
 

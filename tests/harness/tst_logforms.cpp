@@ -11,6 +11,7 @@
 // window (taken from the window), the log settings (stamp, angles, phases,
 // the harmonic parameter), the workstation's decimal point, the field
 // separator and the source's phase mode.
+#include "HeldWindow.h"
 #include "../measurement/MeasTestSupport.h"
 #include "../transients/ListFixture.h"
 #include <compliance/firmware/Ms704Measurement.h>
@@ -58,10 +59,9 @@ QList<Change> settingChanges()
 
 // The measurement window's boxes, as the window has them: each clicked
 // (ticked or unticked) as the operator does.
-QList<Change> boxChanges()
+QList<Change> boxChanges(frmMeas& w)
 {
     QList<Change> out;
-    frmMeas w;
     w.Form_Activate();
     const QList<QCheckBox*> boxes = w.findChildren<QCheckBox*>();
     for (int i = 0; i < boxes.size(); ++i) {
@@ -132,6 +132,7 @@ class TestLogForms : public QObject {
     }
 
 private slots:
+    void initTestCase() { RegisterMeasurementWindows(); }
     void cleanup()
     {
         QLocale::setDefault(QLocale::c());
@@ -144,7 +145,13 @@ private slots:
     {
         QTest::addColumn<int>("change");
         logDefaults(path());
-        const QList<Change> all = boxChanges() + settingChanges();
+        ScriptedDialogs dlg;
+        QList<Change> all;
+        {
+            const HeldWindow w(OpenAsTheMenuDoes<frmMeas>("frmMeas"));
+            QVERIFY2(w, "the menu did not open the measurement window");
+            all = boxChanges(*static_cast<frmMeas*>(w.get())) + settingChanges();
+        }
         for (int i = 0; i < all.size(); ++i)
             QTest::addRow("%s", qPrintable(all[i].name)) << i;
     }
@@ -154,9 +161,11 @@ private slots:
         logDefaults(path());
         ScriptedDialogs dlg;
         ScriptedClock clock;
-        frmMeas w;
+        const HeldWindow held(OpenAsTheMenuDoes<frmMeas>("frmMeas"));
+        QVERIFY2(held, "the menu did not open the measurement window");
+        frmMeas& w = *static_cast<frmMeas*>(held.get());
         w.Form_Activate();
-        const QList<Change> all = boxChanges() + settingChanges();
+        const QList<Change> all = boxChanges(w) + settingChanges();
         w.optMode[1]->setChecked(true);
         w.txtLog->setText("1");
         w.chkLog->setChecked(true);
@@ -178,12 +187,12 @@ private slots:
         logDefaults(path());
         ScriptedDialogs dlg;
         FakeClock clock;
-        RegisterMeasurementWindows();
-        frmMeas* w = ShowMeasurementWindow();
+        const HeldWindow held(OpenAsTheMenuDoes<frmMeas>("frmMeas"));
+        auto* w = static_cast<frmMeas*>(held.get());
         QVERIFY(w);
         w->Form_Activate();
         w->chkLog->setChecked(true);
-        const QList<Change> all = boxChanges() + settingChanges();
+        const QList<Change> all = boxChanges(*w) + settingChanges();
         const int file = transient::MonitorServicesInUse().openDataFile();
         QVERIFY(file != 0);
         transient::MeasDataReaderInUse()(file);
@@ -212,7 +221,9 @@ private slots:
         gLogSettings[1].Enabled = false;
         ScriptedDialogs dlg;
         ScriptedClock clock;
-        frmHMeas w;
+        const HeldWindow held(OpenAsTheMenuDoes<frmHMeas>("frmHMeas"));
+        QVERIFY2(held, "the menu did not open the harmonic window");
+        frmHMeas& w = *static_cast<frmHMeas*>(held.get());
         w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
         clock.at(500, [&] {
             LogSettingRec& r = gLogSettings[1];

@@ -6,6 +6,7 @@
 // the same: the source receives the same lines (the polls while it is busy
 // included, the capture only once it is idle), the window shows the same
 // and the run leaves the same record and files as with the plain form.
+#include "HeldWindow.h"
 #include "LinkLossCase.h"
 #include "PollWatch.h"
 #include "RunSetups.h"
@@ -14,6 +15,7 @@
 #include "compliance/iec/IecRunFixture.h"
 #include "compliance/switching/SwitchingRunFake.h"
 #include <QtTest>
+#include <calibration/CalibrationWindows.h>
 #include <calibration/frmMcJrs.h>
 #include <compliance/firmware/DcRipple.h>
 #include <compliance/firmware/FirmwareSelection.h>
@@ -417,7 +419,9 @@ void calibrationCycle(Form f, Seen& seen)
     gFrequency = 400;
     gPhaseSettings[0].ACVolt = 120;
     src.withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
-    frmMcJrs w;
+    const HeldWindow heldW(OpenAsTheMenuDoes<frmMcJrs>("frmMcJrs"));
+    QVERIFY2(heldW, "the menu did not open frmMcJrs");
+    frmMcJrs& w = *static_cast<frmMcJrs*>(heldW.get());
     w.chkManualVolt->setChecked(true);
     w.chkManualCurr->setChecked(true);
     src.clearLog();
@@ -468,7 +472,11 @@ class TestReplyPolls : public QObject {
     QHash<int, Seen> m_plain;  // each row's run with the plain form
 
 private slots:
-    void init() { gpib::resetDriver(); }
+    void init()
+    {
+        gpib::resetDriver();
+        RegisterCalibrationWindows();
+    }
 
     void sameRunInEveryForm_data()
     {

@@ -8,6 +8,7 @@
 // overwrite); every text box of the window and the run's record are those
 // of the same run pressed alike with nothing typed.
 #include "ReadingSetups.h"
+#include "HeldWindow.h"
 #include "RunWindowSetups.h"
 #include "transients/ListFixture.h"
 #include <compliance/firmware/frmDCRipple.h>
@@ -22,6 +23,7 @@
 #include <calibration/frmHighFreqCal.h>
 #include <calibration/frmMcJrs.h>
 #include <measurement/frmWattHour.h>
+#include <mainwindow/AllWindows.h>
 #include <platform/ProgramTimer.h>
 #include <transients/frmMacro.h>
 #include <transients/frmModulation.h>
@@ -120,12 +122,14 @@ QString FirmwareRecord(QWidget* w)
 }
 
 template <class Window>
-RunWindow FirmwareCase()
+RunWindow FirmwareCase(const char* name)
 {
     RunWindow r;
-    r.make = [](Bench& b) {
+    r.make = [name](Bench& b) -> QWidget* {
         FirmwareSource();
-        auto* w = new Window;
+        auto* w = OpenAsTheMenuDoes<Window>(name);
+        if (!w)
+            return nullptr;
         TickOneTest(*w, b, 0);
         return w;
     };
@@ -149,7 +153,9 @@ RunWindow AdvancedMs704Case()
         gOptions[Option::Advanced] = true;
         gWaveAcqPeriod = 10.4f;
         b.src->withState([](EmulatedSource::State& s) { s.arrayMode = QStringLiteral("BIN"); });
-        auto* w = new frmMS704;
+        auto* w = OpenAsTheMenuDoes<frmMS704>("frmMS704");
+        if (!w)
+            return w;
         w->ms().limitsPath = QFINDTESTDATA("../../resources/MS704_Distortion_Limits.ini");
         auto* run = static_cast<Ms704Run*>(w->run.get());
         run->reportsFolder = folder.path();
@@ -176,7 +182,7 @@ RunWindow DcRippleCase()
         gOptions[Option::Advanced] = true;
         // A close during the list asks first.
         b.dlg->answers = {true};
-        return new frmDCRipple;
+        return OpenAsTheMenuDoes<frmDCRipple>("frmDCRipple");
     };
     r.start = QStringLiteral("Start");
     r.stop = QStringLiteral("Abort");
@@ -196,7 +202,9 @@ RunWindow IecCase()
         gUserLimits = {65, 45, 300, 150, 0, 0, 0, 0, 0};
         gVoltRange = VoltRange::High;
         gPcSecond = 970;
-        auto* w = new frmIEC411Test;
+        auto* w = OpenAsTheMenuDoes<frmIEC411Test>("frmIEC411Test");
+        if (!w)
+            return w;
         w->measTimer()->stop();
         w->grdSequence->item(0, 0)->setText("50");
         w->grdSequence->item(0, 3)->setText("1");
@@ -269,7 +277,9 @@ RunWindow MacroCase()
 {
     RunWindow r;
     r.make = [](Bench&) {
-        auto* w = new frmMacro;
+        auto* w = OpenAsTheMenuDoes<frmMacro>("frmMacro");
+        if (!w)
+            return w;
         w->lstMacro->addItems({"volt:ac 120", "volt:ac?", "#DELAY 5", "volt:ac 121", "meas:curr:ac?"});
         w->lstMacro->setCurrentRow(0);
         return w;
@@ -306,7 +316,9 @@ RunWindow MeasurementLogCase()
 {
     RunWindow r;
     r.make = [](Bench& b) {
-        auto* w = new frmMeas;
+        auto* w = OpenAsTheMenuDoes<frmMeas>("frmMeas");
+        if (!w)
+            return w;
         SetUpOneSecondLog(b, *w);
         return w;
     };
@@ -334,7 +346,7 @@ RunWindow WattHourCase()
             s.out.outputOn = true;
             s.meas.whmRunning = false;
         });
-        return new frmWattHour;
+        return OpenAsTheMenuDoes<frmWattHour>("frmWattHour");
     };
     r.start = QStringLiteral("Start");
     r.stop = QStringLiteral("Stop");
@@ -355,7 +367,9 @@ RunWindow MeasurementCalibrationCase()
         gFrequency = 400;
         gPhaseSettings[0].ACVolt = 120;
         b.src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
-        auto* w = new frmMcJrs;
+        auto* w = OpenAsTheMenuDoes<frmMcJrs>("frmMcJrs");
+        if (!w)
+            return w;
         w->chkManualVolt->setChecked(true);
         w->txtDMMVolt[0]->setText("120.5");
         return w;
@@ -380,7 +394,9 @@ RunWindow HfCalibrationCase()
         gOutputOn = RelayState::Open;
         gOutputMode = OutputMode::Ac;
         gThreePhase = PhaseMode::Single;
-        auto* w = new frmHighFreqCal;
+        auto* w = OpenAsTheMenuDoes<frmHighFreqCal>("frmHighFreqCal");
+        if (!w)
+            return w;
         w->txtSetVolt->setText("115.0");
         w->txtSetFreq->setText("800.0");
         return w;
@@ -408,7 +424,7 @@ RunWindow OutputCheckCase()
     r.make = [](Bench& b) {
         OutputCheckSource();
         b.dlg->answers = {true};  // the operator agrees to the check
-        return new frmCalCheck;
+        return OpenAsTheMenuDoes<frmCalCheck>("frmCalCheck");
     };
     r.startButton = r.stopButton = [](QWidget* w) { return static_cast<frmCalCheck*>(w)->cmdTest; };
     r.underWay = QStringLiteral("meas:volt:ac?");
@@ -436,7 +452,9 @@ FocusSeen Drive(const RunWindow& rw, bool type)
     if (!b.ready)
         return seen;
     b.src->setReplyDelay(20);
-    std::unique_ptr<QWidget> w(rw.make(b));
+    const HeldWindow w(rw.make(b));
+    if (!w)
+        return seen;
     w->show();
     QApplication::setActiveWindow(w.get());
     if (!QTest::qWaitFor([&] { return w->isActiveWindow(); }, 5000))
@@ -481,7 +499,6 @@ FocusSeen Drive(const RunWindow& rw, bool type)
     typeOn(QStringLiteral("ZZ150"));
     seen.boxes = TextBoxes(w.get());
     seen.record = rw.record(w.get());
-    w->hide();
     return seen;
 }
 
@@ -493,13 +510,17 @@ class TestRunFocus : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qputenv("TORVIMO_DATA_DIR", m_dir.path().toLocal8Bit()); }
+    void initTestCase()
+    {
+        qputenv("TORVIMO_DATA_DIR", m_dir.path().toLocal8Bit());
+        RegisterAllWindows();
+    }
 
     void keysAfterStartAndStopChangeNothing_data()
     {
         QTest::addColumn<RunWindow>("window");
-        QTest::newRow("DO-160 firmware tests") << FirmwareCase<frmRTCA>();
-        QTest::newRow("MIL-STD-704 firmware tests") << FirmwareCase<frmMil704>();
+        QTest::newRow("DO-160 firmware tests") << FirmwareCase<frmRTCA>("frmRTCA");
+        QTest::newRow("MIL-STD-704 firmware tests") << FirmwareCase<frmMil704>("frmMil704");
         QTest::newRow("advanced MIL-STD-704") << AdvancedMs704Case();
         QTest::newRow("DC ripple") << DcRippleCase();
         QTest::newRow("IEC 61000-4-11") << IecCase();

@@ -4,11 +4,13 @@
 // (a pseudo terminal) against a source that answers every poll at once.
 // Each poll reads its own reply: no probe follows it, nothing is told of
 // late replies, and the run ends on the source's word that it is done.
+#include "HeldWindow.h"
 #include "PollWatch.h"
 #include "RunSetups.h"
 #include "calibration/CalFixture.h"
 #include <QtTest>
 #include <calibration/CalMeasurement.h>
+#include <calibration/CalibrationWindows.h>
 #include <calibration/frmMcJrs.h>
 #include <compliance/firmware/FirmwareSelection.h>
 #include <compliance/firmware/Ms704Run.h>
@@ -112,7 +114,11 @@ class TestSerialCompletionPolls : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { gpib::resetDriver(); }
+    void init()
+    {
+        gpib::resetDriver();
+        RegisterCalibrationWindows();
+    }
 
     void do160FirmwareTest()
     {
@@ -172,7 +178,9 @@ private slots:
         gFrequency = 400;
         gPhaseSettings[1].ACVolt = 120;
         src.withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
-        frmMcJrs w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmMcJrs>("frmMcJrs"));
+        QVERIFY2(heldW, "the menu did not open frmMcJrs");
+        frmMcJrs& w = *static_cast<frmMcJrs*>(heldW.get());
         src.overrideReply("*opc?", "+0", false, 2);
         src.clearLog();
         cal::MeasCalSession::Result r = cal::MeasCalSession::Result::Refused;

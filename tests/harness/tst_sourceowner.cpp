@@ -6,6 +6,7 @@
 // open beside the log, the front panel used inside a run's wait. The main
 // window runs against the emulated source on LAN, its replies late.
 #include "BesideARun.h"
+#include "HeldWindow.h"
 #include <compliance/iec/frmIEC411Test.h>
 #include <core/ui/EntryKeys.h>
 #include <core/ui/WindowRegistry.h>
@@ -69,8 +70,10 @@ class TestSourceOwner : public QObject {
         gFrequency = 60;
         gCurrentMax = 20;
         b.src->withState([](EmulatedSource::State& s) { s.meas.voltOffset = {0.01, 0.02, 0.03}; });
-        frmSequencer w;
-        w.show();
+        const HeldWindow held(OpenAsTheMenuDoes<frmSequencer>("frmSequencer"));
+        if (!held)
+            return {QStringLiteral("the sequencer did not open"), {}, {}};
+        frmSequencer& w = *static_cast<frmSequencer*>(held.get());
         FillThreeSteps(w);
         w.chkTestOption[0]->setChecked(false);  // no printed report
         const qsizetype start = b.settledLog().size();
@@ -83,7 +86,6 @@ class TestSourceOwner : public QObject {
         SequencerSeen seen{StepReadings(w), w.StatusBar1[0]->text(), {}};
         QThread::msleep(150);
         seen.log = b.src->log().mid(start);
-        w.hide();
         return seen;
     }
 
@@ -101,9 +103,9 @@ class TestSourceOwner : public QObject {
         gOutputMode = OutputMode::Ac;
         gPhaseSettings[0].ACVolt = 115;
         b.src->setReplyDelay(150);
-        QPointer<frmIEC411Test> w = new frmIEC411Test(b.main.get());
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->show();
+        const HeldWindow held(OpenAsTheMenuDoes<frmIEC411Test>("frmIEC411Test"));
+        QPointer<frmIEC411Test> w = static_cast<frmIEC411Test*>(held.get());
+        QVERIFY(w);
         w->txtParm[0]->setText("115");
         w->txtParm[1]->setText("400");
         w->grdSequence->item(0, 0)->setText("50");
@@ -128,7 +130,6 @@ class TestSourceOwner : public QObject {
         const QStringList log = b.settledLog();
         if (w->run().active())
             w->cmdAbort_Click();
-        delete w;
         const qsizetype begin = log.indexOf(QRegularExpression("^abort;:inst:coup"));
         startLog = begin < 0 ? log : log.mid(begin);
     }
@@ -319,7 +320,9 @@ private slots:
                               setDialogs(b.dlg.get());
                           }
                       });
-        frmMeas w;
+        const HeldWindow held(OpenAsTheMenuDoes<frmMeas>("frmMeas"));
+        QVERIFY(held);
+        frmMeas& w = *static_cast<frmMeas*>(held.get());
         const LogSettingRec& rec = SetUpOneSecondLog(b, w);
         QTimer stop;
         QObject::connect(&stop, &QTimer::timeout, [&] {

@@ -4,10 +4,12 @@
 // pasted into every cell of its grids: what the source receives while the
 // run goes on (a poll repeated in a row counted once) and what the run
 // records are those of the same run left alone.
+#include "HeldWindow.h"
 #include "RunWindowSetups.h"
 #include "transients/ListFixture.h"
 #include <compliance/switching/frmABD0100Dips.h>
 #include <compliance/tables/frmTestTables.h>
+#include <mainwindow/AllWindows.h>
 #include <transients/frmModulation.h>
 #include <transients/frmTrnstList.h>
 #include <QPlainTextEdit>
@@ -86,8 +88,9 @@ RunWindow SequencerCase()
         gThreePhase = PhaseMode::Single;
         gFrequency = 60;
         gCurrentMax = 20;
-        auto* w = new frmSequencer;
-        w->show();
+        auto* w = OpenAsTheMenuDoes<frmSequencer>("frmSequencer");
+        if (!w)
+            return w;
         for (int n = 1; n <= 3; ++n) {
             const QStringList cells{"60", QString::number(120 + n), "5", "0.5"};
             for (int c = 0; c < cells.size(); ++c)
@@ -167,7 +170,9 @@ class TestTypedDuringARun : public QObject {
         if (!b.ready)
             return seen;
         b.src->setReplyDelay(20);
-        std::unique_ptr<QWidget> w(rw.make(b));
+        const HeldWindow w(rw.make(b));
+        if (!w)
+            return seen;
         QTest::qWait(200);
         const qsizetype start = b.settledLog().size();
         OnceWhen typing(
@@ -182,12 +187,15 @@ class TestTypedDuringARun : public QObject {
         seen.record = rw.record(w.get());
         QThread::msleep(150);
         seen.during = b.src->log().mid(start);
-        w->hide();
         return seen;
     }
 
 private slots:
-    void initTestCase() { qputenv("TORVIMO_DATA_DIR", m_dir.path().toLocal8Bit()); }
+    void initTestCase()
+    {
+        qputenv("TORVIMO_DATA_DIR", m_dir.path().toLocal8Bit());
+        RegisterAllWindows();
+    }
 
     void typedDuringTheRunChangesNothing_data()
     {
