@@ -9,6 +9,7 @@
 // the press is the desktop's request to end the program: the row's own
 // press is not made.
 #include "transients/ListFixture.h"
+#include "RowWindows.h"
 #include <core/CommandServices.h>
 #include <core/BusTrace.h>
 #include <core/Exchange.h>
@@ -25,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStatusBar>
 #include <QWidget>
 #include <QRegularExpression>
@@ -788,4 +790,16 @@ void transientListWindow(Stage, Way, AbortSeen&);
 // The sequencer's three steps while an idle window beside it is closed
 // (its close aborts nothing of another window's run): the run's status.
 QString sequencerBesideAnIdleWindowClosed(Way);
+// The openers of the rows' windows, registered once (AbortWaysRuns.cpp).
+void RegisterRowWindows();
 }  // namespace abortways
+
+// The row's window `name` as its menu item opens it: through the window
+// registry's opener, with the attributes the menu gives it; nullptr when it
+// did not open. The row checks it with QVERIFY_OPENED_BY_REGISTRY.
+template <class W>
+QPointer<W> OpenRowWindow(const QString& name)
+{
+    abortways::RegisterRowWindows();
+    return OpenAsTheMenuDoes<W>(name);
+}

@@ -62,8 +62,9 @@ void measurementLog(Stage stage, Way way, AbortSeen& seen)
     gFieldSeparator = '\t';
     QTemporaryDir dir;
     LogSettingRec& rec = VoltageLogOfPhaseA(dir.filePath("meas.txt"));
-    QPointer<frmMeas> w = new frmMeas;
-    w->show();
+    const RowWindowsClosedAtEnd closed;
+    QPointer<frmMeas> w = OpenRowWindow<frmMeas>("frmMeas");
+    QVERIFY_OPENED_BY_REGISTRY(w);
     w->optMode[1]->setChecked(true);
     QVERIFY(w->chkLog->isChecked());
     QCoreApplication::processEvents();
@@ -130,8 +131,9 @@ void wattHourMeter(Stage stage, Way way, AbortSeen& seen)
         s.out.outputOn = true;
         s.meas.whmRunning = false;
     });
-    QPointer<frmWattHour> w = new frmWattHour;
-    w->show();
+    const RowWindowsClosedAtEnd closed;
+    QPointer<frmWattHour> w = OpenRowWindow<frmWattHour>("frmWattHour");
+    QVERIFY_OPENED_BY_REGISTRY(w);
     QCoreApplication::processEvents();
     b.settledLog();
     b.src().clearLog();

@@ -41,8 +41,9 @@ void macro(Stage stage, Way way, AbortSeen& seen)
 {
     AbortBench b(lateMs(stage, way));
     QVERIFY(b.connected);
-    auto w = std::make_unique<frmMacro>();
-    w->show();
+    const RowWindowsClosedAtEnd closed;
+    QPointer<frmMacro> w = OpenRowWindow<frmMacro>("frmMacro");
+    QVERIFY_OPENED_BY_REGISTRY(w);
     w->lstMacro->addItems({"#DELAY 1", "volt:ac 120", "volt:ac?", "meas:volt:ac?", "#DELAY 1", "volt:ac 121",
                            "meas:curr:ac?", "outp 0"});
     w->lstMacro->setCurrentRow(0);
@@ -50,7 +51,7 @@ void macro(Stage stage, Way way, AbortSeen& seen)
     QCoreApplication::processEvents();
     b.settledLog();
     b.src().clearLog();
-    const auto inDelay = [&w] { return w->runner.status.startsWith("Executing 1 sec delay"); };
+    const auto inDelay = [&w] { return w && w->runner.status.startsWith("Executing 1 sec delay"); };
     std::function<bool()> ready;
     switch (stage) {
     case Stage::BeforeFirstCommand: ready = [&] { return inDelay() && b.src().log().isEmpty(); }; break;
@@ -67,9 +68,17 @@ void macro(Stage stage, Way way, AbortSeen& seen)
             w->cmdAbort->click();
     });
     w->cmdRun->click();
+    // A window closed by the press goes once its run has unwound: what it
+    // shows is read before, and again while it is still there.
+    const auto read = [&] {
+        if (!w)
+            return;
+        seen.record = w->runner.status;
+        seen.stillRunning = w->cmdAbort->isEnabled();
+    };
+    read();
     b.end(seen);
-    seen.record = w->runner.status;
-    seen.stillRunning = w->cmdAbort->isEnabled();
+    read();
 }
 
 // Three transients of Table 2 on phase A, the relay closed: Abort (or the
@@ -155,9 +164,10 @@ void measurementCalibration(Stage stage, Way way, AbortSeen& seen)
     gFrequency = 400;
     gPhaseSettings[0].ACVolt = 120;
     b.src().withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
-    auto w = std::make_unique<frmMcJrs>();
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const RowWindowsClosedAtEnd closed;
+    QPointer<frmMcJrs> w = OpenRowWindow<frmMcJrs>("frmMcJrs");
+    QVERIFY_OPENED_BY_REGISTRY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w.data()));
     w->chkManualVolt->setChecked(true);
     w->txtDMMVolt[0]->setText("120.5");
     QCoreApplication::processEvents();
@@ -174,7 +184,7 @@ void measurementCalibration(Stage stage, Way way, AbortSeen& seen)
         switch (way) {
         case Way::Abort: w->cmdVoltAbort->click(); break;
         case Way::Close: w->close(); break;
-        case Way::Escape: QTest::keyClick(w.get(), Qt::Key_Escape); break;
+        case Way::Escape: QTest::keyClick(w.data(), Qt::Key_Escape); break;
         case Way::Signal:
         case Way::Exit:
         case Way::ExitNo:
@@ -184,12 +194,16 @@ void measurementCalibration(Stage stage, Way way, AbortSeen& seen)
         }
     });
     w->cmdCalVolt[0]->click();
+    // A window closed by the press goes once its run has unwound: what it
+    // shows is read before, and again while it is still there.
+    if (w)
+        seen.record = w->StatusBar1->currentMessage();
     b.end(seen);
-    seen.record = w->StatusBar1->currentMessage();
+    if (w)
+        seen.record = w->StatusBar1->currentMessage();
     // Pressed before the cycle was started: none is started.
     if (stage == Stage::LateReply)
         QVERIFY2(!b.src().log().join('\n').contains("cal:meas:volt 120"), qPrintable(b.src().log().join(" | ")));
-    w->hide();
 }
 
 // An automatic high-frequency calibration of phase 1 at 115 V, 800 Hz:
@@ -205,9 +219,10 @@ void hfCalibration(Stage stage, Way way, AbortSeen& seen)
     gOutputOn = RelayState::Open;
     gOutputMode = OutputMode::Ac;
     gThreePhase = PhaseMode::Single;
-    auto w = std::make_unique<frmHighFreqCal>();
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const RowWindowsClosedAtEnd closed;
+    QPointer<frmHighFreqCal> w = OpenRowWindow<frmHighFreqCal>("frmHighFreqCal");
+    QVERIFY_OPENED_BY_REGISTRY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w.data()));
     w->txtSetVolt->setText("115.0");
     w->txtSetFreq->setText("800.0");
     const QString before = w->txtFHVCoef[3]->text();
@@ -223,7 +238,7 @@ void hfCalibration(Stage stage, Way way, AbortSeen& seen)
         switch (way) {
         case Way::Abort: w->cmdOutputOff->click(); break;
         case Way::Close: w->close(); break;
-        case Way::Escape: QTest::keyClick(w.get(), Qt::Key_Escape); break;
+        case Way::Escape: QTest::keyClick(w.data(), Qt::Key_Escape); break;
         case Way::Signal:
         case Way::Exit:
         case Way::ExitNo:
@@ -234,7 +249,20 @@ void hfCalibration(Stage stage, Way way, AbortSeen& seen)
     });
     w->cmdAutoCal->click();
     SignalMomentRunReturned();
+    // A window closed by the press goes once its calibration has ended:
+    // its factor and whether it holds a change are read before, and again
+    // while it is still there.
+    QString factor;
+    bool changed = false;
+    const auto read = [&] {
+        if (!w)
+            return;
+        factor = w->txtFHVCoef[3]->text();
+        changed = w->changed();
+    };
+    read();
     b.end(seen);
+    read();
     // The window's last word (the shut-down's relay question is the
     // program's, not the calibration's).
     const QList<ScriptedDialogs::Shown>& shown = b.dlg().shown;
@@ -246,19 +274,17 @@ void hfCalibration(Stage stage, Way way, AbortSeen& seen)
     if (relayButtonOff || !gMoment.leftByPress()) {
         if (relayButtonOff)
             seen.noWayOut = QStringLiteral("the relay button is off at this line: the relay is not closed yet");
-        w->hide();
         return;
     }
-    QCOMPARE(w->txtFHVCoef[3]->text(), before);
-    QVERIFY(!w->changed());
+    QCOMPARE(factor, before);
+    QVERIFY(!changed);
     // Ended with the program, the window keeps no record: it went, with
     // no factor stored.
-    if (ProgramWay(way) && seen.record.isEmpty() && !w->isVisible())
+    if (ProgramWay(way) && seen.record.isEmpty() && (!w || !w->isVisible()))
         seen.record = QStringLiteral("closed");
     // Closed: the window goes once the calibration has ended.
     if (way != Way::Abort)
-        QTRY_VERIFY(!w->isVisible());
-    w->hide();
+        QTRY_VERIFY(!w || !w->isVisible());
 }
 
 // The output check of phase A in its 150-V range at 115 V, 400 Hz: Abort
@@ -270,8 +296,9 @@ void outputCheck(Stage stage, Way, AbortSeen& seen)
     AbortBench b(lateMs(stage, Way::Abort));
     QVERIFY(b.connected);
     OutputCheckSource();
-    auto w = std::make_unique<frmCalCheck>();
-    w->show();
+    const RowWindowsClosedAtEnd closed;
+    const QPointer<frmCalCheck> w = OpenRowWindow<frmCalCheck>("frmCalCheck");
+    QVERIFY_OPENED_BY_REGISTRY(w);
     QCoreApplication::processEvents();
     b.settledLog();
     b.src().clearLog();
@@ -286,15 +313,12 @@ void outputCheck(Stage stage, Way, AbortSeen& seen)
     b.end(seen);
     seen.record = w->StatusBar1->currentMessage();
     seen.stillRunning = w->cmdTest->text() != "Acquir&e";
-    if (MomentMode()) {
-        w->hide();
+    if (MomentMode())
         return;
-    }
     // Step 1 read whole; step 2, pressed in, shows its programmed voltage only.
     QVERIFY(w->grdCalCheck->item(0, 1) && !w->grdCalCheck->item(0, 1)->text().isEmpty());
     QVERIFY(w->grdCalCheck->item(1, 0));
     QVERIFY(!w->grdCalCheck->item(1, 1));
-    w->hide();
 }
 
 // The harmonic log of phase A's voltage, a spectrum a second, the sense
@@ -311,9 +335,10 @@ void harmonicLog(Stage stage, Way way, AbortSeen& seen)
     gOutputOn = RelayState::Closed;
     QTemporaryDir dir;
     LogSettingRec& rec = HarmonicLogOfPhaseA(dir.filePath("harm.txt"));
-    QPointer<frmHMeas> w = new frmHMeas;
+    const RowWindowsClosedAtEnd closed;
+    QPointer<frmHMeas> w = OpenRowWindow<frmHMeas>("frmHMeas");
+    QVERIFY_OPENED_BY_REGISTRY(w);
     w->acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
-    w->show();
     QCoreApplication::processEvents();
     b.settledLog();
     b.src().clearLog();
@@ -366,9 +391,10 @@ void traceCapture(Stage stage, Way way, AbortSeen& seen)
     PhaseAVoltageTrace(b.src());
     gWaveAcqOffset = 0;
     gOutputOn = RelayState::Closed;
-    QPointer<frmTMeas> w = frmTMeas::instance(true);
+    const RowWindowsClosedAtEnd closed;
+    QPointer<frmTMeas> w = OpenRowWindow<frmTMeas>("frmTMeas");
+    QVERIFY_OPENED_BY_REGISTRY(w);
     w->Form_Activate();
-    w->show();
     w->cmbParam->setCurrentIndex(int(TraceParam::Voltage));
     w->chkContinuous->setChecked(true);
     QCoreApplication::processEvents();

@@ -29,7 +29,18 @@
 #include <transients/frmSequencer.h>
 #include <transients/frmTrans.h>
 #include "compliance/iec/IecRunFixture.h"
+#include "RunWindowSetups.h"
+#include <calibration/CalibrationWindows.h>
+#include <compliance/firmware/FirmwareWindows.h>
+#include <compliance/iec/IecWindows.h>
+#include <compliance/switching/SwitchingWindows.h>
+#include <compliance/tables/TableWindows.h>
+#include <measurement/MeasurementWindows.h>
+#include <measurement/TraceWindows.h>
+#include <transients/TransientsWindows.h>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <utility>
 
 namespace {
 
@@ -66,28 +77,40 @@ int lateMs(Stage s, Way w) { return 100 + (int(s) * 17 + int(w) * 23) % 51; }
 
 namespace abortways {
 
-// The dips after a 50 % dip of 2 s at 230 V / 50 Hz. The ticks of the
-// run's timer are given by hand: a timer the run left armed shows here as
-// the dips it then sends.
+void RegisterRowWindows()
+{
+    static bool registered = false;
+    if (std::exchange(registered, true))
+        return;
+    RegisterTransientsWindows();
+    RegisterMeasurementWindows();
+    RegisterIecWindows();
+    RegisterTraceWindows();
+    RegisterCalibrationWindows();
+    RegisterFirmwareTestWindows();
+    RegisterTableWindows();
+    RegisterSwitchingWindows();
+}
+
+// The dips after a 50 % dip of 2 s at 230 V / 50 Hz. A run still armed
+// after the press is ticked by hand: the dips it would then send show.
 void iec(Stage stage, Way way, AbortSeen& seen)
 {
     AbortBench b(lateMs(stage, way));
     QVERIFY(b.connected);
+    const RowWindowsClosedAtEnd closed;
     gFrequency = 50;
     gPhaseSettings[0].ACVolt = 230;
     gUserLimits = {65, 45, 300, 150, 0, 0, 0, 0, 0};
     gVoltRange = VoltRange::High;
     gPcSecond = 970;
-    auto t = std::make_unique<ManualTimer>();
-    ManualTimer* timer = t.get();
-    auto w = std::make_unique<frmIEC411Test>(nullptr, std::move(t));
+    QPointer<frmIEC411Test> w = OpenRowWindow<frmIEC411Test>("frmIEC411Test");
+    QVERIFY_OPENED_BY_REGISTRY(w);
     w->measTimer()->stop();
-    w->show();
     w->grdSequence->item(0, 0)->setText("50");
     w->grdSequence->item(0, 3)->setText("1");
     w->grdSequence->item(0, 4)->setText("2");
     w->txtPreTest->setText(stage == Stage::BetweenSteps ? "5" : "0");
-    timer->on = false;
     b.settledLog();
     b.src().clearLog();
     std::function<bool()> ready;
@@ -103,14 +126,20 @@ void iec(Stage stage, Way way, AbortSeen& seen)
         leave(*w, way, [&] { w->cmdAbort->click(); }, [&] { w->mnuRAbort->trigger(); });
     });
     w->cmdStart->click();
-    // The run's timer, had it been left armed, ticks: its dips would go out.
-    for (int i = 0; i < 3 && timer->ticking(); ++i)
+    // The run, had it been left armed, ticks: its dips would go out.
+    for (int i = 0; i < 3 && w && w->run().active(); ++i)
         w->run().onTimer();
+    // A window closed by the press goes once its run has unwound: what it
+    // shows is read before, and again while it is still there.
+    const auto read = [&] {
+        if (!w)
+            return;
+        seen.record = w->run().info.TestResult;
+        seen.stillRunning = w->run().active();
+    };
+    read();
     b.end(seen);
-    QVERIFY(!timer->ticking());
-    seen.record = w->run().info.TestResult;
-    seen.stillRunning = w->run().active();
-    w->hide();
+    read();
 }
 
 // The ripple list, the relay closed, on a 28 V DC output.
@@ -122,9 +151,10 @@ void dcRipple(Stage stage, Way way, AbortSeen& seen)
     gOutputMode = OutputMode::Dc;
     gFrequency = 60;
     gOptions[Option::Advanced] = true;
-    auto w = std::make_unique<frmDCRipple>();
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const RowWindowsClosedAtEnd closed;
+    QPointer<frmDCRipple> w = OpenRowWindow<frmDCRipple>("frmDCRipple");
+    QVERIFY_OPENED_BY_REGISTRY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w.data()));
     QCoreApplication::processEvents();
     b.settledLog();
     b.src().clearLog();
@@ -141,18 +171,23 @@ void dcRipple(Stage stage, Way way, AbortSeen& seen)
     QTimer again;
     again.setInterval(3000);
     QObject::connect(&again, &QTimer::timeout, [&] {
-        if (press.done() && w->test.testInProgress())
+        if (press.done() && w && w->test.testInProgress())
             w->cmdAbort_Click();
     });
     again.start();
     w->cmdStart_Click();
+    const auto read = [&] {
+        if (!w)
+            return;
+        seen.record = w->statusText();
+        seen.stillRunning = w->test.testInProgress();
+    };
+    read();
     b.end(seen);
-    seen.record = w->statusText();
-    seen.stillRunning = w->test.testInProgress();
-    if (way == Way::Abort || way == Way::Off)
+    read();
+    if ((way == Way::Abort || way == Way::Off) && w)
         StartAgain(b, seen, Received(b.src(), "trig:stat?", 2), [&] { w->cmdAbort_Click(); },
                    [&] { w->cmdStart_Click(); }, [&] { return w->statusText(); });
-    w->hide();
 }
 
 namespace {
@@ -166,7 +201,8 @@ void firmwareWindow(frmFirmwareTest& w, AbortBench& b, Stage stage, Way way, Abo
                     int ticked = 1)
 {
     b.src().withState([ticked](EmulatedSource::State& s) { s.firmware.testSeconds = ticked == 1 ? 120 : 3; });
-    w.show();
+    QVERIFY_OPENED_BY_REGISTRY(&w);
+    const QPointer<frmFirmwareTest> alive = &w;
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     for (int box = 0; box < ticked; ++box)
         w.selection.box(group, box).value = 1;
@@ -199,48 +235,58 @@ void firmwareWindow(frmFirmwareTest& w, AbortBench& b, Stage stage, Way way, Abo
             (*stop)->trigger();
         });
     });
+    // The record of a press before the test's command names that test.
+    const QString beforeTheTest = "USER ABORT: aborted before " + w.selection.groups.at(group).tabCaption + ": " +
+                                  w.selection.box(group, ticked - 1).caption + " started";
     w.cmdStart_Click();
+    // A window closed by the press goes once its run has unwound.
+    const auto read = [&] {
+        if (!alive)
+            return;
+        seen.record = w.run->info.TestResult;
+        seen.stillRunning = w.run->running();
+    };
+    read();
     b.end(seen);
-    seen.record = w.run->info.TestResult;
-    seen.stillRunning = w.run->running();
+    read();
     // Pressed before the test's command: the record names the test that
     // never started, or, pressed in the set-up before any test was in hand,
     // says no test started (ended by the program's close, it names the
     // close instead).
     if (stage == Stage::LateReply && !ProgramWay(way) && !MomentMode())
-        QCOMPARE(seen.record, "USER ABORT: aborted before " + w.selection.groups.at(group).tabCaption + ": " +
-                                  w.selection.box(group, ticked - 1).caption + " started");
+        QCOMPARE(seen.record, beforeTheTest);
     if (stage == Stage::Measurement && !ProgramWay(way) && !MomentMode())
         QCOMPARE(seen.record, QString("USER ABORT: aborted before the test started"));
-    if (way == Way::Abort || way == Way::Menu)
+    if ((way == Way::Abort || way == Way::Menu) && alive)
         StartAgain(b, seen, Received(b.src(), poll, 3), [&] { w.cmdAbort_Click(); }, [&] { w.cmdStart_Click(); },
                    [&] { return w.run->info.TestResult; });
-    w.hide();
 }
 }  // namespace
 
 namespace {
 // A firmware window on a 115 V, 400 Hz single-phase source.
 template <class Window>
-void firmwareSinglePhase(Stage stage, Way way, AbortSeen& seen, int ticked)
+void firmwareSinglePhase(const QString& name, Stage stage, Way way, AbortSeen& seen, int ticked)
 {
     AbortBench b(lateMs(stage, way));
     QVERIFY(b.connected);
+    const RowWindowsClosedAtEnd closed;
     gFrequency = 400;
     gOutputMode = OutputMode::Ac;
     gPhaseSettings[0].ACVolt = 115;
     gVoltRange = VoltRange::High;
-    Window w;
-    firmwareWindow(w, b, stage, way, seen, 0, ticked);
+    const QPointer<Window> w = OpenRowWindow<Window>(name);
+    QVERIFY_OPENED_BY_REGISTRY(w);
+    firmwareWindow(*w, b, stage, way, seen, 0, ticked);
 }
 }  // namespace
 
-void firmwareDo160(Stage stage, Way way, AbortSeen& seen) { firmwareSinglePhase<frmRTCA>(stage, way, seen, 1); }
+void firmwareDo160(Stage stage, Way way, AbortSeen& seen) { firmwareSinglePhase<frmRTCA>("frmRTCA", stage, way, seen, 1); }
 
 // Two tests ticked, the first run in full.
 void firmwareDo160TwoTests(Stage stage, Way way, AbortSeen& seen)
 {
-    firmwareSinglePhase<frmRTCA>(stage, way, seen, 2);
+    firmwareSinglePhase<frmRTCA>("frmRTCA", stage, way, seen, 2);
 }
 
 // The advanced MIL-STD-704 window: a test of the first group, its EUT
@@ -249,6 +295,7 @@ void firmwareMs704Advanced(Stage stage, Way way, AbortSeen& seen)
 {
     AbortBench b(lateMs(stage, way));
     QVERIFY(b.connected);
+    const RowWindowsClosedAtEnd closed;
     QTemporaryDir folder;
     SetOutputForEveryWindow();
     gOutputOn = RelayState::Closed;
@@ -260,20 +307,21 @@ void firmwareMs704Advanced(Stage stage, Way way, AbortSeen& seen)
     gWaveAcqPeriod = 10.4f;
     b.src().setThreePhase(true);
     b.src().withState([](EmulatedSource::State& s) { s.arrayMode = QStringLiteral("BIN"); });
-    frmMS704 w;
-    w.ms().limitsPath = QFINDTESTDATA("../../resources/MS704_Distortion_Limits.ini");
-    auto* run = static_cast<Ms704Run*>(w.run.get());
+    const QPointer<frmMS704> w = OpenRowWindow<frmMS704>("frmMS704");
+    QVERIFY_OPENED_BY_REGISTRY(w);
+    w->ms().limitsPath = QFINDTESTDATA("../../resources/MS704_Distortion_Limits.ini");
+    auto* run = static_cast<Ms704Run*>(w->run.get());
     run->reportsFolder = folder.path();
     run->durationsPath = QFINDTESTDATA("../../resources/MS704_Durations.ini");
     run->random = [] { return 0.5; };
-    firmwareWindow(w, b, stage, way, seen, 2);
+    firmwareWindow(*w, b, stage, way, seen, 2);
 }
 
-void firmwareMil704(Stage stage, Way way, AbortSeen& seen) { firmwareSinglePhase<frmMil704>(stage, way, seen, 1); }
+void firmwareMil704(Stage stage, Way way, AbortSeen& seen) { firmwareSinglePhase<frmMil704>("frmMil704", stage, way, seen, 1); }
 
 void firmwareMil704TwoTests(Stage stage, Way way, AbortSeen& seen)
 {
-    firmwareSinglePhase<frmMil704>(stage, way, seen, 2);
+    firmwareSinglePhase<frmMil704>("frmMil704", stage, way, seen, 2);
 }
 
 // One 20-s voltage step, the relay open: the operator agrees to close it,
@@ -284,8 +332,10 @@ void transientProgram(Stage stage, Way way, AbortSeen& seen)
 {
     AbortBench b(lateMs(stage, Way::Abort));
     QVERIFY(b.connected);
-    OneVoltStepProgram program(QStringLiteral("20"));
-    frmTrans& w = program.w;
+    const RowWindowsClosedAtEnd closed;
+    const QPointer<frmTrans> window = TransientProgramWindow(QStringLiteral("20"));
+    QVERIFY_OPENED_BY_REGISTRY(window);
+    frmTrans& w = *window;
     gOutputOn = RelayState::Open;
     b.dlg().answers = {true};
     b.settledLog();
@@ -311,7 +361,6 @@ void transientProgram(Stage stage, Way way, AbortSeen& seen)
     seen.stillRunning = w.RunInProgress();
     StartAgain(b, seen, Received(b.src(), "trig:stat?", 2), [&] { w.cmdStop->click(); }, [&] { w.cmdStart_Click(); },
                [&] { return w.StatusBar1->text(); });
-    w.close();
 }
 
 // A voltage modulation of three seconds on all three phases: pressed in
@@ -325,8 +374,9 @@ void modulation(Stage stage, Way way, AbortSeen& seen)
     gThreePhase = PhaseMode::Three;
     gFrequency = 60;
     gOptions[Option::Advanced] = true;
-    auto w = std::make_unique<frmModulation>();
-    w->show();
+    const RowWindowsClosedAtEnd closed;
+    QPointer<frmModulation> w = OpenRowWindow<frmModulation>("frmModulation");
+    QVERIFY_OPENED_BY_REGISTRY(w);
     w->tabModulation->setCurrentIndex(0);
     for (QCheckBox* c : w->chkPhase)
         c->setChecked(true);
@@ -339,12 +389,15 @@ void modulation(Stage stage, Way way, AbortSeen& seen)
         leave(*w, way, [&] { w->cmdAbort->click(); });
     });
     w->cmdStart_Click();
+    // A window closed by the press goes once its run has unwound.
+    if (w)
+        seen.record = w->lblStatus->text();
     b.end(seen);
-    seen.record = w->lblStatus->text();
-    if (way == Way::Abort)
+    if (w)
+        seen.record = w->lblStatus->text();
+    if (way == Way::Abort && w)
         StartAgain(b, seen, Received(b.src(), ":init"), [&] { w->cmdAbort->click(); }, [&] { w->cmdStart_Click(); },
                    [&] { return w->lblStatus->text(); });
-    w->hide();
 }
 
 namespace {
@@ -360,8 +413,9 @@ void sequencerRun(const QString& dwell, Stage stage, Way way, AbortSeen& seen)
     gThreePhase = PhaseMode::Single;
     gFrequency = 60;
     gCurrentMax = 20;
-    auto w = std::make_unique<frmSequencer>();
-    w->show();
+    const RowWindowsClosedAtEnd closed;
+    QPointer<frmSequencer> w = OpenRowWindow<frmSequencer>("frmSequencer");
+    QVERIFY_OPENED_BY_REGISTRY(w);
     for (int n = 1; n <= 3; ++n) {
         const int r = sequence::StepRow(n);
         const QStringList cells{"60", "120", "5", dwell};
@@ -398,26 +452,34 @@ void sequencerRun(const QString& dwell, Stage stage, Way way, AbortSeen& seen)
     });
     w->mnuTRun_Click();
     const qint64 ranOn = b.sinceSignal.isValid() ? b.sinceSignal.elapsed() : -1;
+    // A window closed by the press goes once its run has unwound: what it
+    // shows is read before, and again while it is still there.
+    const int unread = stage == Stage::AfterAReading ? 2 : pressedIn;
+    QString unreadStep, firstStep;
+    const auto shown = [&] {
+        if (!w)
+            return;
+        seen.record = w->StatusBar1[0]->text();
+        unreadStep = w->grid().text(sequence::StepRow(unread), 6);
+        firstStep = w->grid().text(sequence::StepRow(1), 6);
+    };
+    shown();
     b.end(seen);
+    shown();
     // Asked to end, the program waits for the run: the run ends at its
     // wait, never dwelling on (over a second is left of the dwell).
     if (ProgramWay(way))
         QVERIFY2(ranOn >= 0 && ranOn < 1500, qPrintable(QString::number(ranOn) + " ms"));
-    seen.record = w->StatusBar1[0]->text();
     // At a moment of the transcript the row's own press is not made.
-    if (MomentMode()) {
-        w->hide();
+    if (MomentMode())
         return;
-    }
     if (!ProgramWay(way))
         QCOMPARE(seen.record, "Test sequence aborted by user at step " + QString::number(pressedIn));
     // Nothing of the step pressed in is judged or recorded as measured;
     // pressed after step 1's readings, step 1 is whole and step 2 not set.
-    const int unread = stage == Stage::AfterAReading ? 2 : pressedIn;
-    QCOMPARE(w->grid().text(sequence::StepRow(unread), 6), QString());
+    QCOMPARE(unreadStep, QString());
     if (stage == Stage::AfterAReading)
-        QVERIFY(!w->grid().text(sequence::StepRow(1), 6).isEmpty());
-    w->hide();
+        QVERIFY(!firstStep.isEmpty());
 }
 }  // namespace
 
@@ -435,8 +497,10 @@ QString sequencerBesideAnIdleWindowClosed(Way way)
     gFrequency = 60;
     gCurrentMax = 20;
     gOutputOn = RelayState::Closed;
-    auto w = std::make_unique<frmSequencer>();
-    w->show();
+    const RowWindowsClosedAtEnd closed;
+    const QPointer<frmSequencer> w = OpenRowWindow<frmSequencer>("frmSequencer");
+    if (!w || !OpenedByRegistry(w))
+        return QStringLiteral("frmSequencer was not opened by the window registry's opener");
     for (int n = 1; n <= 3; ++n) {
         const QStringList cells{"60", "120", "5", "0.5"};
         for (int c = 0; c < cells.size(); ++c)
@@ -445,15 +509,14 @@ QString sequencerBesideAnIdleWindowClosed(Way way)
     // Idle windows of other runs, shown, each left the given way (Abort:
     // its Abort button, as far as it is enabled) while the sequencer reads
     // step 1.
-    auto modulation = std::make_unique<frmModulation>();
-    auto dips = std::make_unique<frmIEC411Test>(nullptr, std::make_unique<ManualTimer>());
-    auto ripple = std::make_unique<frmDCRipple>();
-    auto switchingWindow = std::make_unique<frmABD0100Dips>();
+    const QPointer<frmModulation> modulation = OpenRowWindow<frmModulation>("frmModulation");
+    const QPointer<frmIEC411Test> dips = OpenRowWindow<frmIEC411Test>("frmIEC411Test");
+    const QPointer<frmDCRipple> ripple = OpenRowWindow<frmDCRipple>("frmDCRipple");
+    const QPointer<frmABD0100Dips> switchingWindow = OpenRowWindow<frmABD0100Dips>("frmABD0100Dips");
+    for (QWidget* idle : std::initializer_list<QWidget*>{modulation, dips, ripple, switchingWindow})
+        if (!idle || !OpenedByRegistry(idle))
+            return QStringLiteral("an idle window was not opened by the window registry's opener");
     dips->measTimer()->stop();
-    modulation->show();
-    dips->show();
-    ripple->show();
-    switchingWindow->show();
     QCoreApplication::processEvents();
     b.settledLog();
     b.src().clearLog();
@@ -477,7 +540,6 @@ QString sequencerBesideAnIdleWindowClosed(Way way)
                                          QRegularExpression::CaseInsensitiveOption);
     const QStringList sent = atPress < 0 ? QStringList{"no press"} : b.settledLog().mid(atPress).filter(idle);
     seen += " | idle windows sent: " + sent.join(", ");
-    w->hide();
     return seen;
 }
 

@@ -54,7 +54,8 @@ void pressIn(QWidget* w, Way way, const char* abort, const char* menu)
 // One window's run: started by its own Start, the window's control that
 // `way` names pressed once `ready` holds (questions answered Yes), then,
 // unless the window was closed, a next Start ended by its Abort or Stop
-// once `readyAgain` holds. The window is not deleted under its run.
+// once `readyAgain` holds. The window, opened as its menu opens it, is not
+// deleted under its run; closed, it goes once its run has unwound.
 struct WindowRun {
     std::function<bool()> ready, readyAgain;
     const char* stop;  // the Abort or Stop button's name
@@ -66,7 +67,7 @@ struct WindowRun {
 void runInWindow(AbortBench& b, AbortSeen& seen, QWidget* window, Way way, const WindowRun& r)
 {
     const QPointer<QWidget> w = window;
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    QVERIFY_OPENED_BY_REGISTRY(w);
     QCoreApplication::processEvents();
     b.settledLog();
     b.src().clearLog();
@@ -77,18 +78,26 @@ void runInWindow(AbortBench& b, AbortSeen& seen, QWidget* window, Way way, const
         pressIn(w, way, r.stop, r.menu);
     });
     r.start();
-    b.end(seen);
     QVERIFY2(w, "the window was deleted under its run");
-    seen.record = r.record();
-    seen.stillRunning = r.running();
-    if (way != Way::Close)
+    const auto read = [&] {
+        if (!w)
+            return;
+        seen.record = r.record();
+        seen.stillRunning = r.running();
+    };
+    read();
+    b.end(seen);
+    read();
+    // Closed, it goes as the menu's attributes say, once its run is over.
+    if (way == Way::Close)
+        QTRY_VERIFY2(!w, "the window closed during its run was never deleted");
+    else
         StartAgain(b, seen, r.readyAgain, [&] { button(w, r.stop)->click(); },
                    [&] {
                        b.dlg().answers = {true, true, true};
                        r.start();
                    },
                    r.record);
-    delete w.data();
 }
 
 }  // namespace
@@ -108,8 +117,9 @@ void tableDo160Window(Stage stage, Way way, AbortSeen& seen)
     gOutputOn = RelayState::Closed;
     gVoltRange = VoltRange::High;
     QTemporaryDir files;
-    auto* w = new frmTestTables(tables::Do160(), files.path());
-    w->show();
+    const RowWindowsClosedAtEnd closed;
+    frmTestTables* w = OpenTestTableWindow(QStringLiteral("frmDO160Tables"), files.path());
+    QVERIFY_OPENED_BY_REGISTRY(w);
     w->sequence().setSequence(Do160ThreeSteps("2"));
     runInWindow(b, seen, w, way,
                 {stage == Stage::LateReply ? Received(b.src(), "syst:err?") : Received(b.src(), "trig:stat?", 2),
@@ -125,7 +135,9 @@ void switchingWindow(Stage stage, Way way, AbortSeen& seen)
 {
     AbortBench b(lateMs(stage, way));
     QVERIFY(b.connected);
+    const RowWindowsClosedAtEnd closed;
     auto* w = SwitchingWindow();
+    QVERIFY_OPENED_BY_REGISTRY(w);
     runInWindow(b, seen, w, way,
                 {Received(b.src(), "trig:stat?"), Received(b.src(), "trig:stat?"), "cmdAbort", "mnuRAbort",
                  [w] { w->cmdStart_Click(); }, [w] { return w->test.record().info.TestResult; },
@@ -144,17 +156,9 @@ void transientListWindow(Stage stage, Way way, AbortSeen& seen)
     gFrequency = 60;
     gOutputOn = RelayState::Closed;
     gOptions[Option::Advanced] = true;
-    auto* w = new frmTrnstList;
-    w->resize(900, 560);
-    w->show();
-    w->Form_Activate();
-    const QList<QPair<int, QStringList>> columns{
-        {1, {"2", "2", "2"}}, {4, {"120", "80", "120"}}, {5, {"max", "max", "max"}},
-        {6, {"SINUSOID", "SINUSOID", "SINUSOID"}}, {13, {"0", "0", "0"}}};
-    for (const auto& [column, cells] : columns)
-        for (int row = 0; row < cells.size(); ++row)
-            w->setCell(row + 1, column, cells.at(row));
-    w->txtRepeat->setText("1");
+    const RowWindowsClosedAtEnd closed;
+    auto* w = ListWindow(QStringLiteral("2"), QStringLiteral("2"));
+    QVERIFY_OPENED_BY_REGISTRY(w);
     runInWindow(b, seen, w, way,
                 {Received(b.src(), "trig:stat?", 2), Received(b.src(), "trig:stat?", 2), "cmdStop", "mnuTStop",
                  [w] { w->mnuTRun->trigger(); }, [w] { return w->StatusBar1->text(); },

@@ -433,9 +433,9 @@ inline void RunOn(Bench& b, Run run, int lateMs, const std::function<void()>& be
         gThreePhase = PhaseMode::Single;
         gFrequency = 60;
         gCurrentMax = 20;
-        auto w = std::make_unique<frmSequencer>();
+        const auto w = morerunson::OpenRunOnWindow<frmSequencer>(QStringLiteral("frmSequencer"));
+        QVERIFY_OPENED_BY_REGISTRY(w.get());
         RunWindows() = {w.get()};
-        w->show();
         for (int n = 1; n <= 3; ++n) {
             const QStringList cells{"60", "120", "5", "0.5"};
             for (int c = 0; c < cells.size(); ++c)
@@ -451,7 +451,8 @@ inline void RunOn(Bench& b, Run run, int lateMs, const std::function<void()>& be
         break;
     }
     case Run::Log: {
-        auto w = std::make_unique<frmMeas>();
+        const auto w = morerunson::OpenRunOnWindow<frmMeas>(QStringLiteral("frmMeas"));
+        QVERIFY_OPENED_BY_REGISTRY(w.get());
         RunWindows() = {w.get()};
         // The file the log opens at its start (the settings may change
         // meanwhile: the log keeps writing where it began).
@@ -505,8 +506,8 @@ inline void RunOn(Bench& b, Run run, int lateMs, const std::function<void()>& be
         break;
     }
     case Run::DcRipple: morerunson::DcRipple(b, seen, start); break;
-    case Run::FirmwareDo160: morerunson::FirmwareTest<frmRTCA>(b, seen, start); break;
-    case Run::FirmwareMil704: morerunson::FirmwareTest<frmMil704>(b, seen, start); break;
+    case Run::FirmwareDo160: morerunson::FirmwareTest<frmRTCA>(b, seen, start, QStringLiteral("frmRTCA")); break;
+    case Run::FirmwareMil704: morerunson::FirmwareTest<frmMil704>(b, seen, start, QStringLiteral("frmMil704")); break;
     case Run::AdvancedMs704: morerunson::AdvancedMs704Test(b, seen, start); break;
     case Run::HarmonicLog: morerunson::HarmonicLog(b, seen, start); break;
     case Run::Trace: morerunson::TraceCapture(b, seen, start); break;

@@ -6,17 +6,24 @@
 // given number of times (a run that goes on for an hour). Included by
 // BesideARun.h once the bench is known; RunOn calls them.
 #include "ReadingSetups.h"
+#include "RowWindows.h"
 #include "RunSetups.h"
+#include <calibration/CalibrationWindows.h>
 #include <calibration/frmCalCheck.h>
 #include <calibration/frmHighFreqCal.h>
 #include <calibration/frmMcJrs.h>
+#include <compliance/firmware/FirmwareWindows.h>
 #include <compliance/firmware/frmDCRipple.h>
 #include <compliance/firmware/frmMS704.h>
 #include <compliance/firmware/frmMil704.h>
 #include <compliance/firmware/frmRTCA.h>
+#include <compliance/iec/IecWindows.h>
 #include <compliance/iec/frmIEC411Test.h>
+#include <measurement/MeasurementWindows.h>
+#include <measurement/TraceWindows.h>
 #include <measurement/frmHMeas.h>
 #include <measurement/frmTMeas.h>
+#include <transients/TransientsWindows.h>
 #include <transients/frmMacro.h>
 #include <transients/frmTrans.h>
 #include <QComboBox>
@@ -24,8 +31,29 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <memory>
+#include <utility>
 
 namespace morerunson {
+
+// The registered window `name` as its menu item opens it (the window
+// registry's opener, with the menu's attributes); nullptr when it did not
+// open. The run's window is dropped without its closing steps once the run
+// is over, as the bench leaves every window.
+template <class W>
+std::unique_ptr<W> OpenRunOnWindow(const QString& name)
+{
+    static bool registered = false;
+    if (!std::exchange(registered, true)) {
+        RegisterTransientsWindows();
+        RegisterMeasurementWindows();
+        RegisterIecWindows();
+        RegisterTraceWindows();
+        RegisterCalibrationWindows();
+        RegisterFirmwareTestWindows();
+    }
+    return std::unique_ptr<W>(OpenAsTheMenuDoes<W>(name));
+}
 
 // Calls `stop` once the source has received `poll` `n` times since line
 // `start` of its log (from the event loop, inside the run's wait).
@@ -76,9 +104,9 @@ inline void DcRipple(Bench& b, RunSeen& seen, qsizetype& start)
     gOutputMode = OutputMode::Dc;
     gFrequency = 60;
     gOptions[Option::Advanced] = true;
-    auto w = std::make_unique<frmDCRipple>();
+    const auto w = OpenRunOnWindow<frmDCRipple>(QStringLiteral("frmDCRipple"));
+    QVERIFY_OPENED_BY_REGISTRY(w.get());
     RunWindows() = {w.get()};
-    w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QCoreApplication::processEvents();
     start = b.settledLog().size();
@@ -92,7 +120,7 @@ inline void DcRipple(Bench& b, RunSeen& seen, qsizetype& start)
 // A firmware window's test on a 115 V, 400 Hz single-phase source: its
 // first box ticked, the test three seconds long, run to its end.
 template <class Window>
-void FirmwareTest(Bench& b, RunSeen& seen, qsizetype& start)
+void FirmwareTest(Bench& b, RunSeen& seen, qsizetype& start, const QString& name)
 {
     gFrequency = 400;
     gOutputMode = OutputMode::Ac;
@@ -101,9 +129,9 @@ void FirmwareTest(Bench& b, RunSeen& seen, qsizetype& start)
     gVoltRange = VoltRange::High;
     b.src->setThreePhase(false);
     b.src->withState([](EmulatedSource::State& s) { s.firmware.testSeconds = 3; });
-    auto w = std::make_unique<Window>();
+    const auto w = OpenRunOnWindow<Window>(name);
+    QVERIFY_OPENED_BY_REGISTRY(w.get());
     RunWindows() = {w.get()};
-    w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     w->selection.box(0, 0).value = 1;
     w->refreshFromSelection();
@@ -117,11 +145,9 @@ void FirmwareTest(Bench& b, RunSeen& seen, qsizetype& start)
 
 // The advanced MIL-STD-704 window's test of its third group on a linked
 // three-phase 115 V source, its EUT measured before and after, the test
-// three seconds long, run to its end: its record and the lines of its
-// measurement log.
-inline void AdvancedMs704Test(Bench& b, RunSeen& seen, qsizetype& start)
+// three seconds long: the program's settings and the source.
+inline void AdvancedMs704Source(Bench& b)
 {
-    gOutputOn = RelayState::Closed;
     gOutputMode = OutputMode::Ac;
     gThreePhase = PhaseMode::Three;
     gFrequency = 400;
@@ -131,7 +157,6 @@ inline void AdvancedMs704Test(Bench& b, RunSeen& seen, qsizetype& start)
     gUserLimits[3] = 150;
     gPhaseLimit = 120;
     gVoltRange = VoltRange::High;
-    gOptions[Option::Advanced] = true;
     gWaveAcqPeriod = 10.4f;
     for (auto& p : gPhaseSettings) {
         p.ACVolt = 115;
@@ -142,17 +167,34 @@ inline void AdvancedMs704Test(Bench& b, RunSeen& seen, qsizetype& start)
         s.arrayMode = QStringLiteral("BIN");
         s.firmware.testSeconds = 3;
     });
-    auto w = std::make_unique<frmMS704>();
-    RunWindows() = {w.get()};
-    w->ms().limitsPath = QFINDTESTDATA("../../resources/MS704_Distortion_Limits.ini");
-    auto* run = static_cast<Ms704Run*>(w->run.get());
+}
+
+// That test's window ready for its Start: the shipped limits and
+// durations, its reports in the bench's folder, the test of the third
+// group ticked.
+inline void AdvancedMs704Window(Bench& b, frmMS704& w)
+{
+    w.ms().limitsPath = QFINDTESTDATA("../../resources/MS704_Distortion_Limits.ini");
+    auto* run = static_cast<Ms704Run*>(w.run.get());
     run->reportsFolder = b.files.path();
     run->durationsPath = QFINDTESTDATA("../../resources/MS704_Durations.ini");
     run->random = [] { return 0.5; };
-    w->show();
+    w.selection.box(2, 0).value = 1;
+    w.refreshFromSelection();
+}
+
+// That test, the relay closed, run to its end: its record and the lines of
+// its measurement log.
+inline void AdvancedMs704Test(Bench& b, RunSeen& seen, qsizetype& start)
+{
+    gOutputOn = RelayState::Closed;
+    gOptions[Option::Advanced] = true;
+    AdvancedMs704Source(b);
+    const auto w = OpenRunOnWindow<frmMS704>(QStringLiteral("frmMS704"));
+    QVERIFY_OPENED_BY_REGISTRY(w.get());
+    RunWindows() = {w.get()};
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    w->selection.box(2, 0).value = 1;
-    w->refreshFromSelection();
+    AdvancedMs704Window(b, *w);
     QCoreApplication::processEvents();
     start = b.settledLog().size();
     w->cmdStart_Click();
@@ -172,10 +214,10 @@ inline void HarmonicLog(Bench& b, RunSeen& seen, qsizetype& start)
     gSenseCoupDC = SenseCoupling::Ac;
     gOutputOn = RelayState::Closed;
     LogSettingRec& rec = HarmonicLogOfPhaseA(b.files.filePath("harm.txt"));
-    auto w = std::make_unique<frmHMeas>();
+    const auto w = OpenRunOnWindow<frmHMeas>(QStringLiteral("frmHMeas"));
+    QVERIFY_OPENED_BY_REGISTRY(w.get());
     RunWindows() = {w.get()};
     w->acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
-    w->show();
     QCoreApplication::processEvents();
     start = b.settledLog().size();
     StopAtPoll stop(b, start, QStringLiteral("inst:nsel 1;:meas:arr:volt:harm?"), 4, [&] { w->mnuMLog_Click(); });
@@ -194,10 +236,10 @@ inline void TraceCapture(Bench& b, RunSeen& seen, qsizetype& start)
     PhaseAVoltageTrace(*b.src);
     gWaveAcqOffset = 0;
     gOutputOn = RelayState::Closed;
-    QPointer<frmTMeas> w = frmTMeas::instance(true);
+    QPointer<frmTMeas> w = OpenRunOnWindow<frmTMeas>(QStringLiteral("frmTMeas")).release();
+    QVERIFY_OPENED_BY_REGISTRY(w);
     RunWindows() = {w.data()};
     w->Form_Activate();
-    w->show();
     w->cmbParam->setCurrentIndex(int(TraceParam::Voltage));
     w->chkContinuous->setChecked(true);
     QCoreApplication::processEvents();
@@ -215,9 +257,9 @@ inline void Macro(Bench& b, RunSeen& seen, qsizetype& start)
     gOutputMode = OutputMode::Ac;
     gThreePhase = PhaseMode::Single;
     gOutputOn = RelayState::Closed;
-    auto w = std::make_unique<frmMacro>();
+    const auto w = OpenRunOnWindow<frmMacro>(QStringLiteral("frmMacro"));
+    QVERIFY_OPENED_BY_REGISTRY(w.get());
     RunWindows() = {w.get()};
-    w->show();
     QStringList lines;
     for (int i = 0; i < 3; ++i)
         lines << "volt:ac 12" + QString::number(i) << "volt:ac?" << "meas:volt:ac?" << "meas:volt:ac?"
@@ -233,12 +275,26 @@ inline void Macro(Bench& b, RunSeen& seen, qsizetype& start)
     w->hide();
 }
 
+// The transient program's window holding one voltage step to 100 V of
+// `seconds`.
+inline void OneVoltStep(frmTrans& w, const QString& seconds)
+{
+    const QStringList cells{"V Step", seconds, "100", "", "0", "", ""};
+    for (int c = 0; c < cells.size(); ++c)
+        w.grid().setText(1, c + 1, cells.at(c));
+    w.grid().setRowType(1, steps::StepTypeIndex(cells.at(0)));
+    w.SetRowCells(1);
+}
+
 // The transient program's one voltage step to 100 V of three seconds, the
 // relay closed, run to its end.
 inline void TransientProgram(Bench& b, RunSeen& seen, qsizetype& start)
 {
-    OneVoltStepProgram program(QStringLiteral("3"));
-    frmTrans& w = program.w;
+    const OneVoltStepSettings settings;
+    const auto window = OpenRunOnWindow<frmTrans>(QStringLiteral("frmTrans"));
+    QVERIFY_OPENED_BY_REGISTRY(window.get());
+    frmTrans& w = *window;
+    OneVoltStep(w, QStringLiteral("3"));
     RunWindows() = {&w};
     gOutputOn = RelayState::Closed;
     QCoreApplication::processEvents();
@@ -259,9 +315,9 @@ inline void MeasurementCalibration(Bench& b, RunSeen& seen, qsizetype& start)
     gFrequency = 400;
     gPhaseSettings[0].ACVolt = 120;
     b.src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
-    auto w = std::make_unique<frmMcJrs>();
+    const auto w = OpenRunOnWindow<frmMcJrs>(QStringLiteral("frmMcJrs"));
+    QVERIFY_OPENED_BY_REGISTRY(w.get());
     RunWindows() = {w.get()};
-    w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     w->chkManualVolt->setChecked(true);
     w->txtDMMVolt[0]->setText("120.5");
@@ -280,9 +336,9 @@ inline void HfCalibration(Bench& b, RunSeen& seen, qsizetype& start)
     gOutputOn = RelayState::Open;
     gOutputMode = OutputMode::Ac;
     gThreePhase = PhaseMode::Single;
-    auto w = std::make_unique<frmHighFreqCal>();
+    const auto w = OpenRunOnWindow<frmHighFreqCal>(QStringLiteral("frmHighFreqCal"));
+    QVERIFY_OPENED_BY_REGISTRY(w.get());
     RunWindows() = {w.get()};
-    w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     w->txtSetVolt->setText("115.0");
     w->txtSetFreq->setText("800.0");
@@ -302,9 +358,9 @@ inline void HfCalibration(Bench& b, RunSeen& seen, qsizetype& start)
 inline void OutputCheck(Bench& b, RunSeen& seen, qsizetype& start)
 {
     OutputCheckSource();
-    auto w = std::make_unique<frmCalCheck>();
+    const auto w = OpenRunOnWindow<frmCalCheck>(QStringLiteral("frmCalCheck"));
+    QVERIFY_OPENED_BY_REGISTRY(w.get());
     RunWindows() = {w.get()};
-    w->show();
     QCoreApplication::processEvents();
     start = b.settledLog().size();
     b.dlg->answers = {true};
@@ -332,10 +388,10 @@ inline void IecDips(Bench& b, RunSeen& seen, qsizetype& start)
         for (auto& p : s.out.phases)
             p.acVolt = 115;
     });
-    auto w = std::make_unique<frmIEC411Test>();
+    const auto w = OpenRunOnWindow<frmIEC411Test>(QStringLiteral("frmIEC411Test"));
+    QVERIFY_OPENED_BY_REGISTRY(w.get());
     RunWindows() = {w.get()};
     w->measTimer()->stop();
-    w->show();
     w->txtParm[0]->setText("115");
     w->txtParm[1]->setText("400");
     w->grdSequence->item(0, 0)->setText("50");

@@ -3,12 +3,46 @@
 // during and around a run: switching transients, modulation on phase A, a
 // three-row transient list, the transient program's one voltage step and
 // three DO-160 test-table steps. Each returns the window shown, ready for
-// its Start.
+// its Start, opened as its menu item opens it (the window registry's
+// opener, with the menu's attributes); nullptr when it did not open.
 #include "BesideARun.h"
+#include "RowWindows.h"
+#include <compliance/switching/SwitchingWindows.h>
 #include <compliance/switching/frmABD0100Dips.h>
+#include <compliance/tables/TableWindows.h>
 #include <compliance/tables/frmTestTables.h>
+#include <transients/TransientsWindows.h>
 #include <transients/frmModulation.h>
 #include <transients/frmTrnstList.h>
+#include <utility>
+
+// The openers of these windows, registered once.
+inline void RegisterRunWindowOpeners()
+{
+    static bool registered = false;
+    if (std::exchange(registered, true))
+        return;
+    RegisterTransientsWindows();
+    RegisterTableWindows();
+    RegisterSwitchingWindows();
+}
+
+// The registered window `name` as its menu item opens it.
+template <class W>
+W* OpenRunWindow(const QString& name)
+{
+    RegisterRunWindowOpeners();
+    return OpenAsTheMenuDoes<W>(name);
+}
+
+// The test-table window `name` as its menu item opens it, its libraries
+// (and data) in `folder`.
+inline frmTestTables* OpenTestTableWindow(const QString& name, const QString& folder)
+{
+    RegisterRunWindowOpeners();
+    SetTableLibraryFolder(folder);
+    return OpenAsTheMenuDoes<frmTestTables>(name);
+}
 
 inline frmABD0100Dips* SwitchingWindow()
 {
@@ -16,9 +50,9 @@ inline frmABD0100Dips* SwitchingWindow()
     gThreePhase = PhaseMode::Three;
     gOutputOn = RelayState::Closed;
     gFrequency = 400;
-    auto* w = new frmABD0100Dips;
-    w->show();
-    w->Form_Activate();
+    auto* w = OpenRunWindow<frmABD0100Dips>(QStringLiteral("frmABD0100Dips"));
+    if (w)
+        w->Form_Activate();
     return w;
 }
 
@@ -28,8 +62,9 @@ inline frmModulation* ModulationWindow(const QString& runTime)
     gOutputMode = OutputMode::Ac;
     gThreePhase = PhaseMode::Three;
     gOutputOn = RelayState::Closed;
-    auto* w = new frmModulation;
-    w->show();
+    auto* w = OpenRunWindow<frmModulation>(QStringLiteral("frmModulation"));
+    if (!w)
+        return nullptr;
     w->txtVNom[0]->setText("120");
     w->txtModDepth[0]->setText("6");
     w->txtModFreq[0]->setText("10");
@@ -45,9 +80,10 @@ inline frmTrnstList* ListWindow(const QString& firstSeconds, const QString& othe
     gThreePhase = PhaseMode::Single;
     gOutputOn = RelayState::Closed;
     gOptions[Option::Advanced] = true;
-    auto* w = new frmTrnstList;
+    auto* w = OpenRunWindow<frmTrnstList>(QStringLiteral("frmTrnstList"));
+    if (!w)
+        return nullptr;
     w->resize(900, 560);
-    w->show();
     w->Form_Activate();
     const QList<QPair<int, QStringList>> columns{
         {1, {firstSeconds, otherSeconds, otherSeconds}}, {4, {"120", "80", "120"}}, {5, {"max", "max", "max"}},
@@ -64,13 +100,9 @@ inline frmTrans* TransientProgramWindow(const QString& seconds)
 {
     const OneVoltStepSettings settings;
     gOutputOn = RelayState::Closed;
-    auto* w = new frmTrans;
-    w->show();
-    const QStringList cells{"V Step", seconds, "100", "", "0", "", ""};
-    for (int c = 0; c < cells.size(); ++c)
-        w->grid().setText(1, c + 1, cells.at(c));
-    w->grid().setRowType(1, steps::StepTypeIndex(cells.at(0)));
-    w->SetRowCells(1);
+    auto* w = OpenRunWindow<frmTrans>(QStringLiteral("frmTrans"));
+    if (w)
+        morerunson::OneVoltStep(*w, seconds);
     return w;
 }
 
@@ -83,8 +115,9 @@ inline frmTestTables* TestTableWindow(Bench& b, const QString& dwell)
     gThreePhase = PhaseMode::Three;
     gOutputOn = RelayState::Closed;
     gVoltRange = VoltRange::High;
-    auto* w = new frmTestTables(tables::Do160(), b.files.path());
-    w->show();
+    auto* w = OpenTestTableWindow(QStringLiteral("frmDO160Tables"), b.files.path());
+    if (!w)
+        return nullptr;
     w->sequence().setSequence(Do160ThreeSteps(dwell));
     b.dlg->answers = {true};
     return w;

@@ -293,37 +293,10 @@ const QList<RunWindow>& runWindows()
         {"firmware704", "MIL-STD-704 firmware test", "frmMil704", DialogWays + QList<Leave>{Leave::FileExit},
          FirmwareClosing, 12, false, firmwareSource, firmwareStart},
         {"advanced704", "advanced MIL-STD-704 test", "frmMS704", DialogWays + QList<Leave>{Leave::FileExit},
-         FirmwareClosing, 12, false,
-         [](Bench& b) {
-             gOutputMode = OutputMode::Ac;
-             gThreePhase = PhaseMode::Three;
-             gFrequency = 400;
-             gUserLimits[0] = 1200;
-             gUserLimits[1] = 45;
-             gUserLimits[2] = 300;
-             gUserLimits[3] = 150;
-             gPhaseLimit = 120;
-             gVoltRange = VoltRange::High;
-             gWaveAcqPeriod = 10.4f;
-             for (auto& p : gPhaseSettings) {
-                 p.ACVolt = 115;
-                 p.CurrLimit = 5;
-             }
-             b.src->setThreePhase(true);
-             b.src->withState([](EmulatedSource::State& s) {
-                 s.arrayMode = QStringLiteral("BIN");
-                 s.firmware.testSeconds = 3;
-             });
-         },
+         FirmwareClosing, 12, false, morerunson::AdvancedMs704Source,
          [](Bench& b, QWidget* window) {
              auto* w = static_cast<frmMS704*>(window);
-             w->ms().limitsPath = QFINDTESTDATA("../../resources/MS704_Distortion_Limits.ini");
-             auto* run = static_cast<Ms704Run*>(w->run.get());
-             run->reportsFolder = b.files.path();
-             run->durationsPath = QFINDTESTDATA("../../resources/MS704_Durations.ini");
-             run->random = [] { return 0.5; };
-             w->selection.box(2, 0).value = 1;
-             w->refreshFromSelection();
+             morerunson::AdvancedMs704Window(b, *w);
              return std::function<void()>([w] { w->cmdStart_Click(); });
          }},
         {"iec", "IEC 61000-4-11", "frmIEC411Test", DialogWays,

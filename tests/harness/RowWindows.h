@@ -1,0 +1,57 @@
+#pragma once
+// The windows the program-wide tables hand to their rows: each opened as its
+// menu item opens it (the window registry's opener, with the attributes the
+// menu gives it), and gone before the next row opens its own.
+#include <support/OpenAsTheMenuDoes.h>
+#include <QApplication>
+#include <QList>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+#include <memory>
+
+// Fails the row on a window built any other way than by the registry's
+// opener (or on none at all).
+#define QVERIFY_OPENED_BY_REGISTRY(window)                                                                   \
+    QVERIFY2((window) && OpenedByRegistry(window),                                                           \
+             qPrintable(QStringLiteral("%1 was not opened by the window registry's opener")                  \
+                            .arg((window) ? (window)->objectName() : QStringLiteral("the row's window"))))
+
+// Closes every window the registry opened through its own close (as its
+// close box does), waits until the close path has let them go, and deletes
+// what is left of them (hidden by a program's shut-down, or a close the
+// window's question refused): the next row's menu pick opens a window of
+// its own, as a fresh program does. True when every window went by its
+// close.
+inline bool CloseRowWindows(int timeoutMs = 5000)
+{
+    bool gone = CloseWindowsTheRegistryOpened(timeoutMs);
+    QList<QPointer<QWidget>> left;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (OpenedByRegistry(w))
+            left << w;
+    for (const QPointer<QWidget>& w : left) {
+        if (!w)
+            continue;
+        gone = gone && !w->isVisible();
+        delete w.data();
+    }
+    return gone;
+}
+
+// Closes the row's windows as the row ends, however it ends.
+struct RowWindowsClosedAtEnd {
+    RowWindowsClosedAtEnd() = default;
+    ~RowWindowsClosedAtEnd() { CloseRowWindows(); }
+    RowWindowsClosedAtEnd(const RowWindowsClosedAtEnd&) = delete;
+    RowWindowsClosedAtEnd& operator=(const RowWindowsClosedAtEnd&) = delete;
+};
+
+// The registered window `name` as its menu item opens it, owned by the
+// caller: deleted as the owner goes, without its closing steps, as a window
+// the caller built would be; empty when it did not open.
+template <class W>
+std::unique_ptr<W> OwnedAsTheMenuOpens(const QString& name)
+{
+    return std::unique_ptr<W>(OpenAsTheMenuDoes<W>(name));
+}
