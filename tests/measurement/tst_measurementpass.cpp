@@ -77,6 +77,7 @@ class TestMeasurementPass : public QObject, LanFixtureTest {
         QVERIFY(CloseWindowsTheRegistryOpened());
         w = OpenAsTheMenuDoes<frmMeas>("frmMeas");
         QVERIFY2(w && OpenedByRegistry(w), "the measurement window opens through its menu's opener");
+        QVERIFY(QTest::qWaitForWindowActive(w));
         w->Form_Activate();
     }
     QString label(int phase, Readout r) const { return w->valueLabel(phase, r)->text(); }

@@ -92,6 +92,7 @@ class TestMeasWindow : public QObject, MainWindowFixture {
         QVERIFY(CloseWindowsTheRegistryOpened());
         w = OpenAsTheMenuDoes<frmMeas>("frmMeas");
         QVERIFY2(w && OpenedByRegistry(w), "the measurement window opens through its menu's opener");
+        QVERIFY(QTest::qWaitForWindowActive(w));
         w->Form_Activate();
     }
 

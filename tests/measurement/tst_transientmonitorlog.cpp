@@ -43,9 +43,11 @@ private slots:
 
         QPointer<frmMeas> meas = OpenAsTheMenuDoes<frmMeas>("frmMeas");
         QVERIFY2(meas && OpenedByRegistry(meas), "the measurement window opens through its menu's opener");
+        QVERIFY(QTest::qWaitForWindowActive(meas));
         meas->chkLog->setChecked(true);
         QPointer<frmTrans> t = OpenAsTheMenuDoes<frmTrans>("frmTrans");
         QVERIFY2(t && OpenedByRegistry(t), "the transient window opens through its menu's opener");
+        QVERIFY(QTest::qWaitForWindowActive(t));
         t->grid().setText(1, col::Type, "V Step");
         t->grid().setText(1, col::Time, "0.5");
         t->grid().setText(1, col::Volt, "100");

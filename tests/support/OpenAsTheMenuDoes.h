@@ -41,15 +41,16 @@ inline bool CloseWindowsTheRegistryOpened(int timeoutMs = 5000)
 
 // A fresh window `name` as its menu item opens it: every window the registry
 // opened before is closed and gone first (a window is one instance, made on
-// first use); nullptr when one of them does not go, or the window does not
-// open through the registry's opener.
+// first use), and the window is active (what its activation does has been
+// done, as before the operator's next input); nullptr when one of them does
+// not go, or the window does not open through the registry's opener.
 template <class W = QWidget>
 W* OpenFreshAsTheMenuDoes(const QString& name)
 {
     if (!CloseWindowsTheRegistryOpened())
         return nullptr;
     W* w = OpenAsTheMenuDoes<W>(name);
-    return w && OpenedByRegistry(w) ? w : nullptr;
+    return w && OpenedByRegistry(w) && QTest::qWaitForWindowActive(w) ? w : nullptr;
 }
 
 // A window opened as its menu item opens it for the scope of one test (or

@@ -75,6 +75,7 @@ private slots:
 
         QPointer<frmTrnstList> w = OpenAsTheMenuDoes<frmTrnstList>("frmTrnstList");
         QVERIFY2(w && OpenedByRegistry(w), "the list window opens through its menu's opener");
+        QVERIFY(QTest::qWaitForWindowActive(w));
         QVERIFY(QTest::qWaitForWindowExposed(w));
         // A phase-A voltage step of a second, twenty times over.
         w->setCell(1, 1, "1");

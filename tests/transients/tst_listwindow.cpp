@@ -46,6 +46,7 @@ class TestListWindow : public QObject {
         QVERIFY(CloseWindowsTheRegistryOpened());
         w = OpenAsTheMenuDoes<frmTrnstList>("frmTrnstList");
         QVERIFY2(w && OpenedByRegistry(w), "the list window opens through its menu's opener");
+        QVERIFY(QTest::qWaitForWindowActive(w));
         w->resize(900, 560);
         w->Form_Activate();
         fx->clearLog();
@@ -210,7 +211,7 @@ private slots:
     }
 
     // Activated beside another window's run the window reads nothing back;
-    // closed (and gone) while its read-back waits, it touches nothing more.
+    // closed while its read-back waits, it reads nothing more and goes.
     void activationBesideARunOrClosedInItsWait()
     {
         open();
@@ -222,10 +223,14 @@ private slots:
         QCOMPARE(fx->log(), QStringList{});
         QCOMPARE(w->txtRepeat->text(), QString("7"));
 
+        // Its close box pressed in the read-back's wait: the close goes
+        // after the read-back, with its own steps back to fixed modes, and
+        // nothing of the read-back follows it.
         fx->src->onLine("list:coun? ", [this] { w->close(); });
         w->Form_Activate();
         QTRY_VERIFY(!w);
-        QCOMPARE(fx->log(), QStringList{"list:coun? "});
+        QCOMPARE(fx->log(), (QStringList{"list:coun? ", "freq:mode fix;:freq:slew:mode fix", "inst:coup all",
+                                         "volt:mode fix;:volt:slew:mode fix", "func:mode fix"}));
         // The close the window got as it went, inside the query's wait, has
         // nowhere to go: it holds none of the input that comes next.
         QCOMPARE(HeldInputCount(), 0);

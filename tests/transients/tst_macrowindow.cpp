@@ -75,6 +75,7 @@ private slots:
         QVERIFY(CloseWindowsTheRegistryOpened());
         w = OpenAsTheMenuDoes<frmMacro>("frmMacro");
         QVERIFY2(w && OpenedByRegistry(w), "the macro window opens through its menu's opener");
+        QVERIFY(QTest::qWaitForWindowActive(w));
     }
     void cleanup()
     {

@@ -97,6 +97,7 @@ private slots:
         gOutputMode = OutputMode::Dc;
         QPointer<frmModulation> w = open();
         QVERIFY2(w && OpenedByRegistry(w), "the modulation window opens through its menu's opener");
+        QVERIFY(QTest::qWaitForWindowActive(w));
         QCOMPARE(w->tabModulation->tabText(1), QString("[Freq n/a in DC mode]"));
         QVERIFY(!w->tabModulation->tabBar()->isEnabled());
         QCOMPARE(w->tabModulation->currentIndex(), 0);
@@ -111,6 +112,7 @@ private slots:
         QTemporaryDir dir;
         QPointer<frmModulation> w = open();
         QVERIFY2(w && OpenedByRegistry(w), "the modulation window opens through its menu's opener");
+        QVERIFY(QTest::qWaitForWindowActive(w));
         QTest::keyClicks(w->txtVNom[0], "1");
         QVERIFY(w->changed());
         w->txtVNom[0]->setText("120.0");
@@ -156,6 +158,7 @@ private slots:
                         dir.filePath("running-other.mod")};
         QPointer<frmModulation> w = open();
         QVERIFY2(w && OpenedByRegistry(w), "the modulation window opens through its menu's opener");
+        QVERIFY(QTest::qWaitForWindowActive(w));
         // A file of other settings to open.
         w->txtVNom[0]->setText("110.0");
         fx->dlg->files.push_back(f.bench);
@@ -188,6 +191,7 @@ private slots:
                         dir.filePath("answered-other.mod")};
         QPointer<frmModulation> w = open();
         QVERIFY2(w && OpenedByRegistry(w), "the modulation window opens through its menu's opener");
+        QVERIFY(QTest::qWaitForWindowActive(w));
         w->txtVNom[0]->setText("110.0");
         fx->dlg->files.push_back(f.bench);
         w->mnuFSAs_Click();
@@ -225,6 +229,7 @@ private slots:
         auto n = [sep](QString t) { return t.replace('.', sep); };
         QPointer<frmModulation> w = open();
         QVERIFY2(w && OpenedByRegistry(w), "the modulation window opens through its menu's opener");
+        QVERIFY(QTest::qWaitForWindowActive(w));
         QCOMPARE(w->txtVNom[0]->text(), n("120.0"));
         QCOMPARE(w->txtModDepth[0]->text(), n("6.0"));
         QCOMPARE(w->txtVNom[1]->text(), n("60.00"));

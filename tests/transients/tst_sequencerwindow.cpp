@@ -105,6 +105,7 @@ private slots:
         QVERIFY(CloseWindowsTheRegistryOpened());
         w = OpenAsTheMenuDoes<frmSequencer>("frmSequencer");
         QVERIFY2(w && OpenedByRegistry(w), "the sequencer window opens through its menu's opener");
+        QVERIFY(QTest::qWaitForWindowActive(w));
         fx->clearLog();
     }
     void cleanup()

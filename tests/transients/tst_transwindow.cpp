@@ -54,6 +54,7 @@ class TestTransWindow : public QObject {
         QVERIFY(CloseWindowsTheRegistryOpened());
         w = OpenAsTheMenuDoes<frmTrans>("frmTrans");
         QVERIFY2(w && OpenedByRegistry(w), "the transient window opens through its menu's opener");
+        QVERIFY(QTest::qWaitForWindowActive(w));
         fx->clearLog();
     }
     // The window closed as its close box does, and gone.

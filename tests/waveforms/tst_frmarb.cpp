@@ -85,6 +85,7 @@ class TestFrmArb : public QObject, WaveformWindowFixture {
     {
         w = OpenAsTheMenuDoes<frmArb>("frmArb");
         QVERIFY2(w && OpenedByRegistry(w), "the arbitrary waveform window opens through its menu's opener");
+        QVERIFY(QTest::qWaitForWindowActive(w));
         src->clearLog();
         dlg->shown.clear();
     }
@@ -128,6 +129,7 @@ private slots:
         gArbRestriction = true;
         w = OpenAsTheMenuDoes<frmArb>("frmArb");
         QVERIFY2(w && OpenedByRegistry(w), "the arbitrary waveform window opens through its menu's opener");
+        QVERIFY(QTest::qWaitForWindowActive(w));
         QCOMPARE(src->log(), QStringList{"trac:lim off"});
         QVERIFY(!src->state().waveformMemory.limitChecks);
     }

@@ -58,6 +58,7 @@ class TestFrmHarmgen : public QObject, WaveformWindowFixture {
         RegisterWaveformWindows();
         w = OpenAsTheMenuDoes<frmHarmgen>("frmHarmgen");
         QVERIFY2(w && OpenedByRegistry(w), "the harmonic generator opens through its menu's opener");
+        QVERIFY(QTest::qWaitForWindowActive(w));
         src->clearLog();
         dlg->shown.clear();
     }

@@ -57,6 +57,7 @@ class TestFrmWaveLibrary : public QObject, WaveformWindowFixture {
         RegisterWaveformWindows();
         w = OpenAsTheMenuDoes<frmWaveLibrary>("frmWaveLibrary");
         QVERIFY2(w && OpenedByRegistry(w), "the waveform library opens through its menu's opener");
+        QVERIFY(QTest::qWaitForWindowActive(w));
         src->clearLog();
         dlg->shown.clear();
     }

@@ -51,8 +51,10 @@ class TestWaveformDialogs : public QObject, WaveformWindowFixture {
     D* openFromTheWaveformWindow(void (frmArb::*open)())
     {
         RegisterWaveformWindows();
-        frmArb* arb = OpenFreshAsTheMenuDoes<frmArb>("frmArb");
-        if (!arb)
+        if (!CloseWindowsTheRegistryOpened())
+            return nullptr;
+        frmArb* arb = OpenAsTheMenuDoes<frmArb>("frmArb");
+        if (!arb || !OpenedByRegistry(arb))
             return nullptr;
         status.clear();
         connect(arb->StatusBar1, &QStatusBar::messageChanged, this, [this](const QString& s) {
