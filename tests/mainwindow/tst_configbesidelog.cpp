@@ -5,7 +5,9 @@
 // columns of their header and the meter goes on reading every phase; the
 // dialog sends nothing of its own. Behind it: the read-back of the source's
 // limits and settings, asked inside another query's wait, changes nothing.
+#include <support/OpenAsTheMenuDoes.h>
 #include <QtTest>
+#include <measurement/MeasurementWindows.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -126,11 +128,18 @@ private slots:
             rec.Phase = {true, true, true};
             rec.Readout = {1, 1, 0, 0, 0, 0, 0, 0, 0};
 
-            frmWattHour meter;
+            RegisterMeasurementWindows();
+            const OpenedAsTheMenuDoes<frmWattHour> meterOpened("frmWattHour");
+
+            QVERIFY(meterOpened);
+
+            frmWattHour& meter = *meterOpened;
             QTest::mouseClick(meter.cmdStart, Qt::LeftButton);
             meter.tmrUpdate->setInterval(200);
             meter.tmrUpdate->start();
-            frmMeas m;
+            const OpenedAsTheMenuDoes<frmMeas> mOpened("frmMeas");
+            QVERIFY(mOpened);
+            frmMeas& m = *mOpened;
             m.optMode[1]->setChecked(true);
             QVERIFY(m.chkLog->isChecked());
             settledLog(*src);

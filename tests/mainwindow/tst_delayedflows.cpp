@@ -13,7 +13,9 @@
 #include <core/Terminal.h>
 #include <mainwindow/frmMain.h>
 #include <measurement/TraceAcquisition.h>
+#include <measurement/MeasurementWindows.h>
 #include <measurement/frmMeas.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <support/EmulatedSource.h>
 #include <support/MainWindowFixture.h>
 #include <support/RemoteLan.h>
@@ -96,10 +98,13 @@ class TestDelayedFlows : public QObject, MainWindowFixture {
 
             // A measurement pass of the measurement window.
             {
-                frmMeas m;
-                m.Form_Activate();
-                m.MeasData(nullptr);
-                seen.read << m.Freq->text();
+                RegisterMeasurementWindows();
+                const OpenedAsTheMenuDoes<frmMeas> m("frmMeas");
+                if (!m)
+                    return seen;
+                m->Form_Activate();
+                m->MeasData(nullptr);
+                seen.read << m->Freq->text();
             }
             // A binary and an ASCII trace of phase A, 16 blocks.
             gWaveSettings.BufferSize = 16;

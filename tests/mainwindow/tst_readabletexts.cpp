@@ -20,7 +20,9 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <compliance/iec/IecWindows.h>
 #include <compliance/iec/frmIEC411Test.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <core/LinkHealth.h>
 #include <core/SourceOwner.h>
 #include <core/UiHooks.h>
@@ -230,8 +232,10 @@ private slots:
         gAppTitle = "Torvimo";
         gPhaseSettings[0].ACVolt = 230;
         gFrequency = 50;
-        frmIEC411Test w(nullptr);
-        w.show();
+        RegisterIecWindows();
+        const OpenedAsTheMenuDoes<frmIEC411Test> opened("frmIEC411Test");
+        QVERIFY(opened);
+        frmIEC411Test& w = *opened;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size() - FrameRoom;
         if (w.width() > screen.width() || w.height() > screen.height())

@@ -1,4 +1,7 @@
 #include <QtTest>
+#include <calibration/CalibrationWindows.h>
+#include <measurement/MeasurementWindows.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -96,7 +99,12 @@ class TestShutDown : public QObject, MainWindowFixture {
     }
 
 private slots:
-    void initTestCase() { useDataDir(); }
+    void initTestCase()
+    {
+        useDataDir();
+        RegisterCalibrationWindows();
+        RegisterMeasurementWindows();
+    }
     void init() { setUpMainWindow(); }
     void cleanup()
     {
@@ -242,19 +250,21 @@ private slots:
         QFETCH(QString, window);
         auto w = startProgram();
         QVERIFY(w);
-        std::unique_ptr<QDialog> cal;
+        QPointer<QDialog> cal;
         src->overrideReply("*opc?", "+1");
         src->clearLog();
         if (window == "measurement") {
-            auto m = std::make_unique<frmMcJrs>();
+            frmMcJrs* m = OpenAsTheMenuDoes<frmMcJrs>("frmMcJrs");
+            QVERIFY(m);
             SettledLanClock clock(*tcp);  // the run's waits pass at once
             m->chkManualVolt->setChecked(true);
             m->txtDMMVolt[0]->setText("120");
             m->cmdCal_Click(cal::MeasQuantity::Voltage, 0);
-            cal = std::move(m);
+            cal = m;
         } else if (window == "data") {
             // A file of this source's own coefficients written back into it.
-            auto d = std::make_unique<frmRJrs>();
+            frmRJrs* d = OpenAsTheMenuDoes<frmRJrs>("frmRJrs");
+            QVERIFY(d);
             d->Form_Activate();
             QTemporaryDir folder;
             cal::CalFileContext file;
@@ -266,9 +276,10 @@ private slots:
             dlg->answers = {true};
             d->cmdLoadCalData_Click();
             QVERIFY(src->state().cal.limitsOpen);
-            cal = std::move(d);
+            cal = d;
         } else {
-            cal = std::make_unique<frmOcjrs>();
+            cal = OpenAsTheMenuDoes<frmOcjrs>("frmOcjrs");
+            QVERIFY(cal);
         }
         QVERIFY(src->log().contains("cal:pass " + QString::number(qRound(gAcVoltLimitHigh))));
         src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
@@ -287,7 +298,7 @@ private slots:
         QVERIFY(!src->state().cal.limitsOpen);
         // Only the relay question of a close; no question to store coefficients.
         QCOMPARE(dlg->shown.size(), way == WayOut::Close ? 1 : 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!cal->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!cal || !cal->isVisible(), 5000);
         QTest::qWait(100);
         QCOMPARE(src->log(), expected);
     }
@@ -303,8 +314,8 @@ private slots:
         auto w = startProgram();
         QVERIFY(w);
         src->overrideReply("*opc?", "+0");  // the cycle goes on
-        auto m = std::make_unique<frmMcJrs>();
-        m->show();
+        QPointer<frmMcJrs> m = OpenAsTheMenuDoes<frmMcJrs>("frmMcJrs");
+        QVERIFY(m);
         m->chkManualVolt->setChecked(true);
         m->txtDMMVolt[0]->setText("120");
         src->clearLog();
@@ -339,7 +350,8 @@ private slots:
         auto w = startProgram();
         QVERIFY(w);
         src->withState([](EmulatedSource::State& s) { s.meas.whmRunning = true; });
-        QPointer<frmWattHour> meter = new frmWattHour;
+        QPointer<frmWattHour> meter = OpenAsTheMenuDoes<frmWattHour>("frmWattHour");
+        QVERIFY(meter);
         QVERIFY(meter->tmrUpdate->isActive());
         meter->tmrUpdate->setInterval(100);
         meter->tmrUpdate->start();

@@ -158,6 +158,7 @@ private slots:
     {
         QVERIFY(tmp.isValid());
         RegisterIecWindows();
+        RegisterReportsWindows();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         qputenv("TORVIMO_DATA_DIR", tmp.filePath("data").toLocal8Bit());
     }
@@ -1314,7 +1315,9 @@ private slots:
         gReportHeader = {"Norvane", "Power Source Test System"};
         ScriptedDialogs d;
         {
-            frmIEC_Report_setup s;
+            const OpenedAsTheMenuDoes<frmIEC_Report_setup> sOpened("frmIEC_Report_setup");
+            QVERIFY(sOpened);
+            frmIEC_Report_setup& s = *sOpened;
             QCOMPARE(s.txtHeader[0]->text(), QString("Norvane"));
             QVERIFY(s.optReportFormat[0]->isChecked());
             QVERIFY(s.optUserPrompt[0]->isChecked());  // gFileNamePrompt 0 after the reset
@@ -1327,7 +1330,9 @@ private slots:
             QCOMPARE(gReportFormat, ReportFormat::Printer);
         }
         {
-            frmIEC_Report_setup s;
+            const OpenedAsTheMenuDoes<frmIEC_Report_setup> sOpened("frmIEC_Report_setup");
+            QVERIFY(sOpened);
+            frmIEC_Report_setup& s = *sOpened;
             s.txtHeader[1]->setText("Line two");
             s.optReportFormat[2]->setChecked(true);
             s.optUserPrompt[1]->setChecked(true);
@@ -1339,7 +1344,10 @@ private slots:
             QCOMPARE(gReportFolder, tmp.filePath("does/not/exist"));  // stored as typed
         }
         QVERIFY(d.shown.isEmpty());
-        frmIEC_Report_setup s;  // the stored folder is gone: the default is proposed
+        // The stored folder is gone: the default is proposed.
+        const OpenedAsTheMenuDoes<frmIEC_Report_setup> sOpened("frmIEC_Report_setup");
+        QVERIFY(sOpened);
+        frmIEC_Report_setup& s = *sOpened;
         QCOMPARE(d.messages(), (QStringList{"Invalid directory selected. Destination directory\r\n"
                                             "will be set to default reports directory."}));
         QCOMPARE(s.txtFolder->text(), DefaultReportFolder());

@@ -10,7 +10,9 @@
 #include <compliance/tables/profiles/B787Profile.h>
 #include <compliance/tables/profiles/Do160Profile.h>
 #include <compliance/tables/profiles/Ms704Profile.h>
+#include <compliance/tables/TableWindows.h>
 #include <core/ui/WindowRegistry.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <core/SourceState.h>
 #include <reports/ReportSettings.h>
 #include <QStyle>
@@ -207,4 +210,34 @@ struct CopiedLibraries {
             CopyFolderTree(QDir(from).filePath(source), dir.filePath(made));
     }
     QString path() const { return dir.path(); }
+};
+
+// A standard's test-table window as its menu item opens it, for one test's
+// (or one row's) scope: the library folder `folder`, `stored` the library
+// position the program remembers for the standard. Closed through the close
+// path when the scope ends, before what was declared ahead of it goes.
+class TablesOpened {
+public:
+    TablesOpened(tables::ProfileBinding binding, const QString& folder, int stored = 0)
+    {
+        RegisterTableWindows();
+        SetTableLibraryFolder(folder);
+        if (binding.data->storedRevision)
+            *binding.data->storedRevision = stored;
+        else if (stored != 0)
+            qWarning("%s remembers no library position", qPrintable(binding.data->windowName));
+        m_window = OpenTableWindow(binding.data->windowName);
+    }
+    TablesOpened(const TablesOpened&) = delete;
+    TablesOpened& operator=(const TablesOpened&) = delete;
+
+    explicit operator bool() const { return !m_window.isNull(); }
+    frmTestTables* get() const { return m_window.data(); }
+    frmTestTables& operator*() const { return *m_window; }
+    frmTestTables* operator->() const { return m_window.data(); }
+
+private:
+    // Declared first: it goes last, closing the window.
+    RegistryWindowsClosedAtScopeEnd m_closes;
+    QPointer<frmTestTables> m_window;
 };

@@ -112,7 +112,9 @@ private slots:
         SimulatedThreePhaseSource();
         SampleFolder lib;
         WriteFile(QDir(lib.path()).filePath("ABD350UserTestLibraries.txt"), "ABD_A350_RevB\r\n");
-        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(A350(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         auto* revisions = w.findChild<QComboBox*>("cmbAirFrame");
         QCOMPARE(revisions->count(), 4);
         QCOMPARE(revisions->currentIndex(), 1);
@@ -145,7 +147,9 @@ private slots:
         ScriptedDialogs dlg;
         SimulatedThreePhaseSource();
         SampleFolder lib;
-        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(A350(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.findChild<QRadioButton*>("optFuncStrobe")->click();  // the trigger column shown
@@ -222,7 +226,9 @@ private slots:
             text += "Header" + QByteArray::number(c + 1) + "=" + headers.at(c).toUtf8() + "\r\n";
         const QString file = lib.dir.filePath("aligned.ini");
         WriteFile(file, text);
-        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(A350(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         // The sample test the window opens on: 19 columns.
         auto* grid = w.findChild<QTableWidget*>("grdSettings");
         QCOMPARE(grid->columnCount(), 19);
@@ -258,7 +264,9 @@ private slots:
         QTemporaryDir other;
         const QString file = other.filePath("three.ini");
         WriteFile(file, HandWrittenSequence(3));
-        frmTestTables w(a350 ? A350() : Do160(), a350 ? lib.path() : do160.path(), nullptr, 1);
+        const TablesOpened wOpened(a350 ? A350() : Do160(), a350 ? lib.path() : do160.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         PaintedMessages painted(w.statusBar());
@@ -292,7 +300,9 @@ private slots:
         gOutputOn = RelayState::Open;
         SampleFolder lib;
         WatchedDialogs dlg;
-        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(A350(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         QVERIFY(w.sequence().rowSequencePath().endsWith("A350B_TCF_Normal.ini"));
         auto* inProgress = w.findChild<QLabel*>("lblTestInProgress");
         auto* listTriggers = w.findChild<QRadioButton*>("optFuncStrobe");
@@ -354,7 +364,9 @@ private slots:
         } boxes;
         boxes.fx = &fx;
         fx.clearLog();
-        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(A350(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         QCOMPARE(fx.log().filter(QRegularExpression("^trac:def ")),
                  (QStringList{"trac:def A350DIST", "trac:def A350CLIP"}));
         QCOMPARE(boxes.order, (QStringList{"box after: trac:def A350DIST",

@@ -232,7 +232,9 @@ private slots:
         SampleFolder lib;
         gReportFolder = lib.dir.filePath("out");
         QDir().mkpath(gReportFolder);
-        frmTestTables w(A350(), lib.path(), nullptr, 0);
+        const TablesOpened wOpened(A350(), lib.path(), 0);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.resize(1264, 752);
         w.show();
         QVERIFY(w.findChild<QRadioButton*>("optTestTable(5)")->isChecked());
@@ -377,7 +379,9 @@ private slots:
         SampleFolder lib;
         gReportFolder = lib.dir.filePath("out");
         QDir().mkpath(gReportFolder);
-        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(A350(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         QVERIFY(w.findChild<QRadioButton*>("optTestTable(0)")->isChecked());
         QCOMPARE(w.findChild<QComboBox*>("cmbTestFrequency")->currentText(), QString("360_Hz"));
@@ -419,7 +423,9 @@ private slots:
         SampleFolder lib;
         gReportFolder = lib.dir.filePath("out");
         QDir().mkpath(gReportFolder);
-        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(A350(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.findChild<QCheckBox*>("chkAutoAcquire")->setChecked(true);
         dlg.answers = {false};
         w.cmdStart_Click();
@@ -455,7 +461,9 @@ private slots:
         });
         SampleFolder lib;
         fx.clearLog();
-        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(A350(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         QVERIFY2(fx.dlg->shown.isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
         QCOMPARE(gFrequency, 400.0f);
         QVERIFY(w.findChild<QRadioButton*>("optTestTable(1)")->isChecked());  // TVF
@@ -520,7 +528,9 @@ private slots:
         });
         SampleFolder lib;
         fx.clearLog();
-        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(A350(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         QVERIFY2(fx.dlg->shown.isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
         auto* list = w.findChild<QComboBox*>("cmbTestFrequency");
         QTEST(list->currentText(), "entry");
@@ -536,7 +546,9 @@ private slots:
                                    "list:shap sin",
                                    "list:ttlt 0;:list:rep 0",
                                    "syst:err? "};
-        QCOMPARE(fx.log(), programmed + defaults);
+        // Then the first activation's error read, as the menu's window
+        // is shown.
+        QCOMPARE(fx.log(), programmed + defaults + QStringList{"syst:err? "});
         QVERIFY(w.close());
     }
 
@@ -551,7 +563,9 @@ private slots:
         fx.src->setThreePhase(true);
         fx.src->withState([](EmulatedSource::State& s) { s.out.frequency = 400; });
         SampleFolder lib;
-        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(A350(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         QVERIFY(w.findChild<QRadioButton*>("optTestTable(5)")->isChecked());
         const int shownBefore = int(fx.dlg->shown.size());
@@ -658,7 +672,9 @@ private slots:
         if (group == int(A350Group::Ldc))
             gOutputMode = OutputMode::Dc;
         SampleFolder lib;
-        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(A350(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.resize(1264, 752);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -737,7 +753,9 @@ private slots:
         ScriptedDialogs dlg;
         SimulatedThreePhaseSource();
         SampleFolder lib;
-        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(A350(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.resize(1264, 752);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -802,7 +820,9 @@ private slots:
         ScriptedDialogs dlg;
         SimulatedThreePhaseSource();
         SampleFolder lib;
-        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(A350(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         auto* widget = w.findChild<QWidget*>(control);
         QVERIFY(widget);
         QCOMPARE(widget->toolTip(), tip);
@@ -832,7 +852,9 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(ini);
         f.close();
-        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(A350(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.resize(1264, 752);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -858,7 +880,9 @@ private slots:
         ScriptedDialogs dlg;
         SimulatedThreePhaseSource();
         SampleFolder lib;
-        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(A350(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.resize(1264, 752);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -922,7 +946,9 @@ private slots:
         list.close();
         QVERIFY(QFile::copy(QDir(lib.path()).filePath("ABD_A350_RevB/A350DIST.abw"),
                             QDir(lib.path()).filePath("ABD_A350_RevB/A350DIST2.abw")));
-        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(A350(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         const QStringList log = fx.log();
         QCOMPARE(log.filter(QRegularExpression("^trac:def ")), (QStringList{"trac:def A350DIST", "trac:def A350DIST2"}));
         QCOMPARE(log.filter(QRegularExpression("^trac:data ")).size(), 1);
@@ -941,7 +967,9 @@ private slots:
         ScriptedDialogs dlg;
         SimulatedThreePhaseSource();
         SampleFolder lib;
-        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(A350(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         QVERIFY(w.findChild<QRadioButton*>("optTestTable(5)")->isChecked());
         QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), QString("A350_B, TCF"));
@@ -1002,7 +1030,9 @@ private slots:
         SimulatedThreePhaseSource();
         SampleFolder lib;
         QVERIFY(QFile::remove(QDir(lib.path()).filePath("ABD_A350_RevB/ABD_A350_Distortion_Limits.ini")));
-        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(A350(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.Form_Activate();
         QVERIFY(!w.limits().ithd);
         QCOMPARE(WidgetText(w, "txtCDistLimit"), QString("n/a"));

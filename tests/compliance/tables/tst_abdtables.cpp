@@ -423,16 +423,24 @@ void TestAbdTables::openingChoosesGroupFromPresentOutput()
     gFrequency = float(hz);
     gOptions[Option::Advanced] = false;
     fx.src->setThreePhase(true);
-    fx.src->withState([hz](EmulatedSource::State& s) { s.out.frequency = hz; });
+    fx.src->withState([hz, mode](EmulatedSource::State& s) {
+        s.out.frequency = hz;
+        // The window as its menu item opens it is activated, and reads the
+        // source's mode back then.
+        s.out.mode = OutputMode(mode) == OutputMode::Dc ? QStringLiteral("DC") : QStringLiteral("AC");
+    });
     SampleFolder lib;
-    frmTestTables w(Abd(), lib.path(), nullptr, 1);
+    const TablesOpened wOpened(Abd(), lib.path(), 1);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     QVERIFY(w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(group))->isChecked());
     QCOMPARE(w.GetSelectedGroupIndex(), group);
     QTEST(w.findChild<QLabel*>("lblTestGroup")->text(), "label");
     auto* list = w.findChild<QComboBox*>("cmbTestFrequency");
     QTEST(list->currentText(), "entry");
     QTEST(list->isEnabled(), "listEnabled");
-    const QStringList freq = fx.log().filter(QRegularExpression("^freq[: ]"));
+    // The frequency commands (the activation's read-back asks only).
+    const QStringList freq = fx.log().filter(QRegularExpression("^freq[: ][^?]*$"));
     if (frequencyCommand.isEmpty())
         QVERIFY2(freq.isEmpty(), qPrintable(freq.join(" | ")));
     else
@@ -553,7 +561,9 @@ void TestAbdTables::goldenTableCSweep()
         s.out.phases[0].current = 4;
     });
     SampleFolder lib;
-    frmTestTables w(Abd(), lib.path(), nullptr, 1);
+    const TablesOpened wOpened(Abd(), lib.path(), 1);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     // The window opens on Table A at 400 Hz; Table C, then 440 Hz, chosen.
     w.findChild<QRadioButton*>("optTestTable(2)")->setChecked(true);
     w.optTestTable_Click(2);
@@ -602,7 +612,9 @@ void TestAbdTables::goldenOpening()
         s.out.phases[0].acVolt = 115;
     });
     SampleFolder lib;
-    frmTestTables w(Abd(), lib.path(), nullptr, 1);
+    const TablesOpened wOpened(Abd(), lib.path(), 1);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
     QCOMPARE(w.GetSelectedGroupIndex(), 0);
     QVERIFY(gWaveAcqPeriod > 0.0f);

@@ -114,7 +114,9 @@ private slots:
         ScriptedDialogs dlg;
         prepareSource(false);
         SampleFolder lib;
-        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(Abd(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         QCOMPARE(w.findChild<QRadioButton*>("optFuncStrobe")->toolTip(),
                  QString("Generate trigger at every list point"));
         QCOMPARE(w.findChild<QRadioButton*>("optTrigOut")->toolTip(),
@@ -154,7 +156,9 @@ private slots:
         gGraphSettings.YScale[0] = 2;
         gGraphSettings.YMaximum[0] = 0;
         SampleFolder lib;
-        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(Abd(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         QCOMPARE(gFrequency, 400.0f);
         for (int p = 0; p < 3; ++p) {
             auto* g = w.findChild<PlotView*>(QString("pegoCurrent(%1)").arg(p));
@@ -184,7 +188,9 @@ private slots:
         ScriptedDialogs dlg;
         prepareSource(true);
         SampleFolder lib;
-        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(Abd(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         const QStringList frames{"fraDispTable", "fraDispWave", "fraDispSpectrum"};
         const QStringList options{"optPhsTable", "optPhsWave", "optPhsSpectrum"};
@@ -247,7 +253,9 @@ private slots:
         prepareSource(true);
         gWaveAcqPeriod = 10.4f;  // N = 256 at 400 Hz
         SampleFolder lib;
-        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(Abd(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         QCOMPARE(w.findChild<QComboBox*>("cmbTestFrequency")->currentText(), QString("400_Hz"));
         const QString voltsBefore = w.findChild<QLabel*>("txtVoltRMS(0)")->text();
         const qsizetype boxes = dlg.shown.size();
@@ -353,7 +361,9 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(table);
         }
-        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(Abd(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.resize(1280, 800);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -377,7 +387,9 @@ private slots:
         FakeClock clock;
         prepareSource(false);
         SampleFolder lib;
-        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(Abd(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         QCOMPARE(w.GetSelectedGroupIndex(), 0);
         int second = 2;
@@ -427,7 +439,9 @@ private slots:
         gOptions[Option::Advanced] = advanced;
         gWaveAcqPeriod = 0;
         SampleFolder lib;
-        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(Abd(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         QTEST(gWaveAcqPeriod, "afterLoad");
         w.cmdUpdateMeas_Click();
         QTEST(gWaveAcqPeriod, "afterMeasurement");
@@ -442,7 +456,9 @@ private slots:
         FakeClock clock;
         prepareSource(false);
         SampleFolder lib;
-        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(Abd(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         gFrequency = 360;
         gWaveAcqPeriod = 0;
@@ -482,7 +498,9 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write("[TABLE_G]\r\nIthd=5.0\r\nIHarmLimit_3=1.5\r\n");
         }
-        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(Abd(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         w.Form_Activate();
         w.cmdUpdateMeas_Click();
@@ -516,7 +534,9 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("[TABLE_G]\r\nIthd=2.0\r\nIHarmLimit_1=100\r\nIHarmLimit_3=1.5\r\n");
         f.close();
-        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(Abd(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         w.Form_Activate();
         w.cmdUpdateMeas_Click();
@@ -548,7 +568,9 @@ private slots:
         FakeClock clock;
         prepareSource(false);
         SampleFolder lib;
-        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(Abd(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         const QString data = lib.path() + "/Reports/MeasData_ABD01008_400_Hz.txt";
         QVERIFY(QDir().mkpath(data));  // a folder where the file should go
         dlg.shown.clear();
@@ -573,7 +595,9 @@ private slots:
         prepareSource(false);
         SampleFolder lib;
         gReportFolder = lib.dir.filePath("out");
-        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(Abd(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         QCOMPARE(w.GetSelectedGroupIndex(), 0);
         QCOMPARE(w.findChild<QComboBox*>("cmbAirFrame")->currentText(), QString("ABD010018_RevE"));
@@ -641,7 +665,9 @@ private slots:
         gFrequency = 440;
         SampleFolder lib;
         gReportFolder = lib.dir.filePath("out");
-        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(Abd(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         // 400 Hz is set first, so the window opens on Table A; Table C chosen.
         QCOMPARE(w.GetSelectedGroupIndex(), 0);
@@ -690,7 +716,9 @@ private slots:
         prepareSource(false);
         SampleFolder lib({"SiteLab"});
         gReportFolder = lib.dir.filePath("out");
-        frmTestTables w(Abd(), lib.path(), nullptr, entry);
+        const TablesOpened wOpened(Abd(), lib.path(), entry);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         QCOMPARE(w.findChild<QComboBox*>("cmbAirFrame")->currentIndex(), entry);
         dlg.inputs.push_back(QString("rev%1").arg(entry));

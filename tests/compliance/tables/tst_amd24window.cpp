@@ -176,7 +176,9 @@ private slots:
         f.write(text.toLatin1());
         f.close();
 
-        frmTestTables w(Amd24(), lib.path(), nullptr, 2);
+        const TablesOpened wOpened(Amd24(), lib.path(), 2);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         w.Form_Activate();
         auto shown = [&w] { return QStringList{WidgetText(w, "txtCDistLimit"), WidgetText(w, "txtCDistResult")}; };
@@ -213,7 +215,9 @@ private slots:
         SimulatedThreePhaseSource();
         gOptions[Option::Advanced] = false;
         SampleFolder lib;
-        frmTestTables w(Amd24(), lib.path(), nullptr, 2);
+        const TablesOpened wOpened(Amd24(), lib.path(), 2);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         w.Form_Activate();
         QVERIFY(w.findChild<QRadioButton*>("optTestTable(1)")->isChecked());
@@ -451,7 +455,9 @@ private slots:
         SampleFolder lib;
         gReportFolder = lib.dir.filePath("out");
         QDir().mkpath(gReportFolder);
-        frmTestTables w(Amd24(), lib.path(), nullptr, 2);
+        const TablesOpened wOpened(Amd24(), lib.path(), 2);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         if (dc) {
             gOutputMode = OutputMode::Dc;
             w.Form_Activate();
@@ -513,7 +519,9 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(userLibraries.toLatin1());
         }
-        frmTestTables w(Amd24(), lib.path(), nullptr, stored);
+        const TablesOpened wOpened(Amd24(), lib.path(), stored);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         auto* list = w.findChild<QComboBox*>("cmbAirFrame");
         QCOMPARE(list->count(), entries);
         QCOMPARE(list->currentText(), selected);
@@ -549,7 +557,9 @@ private slots:
         if (comma)
             gDecimalChar = ',';
         SampleFolder lib;
-        frmTestTables w(Amd24(), lib.path(), nullptr, 2);
+        const TablesOpened wOpened(Amd24(), lib.path(), 2);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         w.Form_Activate();
         QCOMPARE(w.findChild<QComboBox*>("cmbTestFrequency")->currentText(), QString("400_Hz"));
@@ -641,7 +651,9 @@ private slots:
         for (auto& p : gPhaseSettings)
             p.DCVolt = 28;
         SampleFolder lib;
-        frmTestTables w(Amd24(), lib.path(), nullptr, 2);
+        const TablesOpened wOpened(Amd24(), lib.path(), 2);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         w.Form_Activate();
         w.cmdUpdateMeas_Click();
@@ -681,7 +693,9 @@ private slots:
         fx.src->onLine("inst:nsel 3;:volt:ac 115.0", [&fx] { fx.src->pushError(-222, "Data out of range"); });
         SampleFolder lib;
         fx.clearLog();
-        frmTestTables w(Amd24(), lib.path(), nullptr, 2);
+        const TablesOpened wOpened(Amd24(), lib.path(), 2);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.Form_Activate();
         QCOMPARE(fx.dlg->messages(), QStringList{"\r\n-222,\"Data out of range\""});
         QStringList log = fx.log();

@@ -120,7 +120,9 @@ void TestB787Window::runMeasureAndReport()
     SampleFolder lib;
     lib.reportHere();
 
-    frmTestTables w(B787(), lib.path(), nullptr, 1);
+    const TablesOpened wOpened(B787(), lib.path(), 1);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.resize(1280, 900);
     w.show();
     w.Form_Activate();
@@ -217,7 +219,9 @@ void TestB787Window::fileDialogsNameThisStandard()
     ScriptedDialogs dlg;
     threePhaseSimulated();
     SampleFolder lib;
-    frmTestTables w(B787(), lib.path(), nullptr, 2);
+    const TablesOpened wOpened(B787(), lib.path(), 2);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.mnuFOpen_Click();
     w.mnuFSAs_Click();
     QCOMPARE(dlg.shown.size(), 2);
@@ -243,7 +247,9 @@ void TestB787Window::opensInDcMode()
         p.DCVolt = 24;
     SampleFolder lib;
     lib.reportHere();
-    frmTestTables w(B787(), lib.path(), nullptr, 0);
+    const TablesOpened wOpened(B787(), lib.path(), 0);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.Form_Activate();
     QCOMPARE(text(w, "lblTestGroup"), QString("B787A, TYPE1DC"));
     auto* freq = w.findChild<QComboBox*>("cmbTestFrequency");
@@ -286,7 +292,9 @@ void TestB787Window::sweepAndReportBlocks()
     gFrequency = 440;
     SampleFolder lib;
     lib.reportHere();
-    frmTestTables w(B787(), lib.path(), nullptr, 2);
+    const TablesOpened wOpened(B787(), lib.path(), 2);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.Form_Activate();
     auto* freq = w.findChild<QComboBox*>("cmbTestFrequency");
     QCOMPARE(freq->currentText(), QString("440_Hz"));
@@ -381,7 +389,9 @@ void TestB787Window::loadOnEmulatedSource()
     for (QString& m : messages)
         m = m.arg(dist);
     fx.clearLog();
-    frmTestTables w(B787(), lib.path(), nullptr, 1);
+    const TablesOpened wOpened(B787(), lib.path(), 1);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     QCOMPARE(fx.dlg->messages(), messages);
     QCOMPARE(gFrequency, 400.0f);
     QStringList log = fx.log();
@@ -438,7 +448,9 @@ void TestB787Window::limitsByLoadBeforeJudging()
     f.write(text);
     f.close();
 
-    frmTestTables w(B787(), lib.path(), nullptr, 1);
+    const TablesOpened wOpened(B787(), lib.path(), 1);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.Form_Activate();
     QCOMPARE(w.limits().ithdText, QString("10.00"));  // activation: table 2 (one phase: 1)
     w.cmdUpdateMeas_Click();
@@ -465,7 +477,9 @@ void TestB787Window::measurementPageWithoutAdvancedOption()
     threePhaseSimulated();
     gOptions[Option::Advanced] = false;
     SampleFolder lib;
-    frmTestTables w(B787(), lib.path(), nullptr, 1);
+    const TablesOpened wOpened(B787(), lib.path(), 1);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.resize(1280, 800);
     w.show();
     w.Form_Activate();
@@ -492,7 +506,9 @@ void TestB787Window::totalAndUnbalanceCaptions()
     ScriptedDialogs dlg;
     threePhaseSimulated();
     SampleFolder lib;
-    frmTestTables w(B787(), lib.path(), nullptr, 1);
+    const TablesOpened wOpened(B787(), lib.path(), 1);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.resize(1280, 800);
     w.show();
     w.Form_Activate();
@@ -544,7 +560,9 @@ void TestB787Window::reportStatusNamesRevisionsGroup()
     threePhaseSimulated();
     SampleFolder lib;
     lib.reportHere();
-    frmTestTables w(B787(), lib.path(), nullptr, revision);
+    const TablesOpened wOpened(B787(), lib.path(), revision);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.show();
     w.optTestTable_Click(1);
     QCOMPARE(text(w, "lblTestGroup"), QString("B787%1, %2").arg(QChar('A' + revision)).arg(code));
@@ -567,7 +585,9 @@ void TestB787Window::graphSettingsTakePresentCount()
     threePhaseSimulated();
     gFrequency = 360;
     SampleFolder lib;
-    frmTestTables w(B787(), lib.path(), nullptr, 1);
+    const TablesOpened wOpened(B787(), lib.path(), 1);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.show();
     w.Form_Activate();
     w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(2);
@@ -602,7 +622,9 @@ void TestB787Window::autoAcquireKeepsAnUnchangedFrequency()
             p.acVolt = 115;
     });
     SampleFolder lib;
-    frmTestTables w(B787(), lib.path(), nullptr, 1);
+    const TablesOpened wOpened(B787(), lib.path(), 1);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.Form_Activate();
     QCOMPARE(w.findChild<QComboBox*>("cmbTestFrequency")->currentText(), QString("400_Hz"));
     w.findChild<QCheckBox*>("chkAutoAcquire")->setChecked(true);
@@ -632,7 +654,9 @@ void TestB787Window::dcEntryChosenInAcMode()
             p.acVolt = 115;
     });
     SampleFolder lib;
-    frmTestTables w(B787(), lib.path(), nullptr, 1);
+    const TablesOpened wOpened(B787(), lib.path(), 1);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     auto* list = w.findChild<QComboBox*>("cmbTestFrequency");
     QCOMPARE(list->currentText(), QString("400_Hz"));
     fx.clearLog();
@@ -663,7 +687,9 @@ void TestB787Window::groupChoiceKeepsUnsavedEdits()
     ScriptedDialogs dlg;
     threePhaseSimulated();
     SampleFolder lib;
-    frmTestTables w(B787(), lib.path(), nullptr, 1);
+    const TablesOpened wOpened(B787(), lib.path(), 1);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.show();
     auto* steps = w.findChild<QTableWidget*>("grdSettings");
     QVERIFY(w.sequence().rowSequencePath().endsWith("B787B_115VAC_Normal.ini"));
@@ -708,7 +734,9 @@ void TestB787Window::commaWorkstationMeasurement()
         ~CommaWorkstation() { QLocale::setDefault(before); }
     } comma;
     SampleFolder lib;
-    frmTestTables w(B787(), lib.path(), nullptr, 1);
+    const TablesOpened wOpened(B787(), lib.path(), 1);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.show();
     w.Form_Activate();
     w.cmdUpdateMeas_Click();
@@ -745,7 +773,9 @@ void TestB787Window::harmonicGraphAxes()
     gGraphSettings.YScale[0] = 0;
     gGraphSettings.YMaximum[0] = 50;
     SampleFolder lib;
-    frmTestTables w(B787(), lib.path(), nullptr, 1);
+    const TablesOpened wOpened(B787(), lib.path(), 1);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.show();
     auto* graph = w.findChild<PlotView*>("pegoSpectrum(0)");
     QVERIFY(graph->isFixedScale(PlotView::ValueAxis::Left));

@@ -84,7 +84,9 @@ void TestDo160Waveforms::listNamesGoAsTyped()
     QVERIFY(write(rev.filePath("DO160F_WaveformList.txt"), listed.toLatin1() + "\r\n"));
     QVERIFY(write(rev.filePath(listed + ".abw"), flatAbw("0.5")));
     fx.clearLog();
-    frmTestTables w(Do160(), lib.path());
+    const TablesOpened wOpened(Do160(), lib.path());
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
     // The whole opening: the load frequency, the library's waveforms, the
     // error queue, the list defaults and the capture settings.
@@ -100,7 +102,13 @@ void TestDo160Waveforms::listNamesGoAsTyped()
                                              "sens:swe:tint 1.04e-05",
                                              "sens:swe:tint? ",
                                              "sens:swe:offs 0"};
-    QCOMPARE(fx.log(), expected);
+    const QStringList log = fx.log();
+    QCOMPARE(log.mid(0, expected.size()), expected);
+    // Then the activation, as the menu item's window has it: the source's
+    // set-up read back, which changes nothing there.
+    for (const QString& line : log.mid(expected.size()))
+        QVERIFY2(line.contains('?') || line.startsWith("inst:nsel ") || line.startsWith("inst:coup "),
+                 qPrintable(line));
 }
 
 QTEST_MAIN(TestDo160Waveforms)

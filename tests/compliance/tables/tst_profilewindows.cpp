@@ -294,7 +294,9 @@ void TestProfileWindows::revisionRules()
     threePhaseSource();
     {
         FixtureFolder lib("MS704");
-        frmTestTables w(Ms704(), lib.path(), nullptr, 5);
+        const TablesOpened wOpened(Ms704(), lib.path(), 5);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         QCOMPARE(captions(w).mid(2, 3), (QStringList{"SVF: 115V/360-800 Hz VF AC 1 Phs",
                                                      "TVF: 115V/360-800 Hz VF AC 3 Phs", "SXF: 115V/60 Hz CF AC 1 Phs"}));
         w.cmbAirFrame_Click(0);  // RevA: no variable-frequency groups, no HDC
@@ -308,7 +310,9 @@ void TestProfileWindows::revisionRules()
     }
     {
         FixtureFolder lib("B787");
-        frmTestTables w(tables::B787(), lib.path(), nullptr, 1);
+        const TablesOpened wOpened(tables::B787(), lib.path(), 1);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         QCOMPARE(captions(w).at(1), QString("AC: 235V / 360 - 800 Hz VF"));
         w.cmbAirFrame_Click(0);
         const QStringList a = captions(w);
@@ -327,7 +331,9 @@ void TestProfileWindows::operatorLimitsTable()
     gInterfaceType = LinkKind::None;
     threePhaseSource();
     FixtureFolder lib("A350");
-    frmTestTables w(tables::A350(), lib.path(), nullptr, 1);
+    const TablesOpened wOpened(tables::A350(), lib.path(), 1);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.Form_Activate();
     QCOMPARE(w.limits().ithdText, QString("10.0"));
     auto* tbl8 = w.findChild<QRadioButton*>("optDistTable(8)");
@@ -418,7 +424,9 @@ void TestProfileWindows::abortRestoresWhenTicked()
     ListFixture fx;
     emulatedThreePhaseSource(fx);
     FixtureFolder lib(standard);
-    frmTestTables w(bindingOf(standard), lib.path(), nullptr, stored);
+    const TablesOpened wOpened(bindingOf(standard), lib.path(), stored);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     QCOMPARE(w.findChild<QCheckBox*>("chkReturnSteady")->isChecked(), ticked);
     bool aborted = false;
     connect(w.statusBar(), &QStatusBar::messageChanged, &w, [&](const QString& m) {
@@ -464,9 +472,10 @@ void TestProfileWindows::closedInsideStopsWait()
     };
     const auto stopAndClose = [&](bool closeInside) {
         Seen seen;
-        QPointer<frmTestTables> w = new frmTestTables(bindingOf(standard), lib.path(), nullptr, stored);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->show();
+        const TablesOpened opened(bindingOf(standard), lib.path(), stored);
+        QPointer<frmTestTables> w = opened.get();
+        if (!w)
+            return seen;
         QTest::qWait(50);
         bool inStop = false;
         connect(w.data(), &QObject::destroyed, this, [&] { seen.deletedInside = inStop; });
@@ -539,7 +548,9 @@ void TestProfileWindows::ownTextsAndDefaults()
         lib = std::make_unique<QTemporaryDir>();
         CopyFolderTree(QFINDTESTDATA("fixtures/" + standard), lib->path());
     }
-    frmTestTables w(standard == "DO160" ? Do160() : bindingOf(standard), lib->path(), nullptr, stored);
+    const TablesOpened wOpened(standard == "DO160" ? Do160() : bindingOf(standard), lib->path(), stored);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     QTEST(w.findChild<QGroupBox*>("fraTableSelect")->title(), "frame");
     QCOMPARE(QStringList({w.findChild<QPushButton*>("cmdUpdateMeas")->text(),
                           w.findChild<QPushButton*>("cmdAutoAcquire")->text(),
@@ -663,7 +674,9 @@ void TestProfileWindows::everyGroupOnShippedLibraries()
         threePhaseSource();
         if (dc)
             gOutputMode = OutputMode::Dc;
-        frmTestTables w(binding, QString(), nullptr, revision);
+        const TablesOpened wOpened(binding, QString(), revision);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         QCOMPARE(QDir(w.revision().folder()), QDir(folder));
         for (int g = 0; g < p.groups.size(); ++g) {
@@ -715,7 +728,9 @@ void TestProfileWindows::sameRevisionChosenAgain()
     QFETCH(bool, reloads);
     ShippedLibrarySetup setup;
     const ProfileBinding b = bindingOf(standard);
-    frmTestTables w(b, QString(), nullptr, b.data->revisionEntry);
+    const TablesOpened wOpened(b, QString(), b.data->revisionEntry);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.show();
     const StructureTable& t = w.testTable().table();
     int second = 2;
@@ -764,7 +779,9 @@ void TestProfileWindows::measurementPageWithoutAdvancedOption()
         shipped.emplace(b.data->builtInRevisions);
     else
         fixture.emplace(standard);
-    frmTestTables w(b, shipped ? shipped->path() : fixture->path(), nullptr, b.data->revisionEntry);
+    const TablesOpened wOpened(b, shipped ? shipped->path() : fixture->path(), b.data->revisionEntry);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.resize(1280, 800);
     w.show();
     w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(2);
@@ -819,7 +836,9 @@ void TestProfileWindows::dataFileReadBack()
     // The shipped sample library (its DC groups too), copied.
     const ProfileBinding b = bindingOf(standard);
     SampleLibraryCopy lib(b.data->builtInRevisions);
-    frmTestTables w(b, lib.path(), nullptr, b.data->revisionEntry);
+    const TablesOpened wOpened(b, lib.path(), b.data->revisionEntry);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.cmdUpdateMeas_Click();
     QDirIterator it(lib.path(), {"MeasData_*.txt"}, QDir::Files, QDirIterator::Subdirectories);
     QVERIFY(it.hasNext());
@@ -894,7 +913,9 @@ void TestProfileWindows::unbalanceBoxColours()
     gPhaseSettings[1].CurrLimit = gPhaseSettings[2].CurrLimit = float(limitBC);
     const ProfileBinding b = bindingOf(standard);
     SampleLibraryCopy lib(b.data->builtInRevisions);
-    frmTestTables w(b, lib.path(), nullptr, b.data->revisionEntry);
+    const TablesOpened wOpened(b, lib.path(), b.data->revisionEntry);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.cmdUpdateMeas_Click();
     auto* box = w.findChild<QLabel*>("txtPowerLev(3)");
     QCOMPARE(box->text(), text);
@@ -923,7 +944,9 @@ void TestProfileWindows::singlePhaseKeepsTheGroup()
     threePhaseSource();
     FixtureFolder lib(standard);
     const ProfileBinding b = bindingOf(standard);
-    frmTestTables w(b, lib.path(), nullptr, b.data->revisionEntry);
+    const TablesOpened wOpened(b, lib.path(), b.data->revisionEntry);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.show();
     auto* option = w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(group));
     QVERIFY(option);
@@ -964,7 +987,9 @@ void TestProfileWindows::stepGridHeadingsWhole()
     gInterfaceType = LinkKind::None;
     threePhaseSource();
     FixtureFolder lib(standard);
-    frmTestTables w(bindingOf(standard), lib.path(), nullptr, revision);
+    const TablesOpened wOpened(bindingOf(standard), lib.path(), revision);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.resize(1280, 800);
     w.show();
     dlg.files = {sequence.startsWith('@') ? QDir(paths::programFolder()).filePath(sequence.mid(1))
@@ -1013,7 +1038,9 @@ void TestProfileWindows::selectionPageAt1280x800()
     if (dc)
         gOutputMode = OutputMode::Dc;
     const ProfileBinding binding = TableProfiles().at(profile);
-    frmTestTables w(binding, QString(), nullptr, binding.data->revisionEntry);
+    const TablesOpened wOpened(binding, QString(), binding.data->revisionEntry);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.resize(1264, 752);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -1073,8 +1100,12 @@ void TestProfileWindows::fileDialogsKeepTheirOwnFolder()
     threePhaseSource();
     FixtureFolder ms("MS704");
     FixtureFolder abd("ABD");
-    frmTestTables m(Ms704(), ms.path(), nullptr, 5);
-    frmTestTables a(tables::Abd(), abd.path(), nullptr, 1);
+    const TablesOpened mOpened(Ms704(), ms.path(), 5);
+    QVERIFY(mOpened);
+    frmTestTables& m = *mOpened;
+    const TablesOpened aOpened(tables::Abd(), abd.path(), 1);
+    QVERIFY(aOpened);
+    frmTestTables& a = *aOpened;
     const QString msFolder = QDir(ms.path()).filePath("MS704_RevF");
     const QString opened = QDir(msFolder).filePath("MS704F_TAC_Steps.ini");
     dlg.shown.clear();
@@ -1117,7 +1148,9 @@ void TestProfileWindows::waveformListsTopUp()
     gWaveformNames[2] = "CSINE";
     gWaveformLast = 2;
     FixtureFolder lib(standard);
-    frmTestTables w(bindingOf(standard), lib.path(), nullptr, stored);
+    const TablesOpened wOpened(bindingOf(standard), lib.path(), stored);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     auto* list = w.findChild<QComboBox*>("cmbWaveform(1)");
     QCOMPARE(list->count(), 3);
     gWaveformNames[3] = "MYWAVE";
@@ -1152,6 +1185,7 @@ void TestProfileWindows::linkCellsOpenTheirWindow()
     TestTableProfile p = A350Profile();
     p.link.column = 3;  // the fixture table is narrower than the shipped ones
     p.groups[5].linkRow = 1;
+    // A profile of the test's own, which no menu item opens: built here.
     frmTestTables w({&p, &A350Hooks()}, lib.path(), nullptr, 1);
     QVERIFY(w.findChild<QRadioButton*>("optTestTable(5)")->isChecked());
     auto* table = w.findChild<QTableWidget*>("grdTestNumbers");
@@ -1261,7 +1295,9 @@ void TestProfileWindows::openingRules()
     QTemporaryDir user;
     qputenv("TORVIMO_DATA_DIR", user.path().toLocal8Bit());
     fx.clearLog();
-    frmTestTables w(bindingOf(standard), QString(), nullptr, stored);
+    const TablesOpened wOpened(bindingOf(standard), QString(), stored);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     qunsetenv("TORVIMO_DATA_DIR");
     QFETCH(int, group);
     QVERIFY(w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(group))->isChecked());
@@ -1269,7 +1305,8 @@ void TestProfileWindows::openingRules()
     auto* list = w.findChild<QComboBox*>("cmbTestFrequency");
     QTEST(list->currentText(), "entry");
     QTEST(list->isEnabled(), "listEnabled");
-    QTEST(fx.log().filter(QRegularExpression("^freq")), "sent");
+    // The frequency commands (the activation's read-back only asks).
+    QTEST(fx.log().filter(QRegularExpression("^freq[^?]*$")), "sent");
     for (const auto& s : fx.dlg->shown)
         QVERIFY2(s.kind != "question" && !s.text.contains("Load FAILED"), qPrintable(s.text));
 }
@@ -1281,10 +1318,14 @@ void TestProfileWindows::reportRecordAtLoad()
     gInterfaceType = LinkKind::None;
     threePhaseSource();
     FixtureFolder lib("ABD");
-    frmTestTables w(tables::Abd(), lib.path(), nullptr, 1);
+    const TablesOpened wOpened(tables::Abd(), lib.path(), 1);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     QVERIFY(w.reportRecord().TestResult.isEmpty());
     FixtureFolder ms("MS704");
-    frmTestTables m(Ms704(), ms.path(), nullptr, 5);
+    const TablesOpened mOpened(Ms704(), ms.path(), 5);
+    QVERIFY(mOpened);
+    frmTestTables& m = *mOpened;
     QCOMPARE(m.reportRecord().TestResult, QString("No Test Selected"));
 }
 
@@ -1325,6 +1366,7 @@ void TestProfileWindows::userDataFrameFollowsTheBottom()
     TestTableProfile p = *shipped.data;
     if (twips >= 0)
         p.userDataTopTwips = twips;
+    // A profile of the test's own, which no menu item opens: built here.
     auto w = std::make_unique<frmTestTables>(ProfileBinding{&p, shipped.hooks}, lib.path(), nullptr, 1);
     w->show();
     auto* frame = w->findChild<QWidget*>("fraUserData");
@@ -1376,7 +1418,9 @@ void TestProfileWindows::editMenuAndFailedPrint()
                        lib.filePath("DO160_RevF"));
     else
         CopyFolderTree(QFINDTESTDATA("fixtures/" + standard), lib.path());
-    frmTestTables w(bindingOf(standard), lib.path(), nullptr, stored);
+    const TablesOpened wOpened(bindingOf(standard), lib.path(), stored);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
 
     QMenu* edit = nullptr;
     for (QAction* a : w.menuBar()->actions())
@@ -1422,7 +1466,9 @@ void TestProfileWindows::failedSaveAsIsTold()
     gInterfaceType = LinkKind::None;
     threePhaseSource();
     FixtureFolder lib(standard);
-    frmTestTables w(bindingOf(standard), lib.path(), nullptr, stored);
+    const TablesOpened wOpened(bindingOf(standard), lib.path(), stored);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.show();
     w.Form_Activate();
     QVERIFY(w.sequence().grid().rowCount() > 0);
@@ -1463,7 +1509,9 @@ void TestProfileWindows::placesTheTemplateLacksToldAsMet()
     gInterfaceType = LinkKind::None;
     threePhaseSource();
     FixtureFolder lib(standard);
-    frmTestTables w(bindingOf(standard), lib.path(), nullptr, stored);
+    const TablesOpened wOpened(bindingOf(standard), lib.path(), stored);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.show();
     w.Form_Activate();
     w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(1);
@@ -1516,7 +1564,9 @@ void TestProfileWindows::dcEntryRunsNested()
     emulatedThreePhaseSource(fx);
     gOptions[Option::Advanced] = false;
     FixtureFolder lib(standard);
-    frmTestTables w(bindingOf(standard), lib.path(), nullptr, stored);
+    const TablesOpened wOpened(bindingOf(standard), lib.path(), stored);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     auto* list = w.findChild<QComboBox*>("cmbTestFrequency");
     list->setEnabled(true);
     fx.clearLog();

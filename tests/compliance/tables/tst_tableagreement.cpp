@@ -111,7 +111,9 @@ struct Window {
     FakeClock clock;
     Standard std;
     std::unique_ptr<Library> lib;
-    std::unique_ptr<frmTestTables> w;
+    // As the menu item opens it; closed through the close path at the end.
+    std::optional<TablesOpened> opened;
+    QPointer<frmTestTables> w;
 
     explicit Window(const QString& name) : std(standard(name))
     {
@@ -119,8 +121,10 @@ struct Window {
         SimulatedThreePhaseSource();
         gFrequency = float(std.frequency);
         lib = std::make_unique<Library>(std);
-        w = std::make_unique<frmTestTables>(bindingOf(name), lib->path(), nullptr, std.storedRevision);
-        w->show();
+        opened.emplace(bindingOf(name), lib->path(), std.storedRevision);
+        w = opened->get();
+        if (!w)
+            qFatal("the menu's opener did not open %s", qPrintable(name));
         w->Form_Activate();
     }
     QString text(const QString& name) const { return WidgetText(*w, qPrintable(name)); }

@@ -57,10 +57,11 @@ struct Library {
     }
 };
 
-frmTestTables* newWindow(const QString& standard, const Library& lib)
+// The standard's window as its menu item opens it, on the library.
+std::unique_ptr<TablesOpened> openWindow(const QString& standard, const Library& lib)
 {
     const ProfileBinding b = TableProfileOf(standard);
-    return new frmTestTables(b, lib.path(), nullptr, b.data->revisionEntry);
+    return std::make_unique<TablesOpened>(b, lib.path(), b.data->revisionEntry);
 }
 
 void addStandardRows()
@@ -113,7 +114,9 @@ private slots:
         QFETCH(bool, phaseColumns);
         ScriptedDialogs dlg;
         Library lib(standard);
-        std::unique_ptr<frmTestTables> w(newWindow(standard, lib));
+        const std::unique_ptr<TablesOpened> window = openWindow(standard, lib);
+        QVERIFY(*window);
+        frmTestTables* const w = window->get();
         const QStringList captions{labelText(*w, "lblInrush"), labelText(*w, "lblCurrDistortion"),
                                    labelText(*w, "lblVoltDistortion"), labelText(*w, "lblFreq"),
                                    labelText(*w, "lblPhase(0)"), labelText(*w, "lblPhase(1)"),
@@ -158,7 +161,9 @@ private slots:
         FakeClock clock;
         ScriptedDialogs dlg;
         Library lib(standard);
-        std::unique_ptr<frmTestTables> w(newWindow(standard, lib));
+        const std::unique_ptr<TablesOpened> window = openWindow(standard, lib);
+        QVERIFY(*window);
+        frmTestTables* const w = window->get();
         QVERIFY(lib.dataFiles().isEmpty());
         dlg.shown.clear();
         gFrequency = 0;
@@ -198,7 +203,9 @@ private slots:
         FakeClock clock;
         ScriptedDialogs dlg;
         Library lib(standard);
-        std::unique_ptr<frmTestTables> w(newWindow(standard, lib));
+        const std::unique_ptr<TablesOpened> window = openWindow(standard, lib);
+        QVERIFY(*window);
+        frmTestTables* const w = window->get();
         const QString loaded = labelText(*w, "lblProgressTest");
         QVERIFY2(!loaded.endsWith("/ 000:00:00:00"), qPrintable(loaded));
         const QString startedBefore = w->reportRecord().TimeStarted;
@@ -223,7 +230,9 @@ private slots:
         FakeClock clock;
         ScriptedDialogs dlg;
         Library lib(standard);
-        std::unique_ptr<frmTestTables> w(newWindow(standard, lib));
+        const std::unique_ptr<TablesOpened> window = openWindow(standard, lib);
+        QVERIFY(*window);
+        frmTestTables* const w = window->get();
         w->show();
         StructureTable t;
         t.grid = CellGrid(1, 3);
@@ -284,7 +293,9 @@ private slots:
                     "Volt_B=115.0\r\nVSlew_B=MAX\r\nWave_B=SINE\r\nVolt_C=115.0\r\nVSlew_C=MAX\r\nWave_C=SINE\r\n"
                     "Dwell=0.5\r\nLoop=1\r\nDescription=fine\r\n");
         }
-        std::unique_ptr<frmTestTables> w(newWindow(standard, lib));
+        const std::unique_ptr<TablesOpened> window = openWindow(standard, lib);
+        QVERIFY(*window);
+        frmTestTables* const w = window->get();
         w->show();
         fx.dlg->files = {seq};
         w->mnuFOpen_Click();
@@ -337,7 +348,9 @@ private slots:
         gReportFolder = QDir(lib.path()).filePath("out");
         QDir().mkpath(gReportFolder);
         gFileNamePrompt = ReportNaming::Automatic;
-        std::unique_ptr<frmTestTables> w(newWindow(standard, lib));
+        const std::unique_ptr<TablesOpened> window = openWindow(standard, lib);
+        QVERIFY(*window);
+        frmTestTables* const w = window->get();
         w->show();
         const QString atOpen = w->sequence().rowSequencePath();
         QVERIFY(!atOpen.isEmpty());
