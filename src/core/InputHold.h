@@ -11,7 +11,10 @@ class QWidget;
 // setting typed while a run's query waits is taken after it. The exception
 // is the control that stops a run (MarkRunStop), a window's close box and
 // Escape: while a run goes on, their input goes through at once, so Abort,
-// Stop, close and Escape cut a wait short.
+// Stop, close and Escape cut a wait short. A menu title goes through with
+// them to open its menu, unless other input is held before it (that input
+// keeps its turn); a click while a menu is open is that menu's, wherever
+// on the screen it lands.
 //
 // Held input is handed on as it came: a click where it was made (so the
 // item of a menu whose title was clicked in the same wait lands on that

@@ -838,8 +838,9 @@ void TestFirmwareWindows::wordReportBeforeAnyRun()
         QCOMPARE(fx.dlg->shown.first().text,
                  first + "\r\nThe nominal frequency \"\" is not a number.");
     }
-    // The empty result was filled in as the report writes it.
-    QCOMPARE(w->run->info.TestResult, QString("User Abort"));
+    // The report writes a copy of the record: the record itself keeps its
+    // empty result (no run), as before the Print.
+    QCOMPARE(w->run->info.TestResult, QString());
     QVERIFY(child<QPushButton>(*w, "cmdPrint")->isEnabled());
 }
 
