@@ -214,6 +214,9 @@ inline void HarmonicLog(Bench& b, RunSeen& seen, qsizetype& start)
     gSenseCoupDC = SenseCoupling::Ac;
     gOutputOn = RelayState::Closed;
     LogSettingRec& rec = HarmonicLogOfPhaseA(b.files.filePath("harm.txt"));
+    // The file the log opens at its start (the settings may change
+    // meanwhile: the log keeps writing where it began, in its first form).
+    const QString logFile = rec.FileName;
     const auto w = OpenRunOnWindow<frmHMeas>(QStringLiteral("frmHMeas"));
     QVERIFY_OPENED_BY_REGISTRY(w.get());
     RunWindows() = {w.get()};
@@ -223,7 +226,7 @@ inline void HarmonicLog(Bench& b, RunSeen& seen, qsizetype& start)
     StopAtPoll stop(b, start, QStringLiteral("inst:nsel 1;:meas:arr:volt:harm?"), 4, [&] { w->mnuMLog_Click(); });
     w->mnuMLog_Click();
     QTRY_VERIFY_WITH_TIMEOUT(!w->isLogging(), 30000);
-    seen.record = w->StatusBar1->currentMessage() + " | log lines' fields " + LineShape(rec.FileName);
+    seen.record = w->StatusBar1->currentMessage() + " | log lines' fields " + LineShape(logFile);
     rec = LogSettingRec();
     w->hide();
 }

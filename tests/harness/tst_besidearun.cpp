@@ -43,6 +43,16 @@ QStringList MenuItems(frmMain& w)
     return out;
 }
 
+// The rows this test entry takes (TORVIMO_BESIDE_SHARE "k/n": every n-th
+// item from the k-th on, so a run kind whose rows take long is spread over
+// entries that run side by side); all when not given.
+bool InThisShare(qsizetype index)
+{
+    const QList<QByteArray> share = qgetenv("TORVIMO_BESIDE_SHARE").split('/');
+    const int k = share.value(0).toInt(), n = share.value(1).toInt();
+    return n <= 0 || index % n == k - 1;
+}
+
 }  // namespace
 
 class TestBesideARun : public QObject {
@@ -63,8 +73,11 @@ private slots:
         QTest::addColumn<QString>("item");
         Bench b;
         QVERIFY(b.ready);
-        for (const QString& item : MenuItems(*b.main))
-            QTest::addRow("%s beside the %s", qPrintable(item), qPrintable(RunName(RunOfThisProgram()))) << item;
+        const QStringList items = MenuItems(*b.main);
+        for (qsizetype i = 0; i < items.size(); ++i)
+            if (InThisShare(i))
+                QTest::addRow("%s beside the %s", qPrintable(items.at(i)), qPrintable(RunName(RunOfThisProgram())))
+                    << items.at(i);
     }
     void anItemPickedDuringARunSendsNothingInIt()
     {
