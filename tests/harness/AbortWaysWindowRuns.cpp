@@ -73,6 +73,12 @@ void runInWindow(AbortBench& b, AbortSeen& seen, QWidget* window, Way way, const
     b.src().clearLog();
     b.dlg().answers = {true, true, true};
     PressWhen press(r.ready, [&] {
+        // At a moment before the run has closed the relay its Off is off:
+        // no way out there.
+        if (gMoment.active && way == Way::Off && !button(w, "cmdOutputOff")->isEnabled()) {
+            seen.noWayOut = QStringLiteral("the relay button is off at this line: the relay is not closed yet");
+            return;
+        }
         b.mark();
         b.dlg().answers = {true, true};  // Off, the close: the run is aborted
         pressIn(w, way, r.stop, r.menu);
@@ -138,6 +144,17 @@ void switchingWindow(Stage stage, Way way, AbortSeen& seen)
     const RowWindowsClosedAtEnd closed;
     auto* w = SwitchingWindow();
     QVERIFY_OPENED_BY_REGISTRY(w);
+    // Each row's transient ends with an abort and an error read: the run's
+    // own end is the last row's (the moment table).
+    gMoment.atLastStage = [w] {
+        const auto* preview = w->findChild<QLabel*>(QStringLiteral("lblPreViewNo"));
+        return w->test.ran() && preview &&
+               preview->text().section(' ', 0, 4) ==
+                   "Graph preview = Row " + QString::number(w->test.ran()->values.rows.size());
+    };
+    struct Forget {
+        ~Forget() { gMoment.atLastStage = {}; }
+    } forget;
     runInWindow(b, seen, w, way,
                 {Received(b.src(), "trig:stat?"), Received(b.src(), "trig:stat?"), "cmdAbort", "mnuRAbort",
                  [w] { w->cmdStart_Click(); }, [w] { return w->test.record().info.TestResult; },

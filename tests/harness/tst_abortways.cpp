@@ -365,12 +365,20 @@ QList<Way> momentWays(const AbortRow& r)
 // The stage a row's run is set up for in the moment column: the one whose
 // press comes last in the run (the moments are the lines before it). The
 // IEC window's Abort is off in its pre-test delay: its run without one.
+// A window's row of the queued-error column only takes its stages there.
 Stage momentStage(const AbortRow& r)
 {
     if (r.run == iec)
         return Stage::Measurement;
-    Stage last = r.stages.first();
-    for (Stage s : r.stages)
+    QList<Stage> stages = r.stages;
+    if (stages.isEmpty())
+        for (const QueuedRow& q : queuedRows())
+            if (q.name == r.name)
+                stages = q.stages;
+    if (stages.isEmpty())
+        return Stage::BetweenSteps;
+    Stage last = stages.first();
+    for (Stage s : stages)
         if (s != Stage::AfterAReading && int(s) > int(last))
             last = s;
     return last;
@@ -384,7 +392,8 @@ bool endsByItself(const AbortRow& r)
 {
     return r.run == sequencer || r.run == sequencerShortDwell || r.run == tableDo160 || r.run == switchingRun ||
            r.run == modulation || r.run == measurementCalibration || r.run == hfCalibration ||
-           r.run == outputCheck || r.run == macro;
+           r.run == outputCheck || r.run == macro || r.run == tableDo160Window || r.run == switchingWindow ||
+           r.run == transientListWindow;
 }
 
 // The commands (no query, no probe) among a case's lines up to its moment,

@@ -303,7 +303,12 @@ void SwitchingTest::CheckSourceError()
     // A press that comes while these lines go out finds the closing steps
     // under way: they are not sent twice.
     const QScopedValueRollback checking(m_checking, true);
-    m_view.setAbortEnabled(false);
+    // Between a run's rows Abort stays live: pressed while a row's abort
+    // and error read go out it ends the run before the next row (endRun
+    // finds these lines under way). Idle, the button waits for its lines.
+    const bool idle = !m_running;
+    if (idle)
+        m_view.setAbortEnabled(false);
     m_view.setStartEnabled(true);
     SendCommand(0, "abort");
     DelayMs(200);
@@ -316,7 +321,8 @@ void SwitchingTest::CheckSourceError()
             m_errorText = errors;
         endWith(RunEnd::SourceError);
     }
-    m_view.setAbortEnabled(true);
+    if (idle)
+        m_view.setAbortEnabled(true);
 }
 
 void SwitchingTest::abort()
