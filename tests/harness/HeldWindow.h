@@ -9,12 +9,15 @@
 inline void LetGoOfWindow(QWidget* window)
 {
     QPointer<QWidget> w(window);
-    if (w && !OpenedByRegistry(w))
+    if (!w)
+        return;
+    if (!OpenedByRegistry(w)) {
         delete w.data();
-    if (w && w->isVisible())
+        return;
+    }
+    if (w->isVisible())
         w->close();
-    CloseWindowsTheRegistryOpened();
-    QTest::qWaitFor([&] { return !w || !w->isVisible(); }, 5000);
+    QTest::qWaitFor([&] { return !w || (!w->isVisible() && !RegistryWindowsAwaitDeletion()); }, 5000);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

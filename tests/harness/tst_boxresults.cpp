@@ -13,6 +13,7 @@
 //   is sent under: nothing while the box is open, No (Cancel) changes
 //   nothing, Yes (the name) shows once it has closed.
 // - The bus monitor's Save and the main window's clip level question.
+#include "HeldWindow.h"
 #include "FileWindows.h"
 #include <core/BusTrace.h>
 #include <core/SourceState.h>
@@ -25,6 +26,9 @@
 #include <support/MainWindowFixture.h>
 #include <support/ProgramSnapshot.h>
 #include <waveforms/WaveformRegisters.h>
+#include <measurement/MeasurementWindows.h>
+#include <measurement/TraceWindows.h>
+#include <waveforms/WaveformWindows.h>
 #include <waveforms/frmArb.h>
 #include <waveforms/frmHarmgen.h>
 #include <QComboBox>
@@ -105,11 +109,12 @@ QString Differences(const QMap<QString, QString>& a, const QMap<QString, QString
     return out.join('\n');
 }
 
-// A window the program keeps one of: gone with the row's last hold, unless
-// it went by itself.
+// A window the program keeps one of, opened as its menu opens it: closed
+// through the registry's close path with the row's last hold, unless it
+// went by itself.
 template <class W> std::shared_ptr<W> OneWindow(W* w)
 {
-    return std::shared_ptr<W>(w, [kept = QPointer<W>(w)](W*) { delete kept.data(); });
+    return std::shared_ptr<W>(w, [kept = QPointer<W>(w)](W*) { LetGoOfWindow(kept.data()); });
 }
 
 // The windows with a file of their own besides those the file tests share:
@@ -123,7 +128,7 @@ const std::vector<filewindows::Row>& moreFileRows()
              gAcVoltLimitHigh = 300;
              gAcVoltLimitLow = 150;
              gWaveData.fill(0);
-             std::shared_ptr<frmArb> w = OneWindow(frmArb::open());
+             std::shared_ptr<frmArb> w = OneWindow(OpenAsTheMenuDoes<frmArb>("frmArb"));
              Window win;
              win.widget = w;
              win.open = [w] { w->cmdLoad_Click(); };
@@ -140,7 +145,7 @@ const std::vector<filewindows::Row>& moreFileRows()
          [] {
              gAcVoltLimitHigh = 300;
              gAcVoltLimitLow = 150;
-             std::shared_ptr<frmHarmgen> w = OneWindow(frmHarmgen::open());
+             std::shared_ptr<frmHarmgen> w = OneWindow(OpenAsTheMenuDoes<frmHarmgen>("frmHarmgen"));
              Window win;
              win.widget = w;
              win.open = [w] { w->cmdLoad_Click(); };
@@ -154,7 +159,7 @@ const std::vector<filewindows::Row>& moreFileRows()
          {}, {}, filewindows::NewFile::None},
         {"harmonic data", "good.hmd",
          [] {
-             auto w = std::make_shared<frmHMeas>();
+             std::shared_ptr<frmHMeas> w = OneWindow(OpenAsTheMenuDoes<frmHMeas>("frmHMeas"));
              Window win;
              win.widget = w;
              win.open = [w] { w->mnuFOpen_Click(); };
@@ -171,7 +176,7 @@ const std::vector<filewindows::Row>& moreFileRows()
              // The file holds the traces of three phases.
              gOutputMode = OutputMode::Ac;
              gThreePhase = PhaseMode::Three;
-             auto w = std::make_shared<frmTMeas>();
+             std::shared_ptr<frmTMeas> w = OneWindow(OpenAsTheMenuDoes<frmTMeas>("frmTMeas"));
              w->Form_Activate();
              Window win;
              win.widget = w;
@@ -308,7 +313,13 @@ class TestBoxResults : public QObject, MainWindowFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { useDataDir(); }
+    void initTestCase()
+    {
+        useDataDir();
+        RegisterWaveformWindows();
+        RegisterMeasurementWindows();
+        RegisterTraceWindows();
+    }
     void init()
     {
         setUpMainWindow(false);
@@ -317,6 +328,7 @@ private slots:
     void cleanup()
     {
         setDialogs(dlg.get());
+        CloseWindowsTheRegistryOpened();
         tearDownMainWindow();
     }
 

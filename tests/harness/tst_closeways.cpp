@@ -5,6 +5,7 @@
 // whether the window went and what the run recorded must be the same for
 // every way as for the close box. And when the program ends, no window's
 // closing question comes after the shut-down.
+#include "HeldWindow.h"
 #include <QtTest>
 #include <QAction>
 #include <QDialog>
@@ -215,6 +216,7 @@ class TestCloseWays : public QObject, CalFixture {
 
     void cleanupState()
     {
+        CloseWindowsTheRegistryOpened();
         dlg.reset();
         tearDownCal();
     }
@@ -300,22 +302,16 @@ private slots:
         for (Way way : {Way::CloseBox, Way::Escape, Way::Exit}) {
             cleanupState();
             prepare();
-            std::unique_ptr<frmFirmwareTest> w;
+            Held<frmFirmwareTest> w(OpenAsTheMenuDoes<frmFirmwareTest>(window));
+            QVERIFY2(w, "the menu did not open the window");
             int group = 0;
-            if (window == "frmRTCA") {
-                w = std::make_unique<frmRTCA>();
-            } else if (window == "frmMil704") {
-                w = std::make_unique<frmMil704>();
-            } else {
-                auto ms = std::make_unique<frmMS704>();
+            if (auto* ms = qobject_cast<frmMS704*>(w.get())) {
                 ms->ms().limitsPath = QFINDTESTDATA("../../resources/MS704_Distortion_Limits.ini");
                 auto* run = static_cast<Ms704Run*>(ms->run.get());
                 run->reportsFolder = folder.path();
                 run->durationsPath = QFINDTESTDATA("../../resources/MS704_Durations.ini");
-                w = std::move(ms);
                 group = 2;
             }
-            w->show();
             QVERIFY(QTest::qWaitForWindowActive(w.get()));
             w->selection.box(group, 0).value = 1;
             w->refreshFromSelection();
@@ -323,16 +319,20 @@ private slots:
             dlg->shown.clear();
             // The way out is taken during the first test's countdown.
             Watchdog watchdog(300, [&w] {
-                if (!w->isVisible() && w->run->running())
+                if (w && !w->isVisible() && w->run->running())
                     w->cmdAbort_Click();
             });
             QTimer::singleShot(0, w.get(), [&w, &watchdog, way] {
                 leave(w.get(), way);
                 watchdog.start();
             });
+            QString result;
+            QObject::connect(w.get(), &QObject::destroyed, [&] { result = QStringLiteral("(gone)"); });
             w->cmdStart_Click();
+            if (w)
+                result = w->run->info.TestResult;
             QCoreApplication::processEvents();
-            const QString seen = outcome(w->isVisible(), w->run->info.TestResult);
+            const QString seen = outcome(w && w->isVisible(), result);
             QVERIFY2(seen.contains("[window went]"), qPrintable(wayName(way) + ":\n" + seen));
             against.add(way, seen);
         }
@@ -359,8 +359,9 @@ private slots:
             prepare();
             gOutputOn = RelayState::Closed;
             gOutputMode = OutputMode::Dc;
-            frmDCRipple w;
-            w.show();
+            const Held<frmDCRipple> held(OpenAsTheMenuDoes<frmDCRipple>("frmDCRipple"));
+            QVERIFY2(held, "the menu did not open the window");
+            frmDCRipple& w = *held;
             QVERIFY(QTest::qWaitForWindowActive(&w));
             src->clearLog();
             dlg->shown.clear();
@@ -369,24 +370,25 @@ private slots:
             // The way out is taken during the list's polls; after No the
             // run is aborted with the Abort button.
             dlg->answers = {proceed};
-            Watchdog watchdog(300, [&w] {
-                if (!w.isVisible() && w.test.testInProgress())
-                    w.cmdAbort_Click();
+            Watchdog watchdog(300, [&held] {
+                if (held && !held->isVisible() && held->test.testInProgress())
+                    held->cmdAbort_Click();
             });
             QTimer::singleShot(0, &w, [&] {
                 leave(&w, way);
                 watchdog.start();
                 left = true;
-                stayed = w.isVisible() ? "stayed" : "went";
-                if (w.isVisible())
-                    w.cmdAbort_Click();
+                stayed = held && held->isVisible() ? "stayed" : "went";
+                if (held && held->isVisible())
+                    held->cmdAbort_Click();
             });
             w.cmdStart_Click();
+            const QString status = held ? held->statusText() : QStringLiteral("(gone)");
             QCoreApplication::processEvents();
             QVERIFY(left);
-            const QString seen = outcome(w.isVisible(), stayed + ", " + w.statusText());
-            if (w.isVisible())
-                w.done(QDialog::Rejected);
+            const QString seen = outcome(held && held->isVisible(), stayed + ", " + status);
+            if (held && held->isVisible())
+                held->done(QDialog::Rejected);
             against.add(way, seen);
         }
         QVERIFY2(against.mismatch.isEmpty(), qPrintable(against.mismatch));

@@ -1,3 +1,4 @@
+#include "HeldWindow.h"
 #include <QtTest>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -119,6 +120,7 @@ private slots:
     }
     void cleanup()
     {
+        CloseWindowsTheRegistryOpened();
         tearDownCal();
         workstation('.');
     }
@@ -129,14 +131,15 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QStringList>("shown");  // the default boxes, as the window shows them
         QTest::addColumn<QStringList>("sent");
+        // The calibration windows' close locks the calibration again.
         QTest::newRow("output calibration, Program Output(s)")
             << "frmOcjrs" << QStringList{"400,0", "115,0"}
             << QStringList{"inst:coup all", "freq 400.0", "outp 0;:volt:rang 150.0", "volt 115.0", "syst:err? ",
-                           "outp 1"};
+                           "outp 1", "cal:pass 0"};
         QTest::newRow("measurement calibration, Program Output(s)")
             << "frmMcJrs" << QStringList{"400,0", "135,0", "1,000000"}
             << QStringList{"inst:coup all", "freq 400.0", "outp 0;:volt:rang 150.0", "volt 135.0", "syst:err? ",
-                           "outp 1"};
+                           "outp 1", "cal:pass 0"};
         QStringList hf{"inst:nsel 1", "source:mode ac", "FREQ 800.0", "outp 1", "volt:mode step", "volt:trig 115.0",
                        "init", "*trg"};
         for (int i = 0; i < 8; ++i)
@@ -153,19 +156,29 @@ private slots:
         workstation(',');
         QStringList boxes;
         if (window == "frmOcjrs") {
-            frmOcjrs w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmOcjrs>("frmOcjrs"));
+            QVERIFY2(heldW, "the menu did not open frmOcjrs");
+            frmOcjrs& w = *static_cast<frmOcjrs*>(heldW.get());
+            // Its activation's reads over before the button's lines.
+            QVERIFY(QTest::qWaitForWindowActive(&w));
             boxes = {w.setPoint.txtFreq->text(), w.setPoint.txtVolt->text()};
             src->clearLog();
             w.cmdUpdate_Click();
             QCOMPARE(w.setPoint.txtVolt->text(), shown.at(1));
         } else if (window == "frmMcJrs") {
-            frmMcJrs w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmMcJrs>("frmMcJrs"));
+            QVERIFY2(heldW, "the menu did not open frmMcJrs");
+            frmMcJrs& w = *static_cast<frmMcJrs*>(heldW.get());
+            // Its activation's reads over before the button's lines.
+            QVERIFY(QTest::qWaitForWindowActive(&w));
             boxes = {w.setPoint.txtFreq->text(), w.setPoint.txtVolt->text(), w.txtShuntFactor->text()};
             src->clearLog();
             w.cmdUpdate_Click();
             QCOMPARE(w.setPoint.txtVolt->text(), shown.at(1));
         } else {
-            frmHighFreqCal w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmHighFreqCal>("frmHighFreqCal"));
+            QVERIFY2(heldW, "the menu did not open frmHighFreqCal");
+            frmHighFreqCal& w = *static_cast<frmHighFreqCal*>(heldW.get());
             boxes = {w.txtSetVolt->text(), w.txtSetFreq->text()};
             src->clearLog();
             w.cmdAutoCal_Click();
@@ -334,8 +347,9 @@ private slots:
             s.firmware.clockMs = [c] { return c->ms; };
             s.firmware.testSeconds = 0.05;
         });
-        frmRTCA w;
-        w.show();
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmRTCA>("frmRTCA"));
+        QVERIFY2(heldW, "the menu did not open frmRTCA");
+        frmRTCA& w = *static_cast<frmRTCA*>(heldW.get());
         auto* freq = w.findChild<QComboBox*>("cmbFreq");
         auto* volt = w.findChild<QComboBox*>("cmbVMod");
         if (!typed.isEmpty())
@@ -376,7 +390,9 @@ private slots:
         QFile::remove(path);
         workstation(writer);
         {
-            frmIEC411Test w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmIEC411Test>("frmIEC411Test"));
+            QVERIFY2(heldW, "the menu did not open frmIEC411Test");
+            frmIEC411Test& w = *static_cast<frmIEC411Test*>(heldW.get());
             w.measTimer()->stop();
             const QStringList cells{"40", in("12.5", writer), in("-45.5", writer), "3", "10", "5"};
             for (int c = 0; c < cells.size(); ++c)
@@ -391,7 +407,9 @@ private slots:
         QVERIFY2(bytes.contains("CycleTime0=12.5\r\n") && bytes.contains("StartPhase0=-45.5\r\n"), bytes.constData());
 
         workstation(reader);
-        frmIEC411Test w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmIEC411Test>("frmIEC411Test"));
+        QVERIFY2(heldW, "the menu did not open frmIEC411Test");
+        frmIEC411Test& w = *static_cast<frmIEC411Test*>(heldW.get());
         w.measTimer()->stop();
         dlg->shown.clear();
         dlg->files.push_back(path);
@@ -423,13 +441,17 @@ private slots:
         QFETCH(QChar, reader);
         workstation(writer);
         {
-            frmMcJrs w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmMcJrs>("frmMcJrs"));
+            QVERIFY2(heldW, "the menu did not open frmMcJrs");
+            frmMcJrs& w = *static_cast<frmMcJrs*>(heldW.get());
             w.txtShuntFactor->setText(in("0.025", writer));
             w.reject();
         }
         QCOMPARE(settingsStore().get(paths::appName(), cal::kEquipmentSection, "Shunt Factor", {}), QString("0.025"));
         workstation(reader);
-        frmMcJrs w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmMcJrs>("frmMcJrs"));
+        QVERIFY2(heldW, "the menu did not open frmMcJrs");
+        frmMcJrs& w = *static_cast<frmMcJrs*>(heldW.get());
         QCOMPARE(w.txtShuntFactor->text(), in("0.025", reader));
         w.reject();
     }

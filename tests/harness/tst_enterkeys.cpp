@@ -5,6 +5,7 @@
 // up and the buttons that were pressed are compared with what the control
 // itself does with the key. And a window destroyed while the focus is in
 // one of its entries runs none of its handlers on what is left of it.
+#include "HeldWindow.h"
 #include <QtTest>
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -295,6 +296,7 @@ private slots:
     void cleanup()
     {
         dlg->answers.clear();
+        CloseWindowsTheRegistryOpened();
         tearDownCal();
     }
 
@@ -439,23 +441,24 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("output calibration, gain B")
             << Make([] {
-                   auto* w = new frmOcjrs;
-                   w->optFactorySet[1]->click();  // custom gains: the boxes take typing
+                   auto* w = OpenAsTheMenuDoes<frmOcjrs>("frmOcjrs");
+                   if (w)
+                       w->optFactorySet[1]->click();  // custom gains: the boxes take typing
                    return w;
                })
             << Box([](QDialog* d) { return static_cast<frmOcjrs*>(d)->txtGainSetting[1]; }) << "2500" << "2500"
             << QStringList{"cal:volt:hran 2500"};
         QTest::newRow("output calibration, offset C")
-            << Make([] { return new frmOcjrs; })
+            << Make([] { return OpenAsTheMenuDoes<frmOcjrs>("frmOcjrs"); })
             << Box([](QDialog* d) { return static_cast<frmOcjrs*>(d)->txtPhaseOffset[2]; }) << "1.5" << "1.5"
             << QStringList{"cal:phas 1.5"};
         // The reference shows the three decimals a calibration sends.
         QTest::newRow("measurement calibration, reference B")
-            << Make([] { return new frmMcJrs; })
+            << Make([] { return OpenAsTheMenuDoes<frmMcJrs>("frmMcJrs"); })
             << Box([](QDialog* d) { return static_cast<frmMcJrs*>(d)->txtDMMVolt[1]; }) << "120.5" << "120.500"
             << QStringList{};
         QTest::newRow("high-frequency factor, relay open")
-            << Make([] { return new frmHighFreqCal; })
+            << Make([] { return OpenAsTheMenuDoes<frmHighFreqCal>("frmHighFreqCal"); })
             << Box([](QDialog* d) { return static_cast<frmHighFreqCal*>(d)->txtFHVCoef[0]; }) << "0" << "1.0000"
             << QStringList{};
     }
@@ -467,8 +470,8 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QStringList, expected);
         KeepEnterFromDefaultButtons();
-        std::unique_ptr<QDialog> w(make());
-        w->show();
+        const Held<QDialog> w(make());
+        QVERIFY2(w, "the menu did not open the window");
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         QLineEdit* e = box(w.get());
         e->setFocus(Qt::TabFocusReason);

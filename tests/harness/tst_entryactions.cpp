@@ -5,6 +5,8 @@
 // shown after rounding is what the source gets, Save writes and the
 // reopened file shows and sends again; or the entry is refused with a
 // message naming the box and the action sends and saves nothing.
+#include "HeldWindow.h"
+#include <mainwindow/AllWindows.h>
 #include <QtTest>
 #include <QApplication>
 #include <QLineEdit>
@@ -79,7 +81,10 @@ class TestEntryActions : public QObject, CalFixture {
         const auto start = [&](frmIEC411Test& w) { return iecStart(w, index); };
         ActionOutcome o;
         {
-            frmIEC411Test w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmIEC411Test>("frmIEC411Test"));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), ActionOutcome{};
+            frmIEC411Test& w = *static_cast<frmIEC411Test*>(heldW.get());
             open(w);
             typeOnly(w.txtParm[size_t(index)], typed, finish);
             o.sent = start(w);
@@ -88,7 +93,10 @@ class TestEntryActions : public QObject, CalFixture {
         const QString path = QDir(dataDir.path()).filePath("entry.411");
         QFile::remove(path);
         {
-            frmIEC411Test w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmIEC411Test>("frmIEC411Test"));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), ActionOutcome{};
+            frmIEC411Test& w = *static_cast<frmIEC411Test*>(heldW.get());
             open(w);
             typeOnly(w.txtParm[size_t(index)], typed, finish);
             dlg->files.push_back(path);
@@ -99,7 +107,10 @@ class TestEntryActions : public QObject, CalFixture {
         {
             // Print before any run, as a text report: the nominal value the
             // report names.
-            frmIEC411Test w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmIEC411Test>("frmIEC411Test"));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), ActionOutcome{};
+            frmIEC411Test& w = *static_cast<frmIEC411Test*>(heldW.get());
             open(w);
             typeOnly(w.txtParm[size_t(index)], typed, finish);
             const QString report = QDir(dataDir.path()).filePath("entry report.txt");
@@ -125,7 +136,10 @@ class TestEntryActions : public QObject, CalFixture {
         o.messages = dlg->messages();
         if (!o.saved)
             return o;
-        frmIEC411Test again;
+        const HeldWindow heldAgain(OpenAsTheMenuDoes<frmIEC411Test>("frmIEC411Test"));
+        if (!heldAgain)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), ActionOutcome{};
+        frmIEC411Test& again = *static_cast<frmIEC411Test*>(heldAgain.get());
         open(again);
         dlg->files.push_back(path);
         again.mnuFOpen_Click();
@@ -139,10 +153,11 @@ class TestEntryActions : public QObject, CalFixture {
     ActionOutcome tracePhase(const QString& typed, bool finish)
     {
         traceState();
-        frmTMeas* w = frmTMeas::instance(true);
-        w->setAttribute(Qt::WA_DeleteOnClose);
+        const HeldWindow held(OpenAsTheMenuDoes<frmTMeas>("frmTMeas"));
+        auto* w = static_cast<frmTMeas*>(held.get());
+        if (!w)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), ActionOutcome{};
         w->Form_Activate();
-        w->show();
         typeOnly(w->txtTrigPhase, typed, finish);
         src->clearLog();
         w->mnuAData->trigger();
@@ -150,7 +165,6 @@ class TestEntryActions : public QObject, CalFixture {
         o.shown = w->txtTrigPhase->text();
         o.sent = valuesAfter(src->log(), "trig:sync:phas ");
         o.messages = dlg->messages();
-        w->close();
         return o;
     }
 
@@ -183,14 +197,20 @@ class TestEntryActions : public QObject, CalFixture {
         const QString path = QDir(dataDir.path()).filePath("entry.mod");
         QFile::remove(path);
         {
-            frmModulation w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmModulation>("frmModulation"));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), ActionOutcome{};
+            frmModulation& w = *static_cast<frmModulation*>(heldW.get());
             prepare(w);
             typeOnly(w.txtVNom[size_t(tab)], typed, finish);
             o.sent = start(w);
             o.shown = w.txtVNom[size_t(tab)]->text();
         }
         {
-            frmModulation w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmModulation>("frmModulation"));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), ActionOutcome{};
+            frmModulation& w = *static_cast<frmModulation*>(heldW.get());
             prepare(w);
             typeOnly(w.txtVNom[size_t(tab)], typed, finish);
             dlg->files.push_back(path);
@@ -202,7 +222,10 @@ class TestEntryActions : public QObject, CalFixture {
         o.messages = dlg->messages();
         if (!o.saved)
             return o;
-        frmModulation again;
+        const HeldWindow heldAgain(OpenAsTheMenuDoes<frmModulation>("frmModulation"));
+        if (!heldAgain)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), ActionOutcome{};
+        frmModulation& again = *static_cast<frmModulation*>(heldAgain.get());
         prepare(again);
         dlg->files.push_back(path);
         again.mnuFOpen_Click();
@@ -329,7 +352,10 @@ class TestEntryActions : public QObject, CalFixture {
         const auto box = [name](frmABD0100Dips& w) { return w.findChild<QLineEdit*>(name); };
         ActionOutcome o;
         {
-            frmABD0100Dips w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmABD0100Dips>("frmABD0100Dips"));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), ActionOutcome{};
+            frmABD0100Dips& w = *static_cast<frmABD0100Dips*>(heldW.get());
             open(w);
             typeOnly(box(w), typed, finish);
             o.sent = start(w);
@@ -339,7 +365,10 @@ class TestEntryActions : public QObject, CalFixture {
         const QString path = QDir(dataDir.path()).filePath("entry.ABD0100_1_8");
         QFile::remove(path);
         {
-            frmABD0100Dips w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmABD0100Dips>("frmABD0100Dips"));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), ActionOutcome{};
+            frmABD0100Dips& w = *static_cast<frmABD0100Dips*>(heldW.get());
             open(w);
             typeOnly(box(w), typed, finish);
             dlg->files.push_back(path);
@@ -351,7 +380,10 @@ class TestEntryActions : public QObject, CalFixture {
         o.messages = dlg->messages();
         if (!o.saved)
             return o;
-        frmABD0100Dips again;
+        const HeldWindow heldAgain(OpenAsTheMenuDoes<frmABD0100Dips>("frmABD0100Dips"));
+        if (!heldAgain)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), ActionOutcome{};
+        frmABD0100Dips& again = *static_cast<frmABD0100Dips*>(heldAgain.get());
         open(again);
         dlg->files.push_back(path);
         again.mnuFOpen_Click();
@@ -402,15 +434,15 @@ class TestEntryActions : public QObject, CalFixture {
             return a ? QStringList{*a} : QStringList{};
         };
         const auto open = [] {
-            frmHarmgen* w = frmHarmgen::open();
-            w->show();
-            w->activateWindow();
+            frmHarmgen* w = OpenAsTheMenuDoes<frmHarmgen>("frmHarmgen");
+            if (w)
+                w->activateWindow();
             return w;
         };
         ActionOutcome o;
         {
             frmHarmgen* w = open();
-            CHECK_OR_RETURN(QTest::qWaitForWindowActive(w), o);
+            CHECK_OR_RETURN(w && QTest::qWaitForWindowActive(w), o);
             type(w);
             gDialogResult = false;
             const QPointer<frmHarmgen> left(w);
@@ -424,7 +456,7 @@ class TestEntryActions : public QObject, CalFixture {
         QFile::remove(path);
         {
             frmHarmgen* w = open();
-            CHECK_OR_RETURN(QTest::qWaitForWindowActive(w), o);
+            CHECK_OR_RETURN(w && QTest::qWaitForWindowActive(w), o);
             type(w);
             dlg->files.push_back(path);
             w->cmdSaveAs_Click();
@@ -436,6 +468,7 @@ class TestEntryActions : public QObject, CalFixture {
         if (!o.saved)
             return o;
         frmHarmgen* again = open();
+        CHECK_OR_RETURN(again, o);
         dlg->files.push_back(path);
         again->cmdLoad_Click();
         o.reopenedShown = grid(again)->item(1, 0)->text();
@@ -448,6 +481,7 @@ private slots:
     void initTestCase()
     {
         useDataDir();
+        RegisterAllWindows();
     }
     void init()
     {
@@ -455,6 +489,7 @@ private slots:
     }
     void cleanup()
     {
+        CloseWindowsTheRegistryOpened();
         QApplication::closeAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tearDownCal();
@@ -635,17 +670,23 @@ private slots:
         QTest::addColumn<Open>("open");
         for (int k = 0; k < 4; ++k)
             QTest::addRow("modulation box %d", k) << Open([k] {
-                auto* w = new frmModulation;
+                auto* w = OpenAsTheMenuDoes<frmModulation>("frmModulation");
+                if (!w)
+                    return std::pair<QWidget*, QLineEdit*>{};
                 const std::array<QLineEdit*, 4> boxes{w->txtVNom[0], w->txtModDepth[0], w->txtModFreq[0],
                                                        w->txtRunTime[0]};
                 return std::pair<QWidget*, QLineEdit*>{w, boxes[size_t(k)]};
             });
         QTest::newRow("IEC Unom") << Open([] {
-            auto* w = new frmIEC411Test;
+            auto* w = OpenAsTheMenuDoes<frmIEC411Test>("frmIEC411Test");
+            if (!w)
+                return std::pair<QWidget*, QLineEdit*>{};
             return std::pair<QWidget*, QLineEdit*>{w, w->txtParm[0]};
         });
         QTest::newRow("trace Trig phs") << Open([] {
-            frmTMeas* w = frmTMeas::instance(true);
+            auto* w = OpenAsTheMenuDoes<frmTMeas>("frmTMeas");
+            if (!w)
+                return std::pair<QWidget*, QLineEdit*>{};
             return std::pair<QWidget*, QLineEdit*>{w, w->txtTrigPhase};
         });
     }
@@ -654,7 +695,9 @@ private slots:
         using Open = std::function<std::pair<QWidget*, QLineEdit*>()>;
         QFETCH(Open, open);
         const auto [w, e] = open();
-        w->show();
+        QVERIFY2(w, "the menu did not open the window");
+        QVERIFY(OpenedByRegistry(w));
+        w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
         typeOnly(e, "1x", false);
         QVERIFY(e->hasFocus());
@@ -673,16 +716,15 @@ private slots:
         for (QChar d : {QChar('.'), QChar(',')}) {
             workstation(d);
             traceState();
-            frmTMeas* w = frmTMeas::instance(true);
+            const HeldWindow held(OpenAsTheMenuDoes<frmTMeas>("frmTMeas"));
+            auto* w = static_cast<frmTMeas*>(held.get());
+            QVERIFY2(w, "the menu did not open the window");
             w->Form_Activate();
-            w->show();
             typeOnly(w->txtPeriod, "60", false);  // two steps of 31.2 us on a three-phase source
             src->clearLog();
             w->mnuAData->trigger();
             QCOMPARE(w->txtPeriod->text(), in("62.4", d));
             QCOMPARE(valuesAfter(src->log(), "sens:swe:tint "), QStringList{"0.0000624"});
-            w->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
 
@@ -773,7 +815,9 @@ private slots:
         const QString path = QDir(dataDir.path()).filePath("before.411");
         QFile::remove(path);
         {
-            frmIEC411Test first;
+            const HeldWindow heldFirst(OpenAsTheMenuDoes<frmIEC411Test>("frmIEC411Test"));
+            QVERIFY2(heldFirst, "the menu did not open the window");
+            frmIEC411Test& first = *static_cast<frmIEC411Test*>(heldFirst.get());
             iecOpen(first);
             dlg->files.push_back(path);
             first.mnuFSAs_Click();
@@ -783,7 +827,9 @@ private slots:
         QVERIFY(WritePrivateProfileString("Nominal", "Frequency", freq, path));
         QVERIFY(WritePrivateProfileString("Nominal", "Voltage", volt, path + "_User"));
         QVERIFY(WritePrivateProfileString("Nominal", "frequency", freq, path + "_User"));
-        frmIEC411Test w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmIEC411Test>("frmIEC411Test"));
+        QVERIFY2(heldW, "the menu did not open the window");
+        frmIEC411Test& w = *static_cast<frmIEC411Test*>(heldW.get());
         iecOpen(w);
         dlg->files.push_back(path);
         w.mnuFOpen_Click();

@@ -7,6 +7,8 @@
 // entry is taken as one number, and then the source is sent that number, the
 // saved file holds it and the reopened file sends it again; or it is refused
 // with one message naming the box, and nothing of it is sent or saved.
+#include "HeldWindow.h"
+#include <mainwindow/AllWindows.h>
 #include <QtTest>
 #include <QApplication>
 #include <QCheckBox>
@@ -80,7 +82,10 @@ class TestEntryAtUse : public QObject, CalFixture {
     // writes it; "Set custom values" chosen with the focus in it writes it too.
     Outcome gainBox(const QString& typed, Way way)
     {
-        frmOcjrs w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmOcjrs>("frmOcjrs"));
+        if (!heldW)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+        frmOcjrs& w = *static_cast<frmOcjrs*>(heldW.get());
         w.optFactorySet[1]->setChecked(true);
         w.optFactorySet_Click(1);
         typeInto(w.txtGainSetting[0], typed);
@@ -105,7 +110,10 @@ class TestEntryAtUse : public QObject, CalFixture {
     // and so does the focus leaving it for the Measure button.
     Outcome offsetBox(const QString& typed, Way way)
     {
-        frmOcjrs w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmOcjrs>("frmOcjrs"));
+        if (!heldW)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+        frmOcjrs& w = *static_cast<frmOcjrs*>(heldW.get());
         w.show();
         QApplication::setActiveWindow(&w);
         CHECK_OR_RETURN(QTest::qWaitForWindowActive(&w), {});
@@ -147,7 +155,10 @@ class TestEntryAtUse : public QObject, CalFixture {
         QFile::remove(path);
         Outcome o;
         {
-            frmABD0100Dips w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmABD0100Dips>("frmABD0100Dips"));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+            frmABD0100Dips& w = *static_cast<frmABD0100Dips*>(heldW.get());
             w.show();
             w.Form_Activate();
             w.findChild<QCheckBox*>("chkRetrigger")->setChecked(false);
@@ -167,7 +178,10 @@ class TestEntryAtUse : public QObject, CalFixture {
         }
         if (!o.saved)
             return o;
-        frmABD0100Dips again;
+        const HeldWindow heldAgain(OpenAsTheMenuDoes<frmABD0100Dips>("frmABD0100Dips"));
+        if (!heldAgain)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+        frmABD0100Dips& again = *static_cast<frmABD0100Dips*>(heldAgain.get());
         again.show();
         again.Form_Activate();
         dlg->files.push_back(path);
@@ -188,7 +202,10 @@ class TestEntryAtUse : public QObject, CalFixture {
         gLogSettings[1].Interval = 30;
         Outcome o;
         {
-            frmLogger d;
+            const HeldWindow heldD(OpenAsTheMenuDoes<frmLogger>("frmLogger"));
+            if (!heldD)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+            frmLogger& d = *static_cast<frmLogger*>(heldD.get());
             d.show();
             typeInto(d.txtIntvl[size_t(index)], typed);
             finish(d.txtIntvl[size_t(index)], way);
@@ -199,7 +216,10 @@ class TestEntryAtUse : public QObject, CalFixture {
                 return o;  // the dialog stays open: nothing stored
             o.saved = QString::number(gLogSettings[size_t(index)].Interval);
         }
-        frmLogger again;
+        const HeldWindow heldAgain(OpenAsTheMenuDoes<frmLogger>("frmLogger"));
+        if (!heldAgain)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+        frmLogger& again = *static_cast<frmLogger*>(heldAgain.get());
         o.reopened << again.txtIntvl[size_t(index)]->text();
         o.sent = o.reopened;  // what the log runs at
         return o;
@@ -229,7 +249,10 @@ class TestEntryAtUse : public QObject, CalFixture {
         QFile::remove(path);
         Outcome o;
         {
-            frmRTCA w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmRTCA>("frmRTCA"));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+            frmRTCA& w = *static_cast<frmRTCA*>(heldW.get());
             w.show();
             w.selection.box(0, 3).value = 1;  // Frequency Modulation
             w.selection.box(0, 5).value = 1;  // Voltage Modulation
@@ -253,7 +276,10 @@ class TestEntryAtUse : public QObject, CalFixture {
         }
         if (!o.saved)
             return o;
-        frmRTCA again;
+        const HeldWindow heldAgain(OpenAsTheMenuDoes<frmRTCA>("frmRTCA"));
+        if (!heldAgain)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+        frmRTCA& again = *static_cast<frmRTCA*>(heldAgain.get());
         again.show();
         dlg->files.push_back(path);
         again.mnuFOpen_Click();
@@ -298,7 +324,10 @@ class TestEntryAtUse : public QObject, CalFixture {
         QFile::remove(path);
         Outcome o;
         {
-            frmIEC411Test w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmIEC411Test>("frmIEC411Test"));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+            frmIEC411Test& w = *static_cast<frmIEC411Test*>(heldW.get());
             open(w);
             typeInto(w.txtPreTest, typed);
             finish(w.txtPreTest, way);
@@ -314,7 +343,10 @@ class TestEntryAtUse : public QObject, CalFixture {
         }
         if (!o.saved)
             return o;
-        frmIEC411Test again;
+        const HeldWindow heldAgain(OpenAsTheMenuDoes<frmIEC411Test>("frmIEC411Test"));
+        if (!heldAgain)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+        frmIEC411Test& again = *static_cast<frmIEC411Test*>(heldAgain.get());
         open(again);
         dlg->files.push_back(path);
         const QList<ScriptedDialogs::Shown> told = dlg->shown;
@@ -364,7 +396,10 @@ class TestEntryAtUse : public QObject, CalFixture {
         QFile::remove(path);
         Outcome o;
         {
-            frmHighFreqCal w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmHighFreqCal>("frmHighFreqCal"));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+            frmHighFreqCal& w = *static_cast<frmHighFreqCal*>(heldW.get());
             w.show();
             typeInto(w.txtFHVCoef[1], typed);
             finish(w.txtFHVCoef[1], way);
@@ -386,7 +421,10 @@ class TestEntryAtUse : public QObject, CalFixture {
     // The HF calibration's set frequency: Calibrate sends it.
     Outcome hfFrequencyBox(const QString& typed, Way way)
     {
-        frmHighFreqCal w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmHighFreqCal>("frmHighFreqCal"));
+        if (!heldW)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+        frmHighFreqCal& w = *static_cast<frmHighFreqCal*>(heldW.get());
         typeInto(w.txtSetFreq, typed);
         finish(w.txtSetFreq, way);
         src->clearLog();
@@ -441,7 +479,10 @@ class TestEntryAtUse : public QObject, CalFixture {
         QFile::remove(path);
         Outcome o;
         {
-            frmTrans w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmTrans>("frmTrans"));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+            frmTrans& w = *static_cast<frmTrans*>(heldW.get());
             transientProgram(w);
             typeInto(w.txtMode, typed);
             finish(w.txtMode, way);
@@ -458,7 +499,10 @@ class TestEntryAtUse : public QObject, CalFixture {
         }
         if (!o.saved)
             return o;
-        frmTrans again;
+        const HeldWindow heldAgain(OpenAsTheMenuDoes<frmTrans>("frmTrans"));
+        if (!heldAgain)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+        frmTrans& again = *static_cast<frmTrans*>(heldAgain.get());
         transientProgram(again);
         dlg->files.push_back(path);
         again.mnuFOpen_Click();
@@ -471,7 +515,10 @@ class TestEntryAtUse : public QObject, CalFixture {
     Outcome triggerStepBox(const QString& typed, Way way)
     {
         QFile::remove(frmTrans::AutosaveFile());
-        frmTrans w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmTrans>("frmTrans"));
+        if (!heldW)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+        frmTrans& w = *static_cast<frmTrans*>(heldW.get());
         transientProgram(w);
         typeInto(w.txtTrigger, typed);
         finish(w.txtTrigger, way);
@@ -506,7 +553,10 @@ class TestEntryAtUse : public QObject, CalFixture {
         QFile::remove(path);
         Outcome o;
         {
-            frmRTCA w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmRTCA>("frmRTCA"));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+            frmRTCA& w = *static_cast<frmRTCA*>(heldW.get());
             w.show();
             w.selection.box(0, 7).value = 1;  // Power Interruption
             w.refreshFromSelection();
@@ -526,7 +576,10 @@ class TestEntryAtUse : public QObject, CalFixture {
         }
         if (!o.saved)
             return o;
-        frmRTCA again;
+        const HeldWindow heldAgain(OpenAsTheMenuDoes<frmRTCA>("frmRTCA"));
+        if (!heldAgain)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+        frmRTCA& again = *static_cast<frmRTCA*>(heldAgain.get());
         again.show();
         dlg->files.push_back(path);
         again.mnuFOpen_Click();
@@ -566,7 +619,10 @@ class TestEntryAtUse : public QObject, CalFixture {
         const QString before = "1";
         Outcome o;
         {
-            frmMcJrs w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmMcJrs>("frmMcJrs"));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+            frmMcJrs& w = *static_cast<frmMcJrs*>(heldW.get());
             typeInto(w.txtShuntFactor, typed);
             finish(w.txtShuntFactor, way);
             if (way == Way::Return && !dlg->messages().isEmpty())
@@ -581,7 +637,10 @@ class TestEntryAtUse : public QObject, CalFixture {
         if (stored == before)
             return o;  // nothing of the entry stored
         o.saved = stored;
-        frmMcJrs again;
+        const HeldWindow heldAgain(OpenAsTheMenuDoes<frmMcJrs>("frmMcJrs"));
+        if (!heldAgain)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+        frmMcJrs& again = *static_cast<frmMcJrs*>(heldAgain.get());
         o.reopened = calibrate(again);
         close(again);
         return o;
@@ -627,10 +686,15 @@ class TestEntryAtUse : public QObject, CalFixture {
     }
 
 private slots:
-    void initTestCase() { useDataDir(); }
+    void initTestCase()
+    {
+        useDataDir();
+        RegisterAllWindows();
+    }
     void init() { setUpCal(); }
     void cleanup()
     {
+        CloseWindowsTheRegistryOpened();
         QApplication::closeAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tearDownCal();
@@ -644,8 +708,9 @@ private slots:
     {
         gOutputOn = RelayState::Closed;
         gFrequency = 0;
-        frmABD0100Dips w;
-        w.show();
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmABD0100Dips>("frmABD0100Dips"));
+        QVERIFY2(heldW, "the menu did not open frmABD0100Dips");
+        frmABD0100Dips& w = *static_cast<frmABD0100Dips*>(heldW.get());
         w.Form_Activate();
         QLineEdit* box = w.findChild<QLineEdit*>("txtFNom");
         QCOMPARE(box->text(), QString("0.0"));

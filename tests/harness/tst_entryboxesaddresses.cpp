@@ -10,6 +10,8 @@
 // instrument at that address is the one asked; a text that is no such
 // number is refused with one message naming the box, nothing is asked or
 // stored, and the value kept before stays.
+#include "HeldWindow.h"
+#include <calibration/CalibrationWindows.h>
 #include <QtTest>
 #include "BoxTyping.h"
 #include "SomePlacement.h"
@@ -140,7 +142,10 @@ class TestEntryBoxesAddresses : public QObject, CalFixture {
         Outcome o;
         auto box = [slot](frmMcJrs& w) { return slot == 0 ? w.txtGPIBVolt : w.txtGPIBCurr; };
         {
-            frmMcJrs w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmMcJrs>("frmMcJrs"));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+            frmMcJrs& w = *static_cast<frmMcJrs*>(heldW.get());
             w.show();
             QVERIFY2_RET(QTest::qWaitForWindowExposed(&w));
             typeInto(box(w), typed, way);
@@ -148,7 +153,10 @@ class TestEntryBoxesAddresses : public QObject, CalFixture {
             o.shown = box(w)->text();
         }
         o.stored = store->values.value(QStringLiteral("Torvimo/Calibration Equipment/Address%1").arg(slot));
-        frmMcJrs again;
+        const HeldWindow heldAgain(OpenAsTheMenuDoes<frmMcJrs>("frmMcJrs"));
+        if (!heldAgain)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+        frmMcJrs& again = *static_cast<frmMcJrs*>(heldAgain.get());
         o.reopened = box(again)->text();
         again.reject();
         return o;
@@ -172,7 +180,10 @@ class TestEntryBoxesAddresses : public QObject, CalFixture {
         gPhaseSettings[0].ACVolt = 120;
         src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
         src->overrideReply("*opc?", "+1");
-        frmMcJrs w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmMcJrs>("frmMcJrs"));
+        if (!heldW)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+        frmMcJrs& w = *static_cast<frmMcJrs*>(heldW.get());
         w.show();
         QVERIFY2_RET(QTest::qWaitForWindowExposed(&w));
         QVERIFY2_RET(!w.chkManualVolt->isChecked() && !w.chkManualCurr->isChecked());
@@ -230,10 +241,15 @@ class TestEntryBoxesAddresses : public QObject, CalFixture {
     }
 
 private slots:
-    void initTestCase() { useDataDir(); }
+    void initTestCase()
+    {
+        useDataDir();
+        RegisterCalibrationWindows();
+    }
     void init() { setUpCal(); }
     void cleanup()
     {
+        CloseWindowsTheRegistryOpened();
         QApplication::closeAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         while (QApplication::overrideCursor())

@@ -7,6 +7,7 @@
 // (the settings and the list file with "."), what the window shows when it
 // is opened again, and what the source then receives; a text that is no
 // number stores and sends nothing.
+#include "HeldWindow.h"
 #include <QtTest>
 #include "BoxTyping.h"
 #include "SomePlacement.h"
@@ -20,6 +21,7 @@
 #include <mainwindow/frmConfig.h>
 #include <support/LanFixture.h>
 #include <support/MemorySettingsStore.h>
+#include <transients/TransientsWindows.h>
 #include <transients/frmTrnstList.h>
 #include "../transients/ListFixture.h"
 #include <memory>
@@ -62,13 +64,14 @@ class TestEntryBoxesDialogs : public QObject {
     // The list window with a one-step voltage list on phase A, the start
     // phase chosen, the repeat count 3 and the start phase 30 saved in a
     // file that Save then writes again.
-    std::unique_ptr<frmTrnstList> openList(ListFixture& fx, const QString& path)
+    frmTrnstList* openList(ListFixture& fx, const QString& path)
     {
-        auto w = std::make_unique<frmTrnstList>();
+        auto* w = OpenAsTheMenuDoes<frmTrnstList>("frmTrnstList");
+        if (!w)
+            return w;
         w->resize(900, 560);
-        w->show();
         w->Form_Activate();
-        QApplication::setActiveWindow(w.get());
+        QApplication::setActiveWindow(w);
         w->setCell(1, 1, "0.5");
         w->setCell(1, 4, "120");
         w->setCell(1, 5, "max");
@@ -103,8 +106,10 @@ class TestEntryBoxesDialogs : public QObject {
     }
 
 private slots:
+    void initTestCase() { RegisterTransientsWindows(); }
     void cleanup()
     {
+        CloseWindowsTheRegistryOpened();
         QApplication::closeAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         workstation('.');
@@ -292,7 +297,9 @@ private slots:
         const bool phase = box == ListBox::Phase;
         const QString kept = phase ? "30.0" : "3";
         {
-            std::unique_ptr<frmTrnstList> w = openList(fx, path);
+            const HeldWindow held(openList(fx, path));
+            QVERIFY2(held, "the menu did not open the list window");
+            auto* w = static_cast<frmTrnstList*>(held.get());
             QCOMPARE(fileBoxes(path), (QStringList{"3", "30"}));
             QLineEdit* b = phase ? w->txtPhaseAngle : w->txtRepeat;
             typeInto(b, typed, way);
@@ -316,8 +323,9 @@ private slots:
         QCOMPARE(fileBoxes(path).value(phase ? 1 : 0), inFile);
         // Opened again: shown as typed then, and run with it.
         fx.dlg->shown.clear();
-        auto again = std::make_unique<frmTrnstList>();
-        again->show();
+        const HeldWindow heldAgain(OpenAsTheMenuDoes<frmTrnstList>("frmTrnstList"));
+        QVERIFY2(heldAgain, "the menu did not open the list window");
+        auto* again = static_cast<frmTrnstList*>(heldAgain.get());
         again->Form_Activate();
         fx.dlg->files.push_back(path);
         again->mnuFOpen_Click();
@@ -370,7 +378,10 @@ private slots:
         workstation(decimal);
         const QString path = dir.filePath("loaded.trl");
         QFile::remove(path);
-        openList(fx, path).reset();
+        {
+            const HeldWindow first(openList(fx, path));
+            QVERIFY2(first, "the menu did not open the list window");
+        }
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n");
@@ -386,8 +397,9 @@ private slots:
         file.write(lines.join("\r\n").toUtf8());
         file.close();
 
-        auto w = std::make_unique<frmTrnstList>();
-        w->show();
+        const HeldWindow held(OpenAsTheMenuDoes<frmTrnstList>("frmTrnstList"));
+        QVERIFY2(held, "the menu did not open the list window");
+        auto* w = static_cast<frmTrnstList*>(held.get());
         w->Form_Activate();
         fx.dlg->files.push_back(path);
         w->mnuFOpen_Click();

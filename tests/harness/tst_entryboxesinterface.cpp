@@ -11,6 +11,8 @@
 // port the link uses. A text that is no number, or one outside the box's range, is
 // refused with one message naming the box; the value held before stays and
 // nothing reaches the source with the refused one.
+#include "HeldWindow.h"
+#include <measurement/MeasurementWindows.h>
 #include <QtTest>
 #include "BoxTyping.h"
 #include "EntryTyping.h"
@@ -134,7 +136,10 @@ public:
     int readingsOfOnePass(meas::Readout readout)
     {
         CHECK_OR_RETURN(fx->connect(), -1);
-        frmMeas w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmMeas>("frmMeas"));
+        if (!heldW)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), -1;
+        frmMeas& w = *static_cast<frmMeas*>(heldW.get());
         w.Form_Activate();
         for (size_t k = 0; k < w.chkReadout.size(); ++k)
             w.chkReadout[k]->setChecked(int(k) == meas::indexOf(readout));
@@ -238,6 +243,7 @@ public:
     }
 
 private slots:
+    void initTestCase() { RegisterMeasurementWindows(); }
     void init()
     {
         QVERIFY(setUpFixture());
@@ -246,6 +252,7 @@ private slots:
     }
     void cleanup()
     {
+        CloseWindowsTheRegistryOpened();
         QApplication::closeAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         store.reset();

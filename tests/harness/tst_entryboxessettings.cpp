@@ -9,6 +9,9 @@
 // stored (with ".") and what the window shows when it is opened again; a text
 // that is no number is refused with one message naming the box, and the
 // value kept before stays.
+#include "HeldWindow.h"
+#include <calibration/CalibrationWindows.h>
+#include <measurement/MeasurementWindows.h>
 #include <QtTest>
 #include "BoxTyping.h"
 #include <QApplication>
@@ -60,7 +63,10 @@ class TestEntryBoxesSettings : public QObject, CalFixture {
     {
         Outcome o;
         {
-            frmRJrs w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmRJrs>("frmRJrs"));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+            frmRJrs& w = *static_cast<frmRJrs*>(heldW.get());
             w.Form_Activate();
             w.show();
             QVERIFY2_RET(QTest::qWaitForWindowExposed(&w));
@@ -70,7 +76,10 @@ class TestEntryBoxesSettings : public QObject, CalFixture {
             o.shown = withPoint(w.txtShuntFactor->text());
         }
         o.stored = store->values.value("Torvimo/Calibration Equipment/Shunt Factor");
-        frmRJrs again;
+        const HeldWindow heldAgain(OpenAsTheMenuDoes<frmRJrs>("frmRJrs"));
+        if (!heldAgain)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+        frmRJrs& again = *static_cast<frmRJrs*>(heldAgain.get());
         again.Form_Activate();
         o.reopened = withPoint(again.txtShuntFactor->text());
         dlg->answers = {false};
@@ -127,7 +136,10 @@ class TestEntryBoxesSettings : public QObject, CalFixture {
     Outcome plotTimeBox(const QString& typed, Way way)
     {
         gInterfaceType = LinkKind::None;
-        frmWattHour w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmWattHour>("frmWattHour"));
+        if (!heldW)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
+        frmWattHour& w = *static_cast<frmWattHour*>(heldW.get());
         w.show();
         QVERIFY2_RET(QTest::qWaitForWindowExposed(&w));
         w.chkPlot->setChecked(true);
@@ -143,10 +155,16 @@ class TestEntryBoxesSettings : public QObject, CalFixture {
     }
 
 private slots:
-    void initTestCase() { useDataDir(); }
+    void initTestCase()
+    {
+        useDataDir();
+        RegisterCalibrationWindows();
+        RegisterMeasurementWindows();
+    }
     void init() { setUpCal(); }
     void cleanup()
     {
+        CloseWindowsTheRegistryOpened();
         QApplication::closeAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tearDownCal();

@@ -10,6 +10,7 @@
 // not take, is refused with one message naming the row and column, and
 // nothing is saved or sent. The A350 window's "FSlew MAX:" box is taken
 // the same way, once, when its entry is finished.
+#include "MenuTables.h"
 #include <QtTest>
 #include "EntryWorkstation.h"
 #include <QApplication>
@@ -109,8 +110,10 @@ class TestEntryBoxesTables : public QObject, CalFixture {
         Outcome o;
         int column = 0;
         {
-            frmTestTables w(TableProfileOf("DO160"), lib.path());
-            w.show();
+            const HeldWindow heldW(OpenTablesAsTheMenuDoes(TableProfileOf("DO160"), lib.path()));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), o;
+            frmTestTables& w = *static_cast<frmTestTables*>(heldW.get());
             QApplication::setActiveWindow(&w);
             w.grdTestNumbers_Click(1);
             const std::optional<int> col = w.sequence().findColumn(header);
@@ -151,8 +154,10 @@ class TestEntryBoxesTables : public QObject, CalFixture {
         }
         if (!o.saved)
             return o;
-        frmTestTables again(TableProfileOf("DO160"), lib.path());
-        again.show();
+        const HeldWindow heldAgain(OpenTablesAsTheMenuDoes(TableProfileOf("DO160"), lib.path()));
+        if (!heldAgain)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), o;
+        frmTestTables& again = *static_cast<frmTestTables*>(heldAgain.get());
         dlg->files.push_back(path);
         again.mnuFOpen_Click();
         auto* grid = again.findChild<QTableWidget*>("grdSettings");
@@ -191,10 +196,12 @@ private slots:
     {
         useDataDir();
         CopyFolderTree(qEnvironmentVariable("TORVIMO_RESOURCES"), lib.path());
+        RegisterTableWindows();
     }
     void init() { setUpCal(); }
     void cleanup()
     {
+        CloseWindowsTheRegistryOpened();
         QApplication::closeAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tearDownCal();
@@ -364,15 +371,17 @@ private slots:
         const QString path = QDir(dataDir.path()).filePath("loaded.ini");
         QFile::remove(path);
         {
-            frmTestTables w(TableProfileOf("DO160"), lib.path());
-            w.show();
+            const HeldWindow heldW(OpenTablesAsTheMenuDoes(TableProfileOf("DO160"), lib.path()));
+            QVERIFY2(heldW, "the menu did not open the test-table window");
+            frmTestTables& w = *static_cast<frmTestTables*>(heldW.get());
             w.grdTestNumbers_Click(1);
             dlg->files.push_back(path);
             QVERIFY(SavedAs(w));
         }
         QVERIFY(WritePrivateProfileString("RowData1", header, inFile, path));
-        frmTestTables w(TableProfileOf("DO160"), lib.path());
-        w.show();
+        const HeldWindow heldW(OpenTablesAsTheMenuDoes(TableProfileOf("DO160"), lib.path()));
+        QVERIFY2(heldW, "the menu did not open the test-table window");
+        frmTestTables& w = *static_cast<frmTestTables*>(heldW.get());
         QApplication::setActiveWindow(&w);
         w.grdTestNumbers_Click(1);
         auto* grid = w.findChild<QTableWidget*>("grdSettings");
@@ -445,8 +454,9 @@ private slots:
         workstation(decimal);
         SimulatedThreePhaseSource();
         dlg->shown.clear();
-        frmTestTables w(TableProfileOf("A350"), lib.path(), nullptr, 1);
-        w.show();
+        const HeldWindow heldW(OpenTablesAsTheMenuDoes(TableProfileOf("A350"), lib.path(), 1));
+        QVERIFY2(heldW, "the menu did not open the test-table window");
+        frmTestTables& w = *static_cast<frmTestTables*>(heldW.get());
         QApplication::setActiveWindow(&w);
         auto* slew = w.findChild<QLineEdit*>("txtMaxFreqSlew");
         QVERIFY(slew);

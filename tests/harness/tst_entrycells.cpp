@@ -7,6 +7,10 @@
 // what the saved file holds and what the reopened file shows; a text that is
 // no number, or is out of range, is refused with one message naming the row
 // and the column, and nothing of it is run or saved.
+#include "HeldWindow.h"
+#include <compliance/iec/IecWindows.h>
+#include <measurement/MeasurementWindows.h>
+#include <transients/TransientsWindows.h>
 #include <QtTest>
 #include "EntryWorkstation.h"
 #include <platform/IniFile.h>
@@ -115,7 +119,9 @@ class TestEntryCells : public QObject, CalFixture {
     {
         QFile::remove(path);
         QFile::remove(CompanionUserFile(path));
-        frmIEC411Test w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmIEC411Test>("frmIEC411Test"));
+        QVERIFY2(heldW, "the menu did not open frmIEC411Test");
+        frmIEC411Test& w = *static_cast<frmIEC411Test*>(heldW.get());
         w.measTimer()->stop();
         w.txtPreTest->setText("0");
         for (const auto& [c, text] : {std::pair{0, "50"}, std::pair{1, "10"}, std::pair{2, "0"},
@@ -194,7 +200,10 @@ class TestEntryCells : public QObject, CalFixture {
             o.taken = col == 0 ? double(tables.TestLevel[0]) : col == 1 ? double(tables.CycleTime[0])
                                                                          : double(tables.StartPhase[0]);
         }
-        frmIEC411Test again;
+        const HeldWindow heldAgain(OpenAsTheMenuDoes<frmIEC411Test>("frmIEC411Test"));
+        if (!heldAgain)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), o;
+        frmIEC411Test& again = *static_cast<frmIEC411Test*>(heldAgain.get());
         again.measTimer()->stop();
         dlg->files.push_back(path);
         again.mnuFOpen_Click();
@@ -231,7 +240,10 @@ class TestEntryCells : public QObject, CalFixture {
         QFile::remove(path);
         IecOutcome o;
         {
-            frmTrans w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmTrans>("frmTrans"));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), o;
+            frmTrans& w = *static_cast<frmTrans*>(heldW.get());
             program(w);
             auto* grid = w.findChild<QTableWidget*>("grdRegs");
             if (!QTest::qVerify(typeInCell(grid, 0, col - 1, typed, way) != nullptr, "editor",
@@ -257,7 +269,10 @@ class TestEntryCells : public QObject, CalFixture {
         }
         if (!QFile::exists(path))
             return o;
-        frmTrans again;
+        const HeldWindow heldAgain(OpenAsTheMenuDoes<frmTrans>("frmTrans"));
+        if (!heldAgain)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), o;
+        frmTrans& again = *static_cast<frmTrans*>(heldAgain.get());
         again.show();
         dlg->files.push_back(path);
         again.mnuFOpen_Click();
@@ -276,8 +291,10 @@ class TestEntryCells : public QObject, CalFixture {
         QFile::remove(path);
         IecOutcome o;
         {
-            frmLimitEdit w;
-            w.show();
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmLimitEdit>("frmLimitEdit"));
+            if (!heldW)
+                return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), o;
+            frmLimitEdit& w = *static_cast<frmLimitEdit*>(heldW.get());
             QApplication::setActiveWindow(&w);
             w.typeBox(2)->setCurrentIndex(1);
             if (!QTest::qVerify(typeInCell(w.grdLimits, 2, 1, typed, way) != nullptr, "editor",
@@ -293,20 +310,27 @@ class TestEntryCells : public QObject, CalFixture {
             HarmonicLimitSet read;
             if (QFile::exists(path) && readHarmonicLimitFile(path, read))
                 o.taken = double(read.values[3]);
-            w.setAttribute(Qt::WA_DeleteOnClose, false);
         }
         if (!o.taken)
             return o;
         gHarmLimitSet = {};
-        frmLimitEdit again;
-        again.setAttribute(Qt::WA_DeleteOnClose, false);
+        const HeldWindow heldAgain(OpenAsTheMenuDoes<frmLimitEdit>("frmLimitEdit"));
+        if (!heldAgain)
+            return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), o;
+        frmLimitEdit& again = *static_cast<frmLimitEdit*>(heldAgain.get());
         again.LoadLimitFile(path);
         o.reopenedShown = again.grdLimits->item(2, 1)->text();
         return o;
     }
 
 private slots:
-    void initTestCase() { useDataDir(); }
+    void initTestCase()
+    {
+        useDataDir();
+        RegisterIecWindows();
+        RegisterTransientsWindows();
+        RegisterMeasurementWindows();
+    }
     void init()
     {
         setUpCal();
@@ -315,6 +339,7 @@ private slots:
     }
     void cleanup()
     {
+        CloseWindowsTheRegistryOpened();
         QApplication::closeAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tearDownCal();

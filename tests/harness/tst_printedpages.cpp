@@ -1,3 +1,5 @@
+#include "HeldWindow.h"
+#include <mainwindow/AllWindows.h>
 #include <QtTest>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -262,7 +264,10 @@ class TestPrintedPages : public QObject, CalFixture {
         gWaveSettings.PrintMode = 6;
         gPhaseSettings[0] = {120, 10, 0, 0, 0, 0, 0, 0, 0, 0};
         gOutputOn = RelayState::Closed;
-        frmTMeas* w = frmTMeas::instance(true);
+        const HeldWindow held(OpenAsTheMenuDoes<frmTMeas>("frmTMeas"));
+        auto* w = static_cast<frmTMeas*>(held.get());
+        if (!w)
+            return QStringLiteral("the menu did not open the window");
         w->Form_Activate();
         w->AcquireWaveforms();
         w->cmbPrint->setCurrentIndex(table ? 1 : 0);
@@ -308,7 +313,10 @@ class TestPrintedPages : public QObject, CalFixture {
     // The harmonic window's chart.
     QString harmonicChart(QPageSize::PageSizeId paper)
     {
-        frmHMeas w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmHMeas>("frmHMeas"));
+        if (!heldW)
+            return QStringLiteral("the menu did not open the window");
+        frmHMeas& w = *static_cast<frmHMeas*>(heldW.get());
         w.recordOf(meas::HarmParam::Voltage).header.stamp = "03-03-2025 , 14:05:09";
         w.cmbPrint->setCurrentIndex(1);
         PrintedDocument doc;
@@ -375,7 +383,10 @@ class TestPrintedPages : public QObject, CalFixture {
                                            : QLocale(QLocale::English, QLocale::UnitedStates));
         gDecimalChar = decimal;
         gOutputMode = OutputMode::Ac;
-        frmRTCA w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmRTCA>("frmRTCA"));
+        if (!heldW)
+            return QStringLiteral("the menu did not open the window");
+        frmRTCA& w = *static_cast<frmRTCA*>(heldW.get());
         w.Form_Activate();
         auto* freq = w.findChild<QComboBox*>("cmbFreq");
         auto* depth = w.findChild<QComboBox*>("cmbVMod");
@@ -406,7 +417,10 @@ class TestPrintedPages : public QObject, CalFixture {
     QString macroListing(QPageSize::PageSizeId paper, int entries)
     {
         gModelName = "Zq-E";
-        frmMacro w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmMacro>("frmMacro"));
+        if (!heldW)
+            return QStringLiteral("the menu did not open the window");
+        frmMacro& w = *static_cast<frmMacro*>(heldW.get());
         for (int i = 1; i <= entries; ++i)
             w.lstMacro->addItem(QString("volt %1").arg(100 + i));
         PrintedDocument doc;
@@ -457,7 +471,10 @@ class TestPrintedPages : public QObject, CalFixture {
 
     QString harmonicTables(QPageSize::PageSizeId paper)
     {
-        frmHMeas w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmHMeas>("frmHMeas"));
+        if (!heldW)
+            return QStringLiteral("the menu did not open the window");
+        frmHMeas& w = *static_cast<frmHMeas*>(heldW.get());
         w.recordOf(meas::HarmParam::Voltage).header.stamp = "03-03-2025 , 14:05:09";
         w.cmbPrint->setCurrentIndex(0);
         const QString stamp = printedOn();
@@ -469,7 +486,10 @@ class TestPrintedPages : public QObject, CalFixture {
 
     QString limitSet(QPageSize::PageSizeId paper)
     {
-        frmLimitEdit w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmLimitEdit>("frmLimitEdit"));
+        if (!heldW)
+            return QStringLiteral("the menu did not open the window");
+        frmLimitEdit& w = *static_cast<frmLimitEdit*>(heldW.get());
         const QString stamp = printedOn();
         PrintedDocument doc;
         QString faults = printOn(paper, ReportMargins, [&](QPrinter& p) { return w.PrintLimits(p); }, doc);
@@ -479,7 +499,10 @@ class TestPrintedPages : public QObject, CalFixture {
     // The output check's grid of 15 steps, as its Print button prints it.
     QString outputCheck(QPageSize::PageSizeId paper)
     {
-        frmCalCheck w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmCalCheck>("frmCalCheck"));
+        if (!heldW)
+            return QStringLiteral("the menu did not open the window");
+        frmCalCheck& w = *static_cast<frmCalCheck*>(heldW.get());
         for (int r = 0; r < 15; ++r)
             for (int c = 0; c < 6; ++c)
                 w.grdCalCheck->setItem(r, c, new QTableWidgetItem(QString::number((r + 1) * 10 + c) + ".00"));
@@ -499,7 +522,10 @@ class TestPrintedPages : public QObject, CalFixture {
         gThreePhase = PhaseMode::Three;
         gPhaseLimit = 120;
         gOptions[Option::Advanced] = true;
-        frmTrnstList w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmTrnstList>("frmTrnstList"));
+        if (!heldW)
+            return QStringLiteral("the menu did not open the window");
+        frmTrnstList& w = *static_cast<frmTrnstList*>(heldW.get());
         w.Form_Activate();
         w.ListFileName = ThreePhaseListFile();
         const QList<QStringList>& rows = ThreePhaseListRows();
@@ -519,7 +545,10 @@ class TestPrintedPages : public QObject, CalFixture {
     // The sequencer's report of three steps.
     QString sequencerReport(QPageSize::PageSizeId paper)
     {
-        frmSequencer w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmSequencer>("frmSequencer"));
+        if (!heldW)
+            return QStringLiteral("the menu did not open the window");
+        frmSequencer& w = *static_cast<frmSequencer*>(heldW.get());
         const QStringList steps[] = {{"60", "120", "10", "0"}, {"50", "240", "12", "1.5"}, {"60", "48", "10", "0"}};
         for (int n = 1; n <= 3; ++n)
             for (int i = 0; i < 4; ++i)
@@ -553,15 +582,24 @@ class TestPrintedPages : public QObject, CalFixture {
         o["trace table"] = [this](P p) { return trace(p, true); };
         o["harmonic chart"] = [this](P p) { return harmonicChart(p); };
         o["MIL-STD-704 page"] = [this](P p) {
-            frmMil704 w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmMil704>("frmMil704"));
+            if (!heldW)
+                return QStringLiteral("the menu did not open the window");
+            frmMil704& w = *static_cast<frmMil704*>(heldW.get());
             return mil704Page(p, w, 0);
         };
         o["advanced MIL-STD-704 page"] = [this](P p) {
-            frmMS704 w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmMS704>("frmMS704"));
+            if (!heldW)
+                return QStringLiteral("the menu did not open the window");
+            frmMS704& w = *static_cast<frmMS704*>(heldW.get());
             return mil704Page(p, w, 0);
         };
         o["advanced MIL-STD-704 page, long observations"] = [this](P p) {
-            frmMS704 w;
+            const HeldWindow heldW(OpenAsTheMenuDoes<frmMS704>("frmMS704"));
+            if (!heldW)
+                return QStringLiteral("the menu did not open the window");
+            frmMS704& w = *static_cast<frmMS704*>(heldW.get());
             return mil704Page(p, w, 60);
         };
         o["DO-160 page, \".\" workstation"] = [this](P p) { return do160Page(p, '.'); };
@@ -585,6 +623,7 @@ private slots:
     {
         useDataDir();
         QVERIFY(dir.isValid());
+        RegisterAllWindows();
     }
     void init()
     {
@@ -594,6 +633,7 @@ private slots:
     }
     void cleanup()
     {
+        CloseWindowsTheRegistryOpened();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         tearDownCal();
     }

@@ -5,6 +5,9 @@
 // commands reach the source next, the windows show the same and the files
 // hold the same. The plain form's outcome is checked for what it must show
 // as well, so a reading that is wrong in every form is caught too.
+#include "HeldWindow.h"
+#include <calibration/CalibrationWindows.h>
+#include <transients/TransientsWindows.h>
 #include <QtTest>
 #include <QCheckBox>
 #include <QLabel>
@@ -135,9 +138,11 @@ QStringList listOutcome(Bench& b)
     gFreqMin = 45;
     gFreqMax = 1200;
     gAcVoltLimitHigh = 300;
-    frmTrnstList w;
+    const HeldWindow heldW(OpenAsTheMenuDoes<frmTrnstList>("frmTrnstList"));
+    if (!heldW)
+        return QStringList{QStringLiteral("the menu did not open the window")};
+    frmTrnstList& w = *static_cast<frmTrnstList*>(heldW.get());
     w.resize(900, 560);
-    w.show();
     w.Form_Activate();
     b.fx.src.clearLog();
     w.mnuTRead_Click();
@@ -203,7 +208,10 @@ QStringList limitsOutcome(Bench& b)
     }
     b.transcript();
     {
-        frmRJrs cal;
+        const HeldWindow heldCal(OpenAsTheMenuDoes<frmRJrs>("frmRJrs"));
+        if (!heldCal)
+            return QStringList{QStringLiteral("the menu did not open the window")};
+        frmRJrs& cal = *static_cast<frmRJrs*>(heldCal.get());
         out << "calibration window: " + cal.windowTitle();
     }
     cal::CalReportContext ctx;
@@ -427,7 +435,13 @@ QStringList runCase(const Case& k, Form form)
 class TestReplyForms : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { LoadStringTable(QFINDTESTDATA("../../resources/strings.txt")); }
+    void initTestCase()
+    {
+        LoadStringTable(QFINDTESTDATA("../../resources/strings.txt"));
+        RegisterTransientsWindows();
+        RegisterCalibrationWindows();
+    }
+    void cleanup() { CloseWindowsTheRegistryOpened(); }
 
     void replyForms_data()
     {

@@ -16,6 +16,7 @@
 // the harmonic window and the transient list, each with no run, a run and
 // then another selection, a run and then a file opened, and a run and then
 // a file refused.
+#include "MenuTables.h"
 #include "RecordWindows.h"
 #include "TableSteps.h"
 #include "compliance/switching/SwitchingWindowFixture.h"
@@ -31,6 +32,7 @@
 #include <compliance/tables/MeasData.h>
 #include <compliance/tables/TableReport.h>
 #include <compliance/tables/frmTestTables.h>
+#include <mainwindow/AllWindows.h>
 #include <reports/ReportHelpers.h>
 #include <support/DocxReader.h>
 #include <support/FakeClock.h>
@@ -68,7 +70,7 @@ struct TableWindow {
     ScriptedDialogs dlg;
     FakeClock clock;
     QTemporaryDir dir;
-    std::unique_ptr<frmTestTables> w;
+    Held<frmTestTables> w;
     // The test-frequency entries measured since the last run began, as the
     // window should hold them.
     QSet<int> measured;
@@ -109,9 +111,9 @@ struct TableWindow {
         QDir().mkpath(dir.filePath("out"));
         gReportFolder = dir.filePath("out");
         gFileNamePrompt = ReportNaming::Automatic;
-        w = std::make_unique<frmTestTables>(TableProfileOf(name), dir.path(), nullptr, revision);
-        w->show();
-        w->Form_Activate();
+        w.reset(OpenTablesAsTheMenuDoes(TableProfileOf(name), dir.path(), revision));
+        if (w)
+            w->Form_Activate();
     }
     const TestTableProfile& profile() const { return w->profile(); }
     int group() const { return w->GetSelectedGroupIndex(); }
@@ -236,6 +238,8 @@ double number(const QString& t) { return QString(t).remove(" %").trimmed().toDou
 class TestReportRecords : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { RegisterAllWindows(); }
+    void cleanup() { CloseWindowsTheRegistryOpened(); }
     void tableReport_data();
     void tableReport();
     void switchingReport_data();
@@ -279,6 +283,7 @@ void TestReportRecords::tableReport()
     QFETCH(QString, name);
     QFETCH(QChar, order);
     TableWindow t(name);
+    QVERIFY2(t.w, "the menu did not open the window");
     const auto changeGroup = [&t] {
         const int g = t.otherGroup();
         QVERIFY(g >= 0);
@@ -452,8 +457,9 @@ void TestReportRecords::switchingReport()
 {
     QFETCH(QChar, order);
     SwitchingReports fx;
-    frmABD0100Dips w;
-    w.show();
+    const Held<frmABD0100Dips> held(OpenAsTheMenuDoes<frmABD0100Dips>("frmABD0100Dips"));
+    QVERIFY2(held, "the menu did not open the switching window");
+    frmABD0100Dips& w = *held;
     w.Form_Activate();
     // Table 2 is the other table an AC source offers beside Table 1.1.
     auto* table2 = child<QRadioButton>(&w, "optTestTable(3)");
@@ -564,23 +570,24 @@ void TestReportRecords::firmwareReport()
     gReportFormat = ReportFormat::WordProcessor;
     gFileNamePrompt = ReportNaming::Automatic;
     gReportFolder = dir.path();
-    std::unique_ptr<frmFirmwareTest> w;
+    Held<frmFirmwareTest> w;
     int group = 0;
     if (window == FirmwareWindow::Do160) {
-        w = std::make_unique<frmRTCA>();
+        w.reset(OpenAsTheMenuDoes<frmRTCA>("frmRTCA"));
         group = 2;
     } else if (window == FirmwareWindow::Mil704) {
-        w = std::make_unique<frmMil704>();
+        w.reset(OpenAsTheMenuDoes<frmMil704>("frmMil704"));
     } else {
-        auto ms = std::make_unique<frmMS704>();
+        auto* ms = OpenAsTheMenuDoes<frmMS704>("frmMS704");
+        w.reset(ms);
+        QVERIFY2(ms, "the menu did not open the window");
         ms->ms().limitsPath = QFINDTESTDATA("../../resources/MS704_Distortion_Limits.ini");
         auto* run = static_cast<Ms704Run*>(ms->run.get());
         run->reportsFolder = dir.path();
         run->durationsPath = QFINDTESTDATA("../../resources/MS704_Durations.ini");
-        w = std::move(ms);
         group = 2;
     }
-    w->show();
+    QVERIFY2(w, "the menu did not open the window");
     const int allPhases = 3;
     auto* phaseAll = w->findChild<QRadioButton*>(QString("optPhase(%1)").arg(allPhases));
     QVERIFY(phaseAll && phaseAll->isEnabled());
@@ -926,6 +933,7 @@ void TestReportRecords::tablePrintDuringTheRun()
     QFETCH(QString, end);
     QFETCH(QString, result);
     TableWindow t("DO160");
+    QVERIFY2(t.w, "the menu did not open the window");
     gVoltRange = VoltRange::High;  // room for the steps' 115 V
     t.w->sequence().setSequence(Do160ThreeSteps("2"));
     auto* print = t.w->findChild<QPushButton*>("cmdPrint");
@@ -1019,14 +1027,14 @@ void TestReportRecords::printOffDuringTheRun()
         FirmwareFixture fx;
         gInterfaceType = LinkKind::None;
         gThreePhase = PhaseMode::Three;
-        std::unique_ptr<frmFirmwareTest> w;
+        Held<frmFirmwareTest> w;
         if (window == "DO-160")
-            w = std::make_unique<frmRTCA>();
+            w.reset(OpenAsTheMenuDoes<frmRTCA>("frmRTCA"));
         else if (window == "legacy MIL-STD-704")
-            w = std::make_unique<frmMil704>();
+            w.reset(OpenAsTheMenuDoes<frmMil704>("frmMil704"));
         else
-            w = std::make_unique<frmMS704>();
-        w->show();
+            w.reset(OpenAsTheMenuDoes<frmMS704>("frmMS704"));
+        QVERIFY2(w, "the menu did not open the window");
         w->selection.box(0, 0).value = 1;
         w->refreshFromSelection();
         QTimer poll;

@@ -8,6 +8,10 @@
 //   probe and the link is marked down.
 // And the one-run rows of the watt-hour meter beside the measurement log
 // cycle and the sequencer, with replies as slow as a LAN source gives them.
+#include "HeldWindow.h"
+#include <calibration/CalibrationWindows.h>
+#include <measurement/MeasurementWindows.h>
+#include <transients/TransientsWindows.h>
 #include "LinkLossCase.h"
 #include "ReadingSetups.h"
 #include <QtTest>
@@ -139,7 +143,9 @@ void harmonicLog(Source kind, Seen& seen)
     LossFixture fx;
     QTemporaryDir dir;
     LogSettingRec& rec = HarmonicLogOfPhaseA(dir.filePath("harm.txt"));
-    frmHMeas w;
+    const HeldWindow heldW(OpenAsTheMenuDoes<frmHMeas>("frmHMeas"));
+    QVERIFY2(heldW, "the menu did not open frmHMeas");
+    frmHMeas& w = *static_cast<frmHMeas*>(heldW.get());
     w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
     int spectra = 0;
     w.acquirer().status = [&](const QString& s) {
@@ -222,7 +228,9 @@ void wattHour(Source kind, Seen& seen)
         s.out.outputOn = true;
         s.meas.whmRunning = true;
     });
-    frmWattHour w;
+    const HeldWindow heldW(OpenAsTheMenuDoes<frmWattHour>("frmWattHour"));
+    QVERIFY2(heldW, "the menu did not open frmWattHour");
+    frmWattHour& w = *static_cast<frmWattHour*>(heldW.get());
     w.cmdStart_Click();
     w.meter().setPlotInterval(1);
     QString total;
@@ -264,7 +272,9 @@ void measurementPass(Source kind, Seen& seen)
     gVoltAverage = 1;
     gCurrAverage = 1;
     fx.src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
-    frmMeas w;
+    const HeldWindow heldW(OpenAsTheMenuDoes<frmMeas>("frmMeas"));
+    QVERIFY2(heldW, "the menu did not open frmMeas");
+    frmMeas& w = *static_cast<frmMeas*>(heldW.get());
     w.optMode[0]->setChecked(true);
     w.chkPhase[0]->setChecked(true);
     for (int r = 0; r < 9; ++r)
@@ -304,7 +314,9 @@ void measurementLogCycle(Source kind, Seen& seen)
     fx.src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
     QTemporaryDir dir;
     LogSettingRec& rec = VoltageLogOfPhaseA(dir.filePath("meas.txt"));
-    frmMeas w;
+    const HeldWindow heldW(OpenAsTheMenuDoes<frmMeas>("frmMeas"));
+    QVERIFY2(heldW, "the menu did not open frmMeas");
+    frmMeas& w = *static_cast<frmMeas*>(heldW.get());
     QVERIFY(w.chkLog->isChecked());
     int armedAfter = -1;
     QTimer poll;
@@ -400,7 +412,9 @@ void outputCalibration(Source kind, Seen& seen)
     CalWindowFixture fx;
     fx.quiet(kind, "cal:volt:hran?");
     {
-        frmOcjrs w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmOcjrs>("frmOcjrs"));
+        QVERIFY2(heldW, "the menu did not open frmOcjrs");
+        frmOcjrs& w = *static_cast<frmOcjrs*>(heldW.get());
         QVERIFY(allEmpty(w.txtGainSetting));
         if (kind == Source::OneUnanswered) {
             QVERIFY(noneEmpty(w.txtPhaseOffset));
@@ -429,7 +443,9 @@ void measurementCalibration(Source kind, Seen& seen)
     gPhaseSettings[0].ACVolt = 120;
     fx.quiet(kind, "cal:meas:volt?");
     {
-        frmMcJrs w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmMcJrs>("frmMcJrs"));
+        QVERIFY2(heldW, "the menu did not open frmMcJrs");
+        frmMcJrs& w = *static_cast<frmMcJrs*>(heldW.get());
         QVERIFY(allEmpty(w.lblVoltCoef));
         if (kind == Source::OneUnanswered) {
             QVERIFY(noneEmpty(w.lblCurrCoef));
@@ -460,7 +476,9 @@ void calibrationData(Source kind, Seen& seen)
     fx.quiet(kind, "cal:meas:curr?");
     QTemporaryDir files;
     {
-        frmRJrs w;
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmRJrs>("frmRJrs"));
+        QVERIFY2(heldW, "the menu did not open frmRJrs");
+        frmRJrs& w = *static_cast<frmRJrs*>(heldW.get());
         w.Form_Activate();
         QVERIFY(allEmpty(std::array<QLabel*, 3>{w.lblMeasCoef[3], w.lblMeasCoef[4], w.lblMeasCoef[5]}));
         if (kind == Source::OneUnanswered) {
@@ -545,6 +563,13 @@ class TestUnansweredReadings : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        RegisterMeasurementWindows();
+        RegisterCalibrationWindows();
+        RegisterTransientsWindows();
+    }
+    void cleanup() { CloseWindowsTheRegistryOpened(); }
     void missingReadingIsNoVerdict_data()
     {
         QTest::addColumn<int>("row");
@@ -599,8 +624,12 @@ private slots:
         gVoltAverage = 1;
         QTemporaryDir dir;
         LogSettingRec& rec = VoltageLogOfPhaseA(dir.filePath("meas.txt"));
-        frmWattHour meter;
-        frmMeas w;
+        const HeldWindow heldMeter(OpenAsTheMenuDoes<frmWattHour>("frmWattHour"));
+        QVERIFY2(heldMeter, "the menu did not open frmWattHour");
+        frmWattHour& meter = *static_cast<frmWattHour*>(heldMeter.get());
+        const HeldWindow heldW(OpenAsTheMenuDoes<frmMeas>("frmMeas"));
+        QVERIFY2(heldW, "the menu did not open frmMeas");
+        frmMeas& w = *static_cast<frmMeas*>(heldW.get());
         w.optMode[1]->setChecked(true);
         fx.src.clearLog();
         QElapsedTimer clock;
@@ -686,13 +715,16 @@ private slots:
             s.limCurrent = 20;
             s.currentMax = 20;
         });
-        frmSequencer seq;
-        seq.show();
+        const HeldWindow heldSeq(OpenAsTheMenuDoes<frmSequencer>("frmSequencer"));
+        QVERIFY2(heldSeq, "the menu did not open frmSequencer");
+        frmSequencer& seq = *static_cast<frmSequencer*>(heldSeq.get());
         for (int c = 2; c <= 5; ++c)
             seq.grdSequence->item(sequence::StepRow(1) - 1, c - 1)->setText(QStringList{"60", "120", "10", "0"}[c - 2]);
         seq.chkTestOption[0]->setChecked(false);  // no printed report
         seq.chkTestOption[3]->setChecked(true);   // output off at the end
-        frmWattHour meter;
+        const HeldWindow heldMeter(OpenAsTheMenuDoes<frmWattHour>("frmWattHour"));
+        QVERIFY2(heldMeter, "the menu did not open frmWattHour");
+        frmWattHour& meter = *static_cast<frmWattHour*>(heldMeter.get());
         QTRY_VERIFY_WITH_TIMEOUT(meter.tmrUpdate->isActive(), 2000);
         meter.tmrUpdate->setInterval(300);
         meter.tmrUpdate->start();
