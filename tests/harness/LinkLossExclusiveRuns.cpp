@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
+#include "RowWindows.h"
+#include <compliance/switching/SwitchingWindows.h>
 
 namespace {
 
@@ -141,8 +143,9 @@ void switchingDuringATableRun(Fault, LossSeen& seen)
             return;
         seen.faulted = true;
         seen.faultMs = programClock().tickMs();
-        window = std::make_unique<frmABD0100Dips>();
-        window->show();
+        RegisterSwitchingWindows();
+        window = OwnedAsTheMenuOpens<frmABD0100Dips>(QStringLiteral("frmABD0100Dips"));
+        QVERIFY_OPENED_BY_REGISTRY(window.get());
         QCOMPARE(window->statusText(), SetUpWaitsText);
         window->cmdStart_Click();
         seen.result = window->statusText();

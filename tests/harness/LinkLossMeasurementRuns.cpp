@@ -13,6 +13,24 @@
 #include <QTemporaryDir>
 #include <platform/ProgramTimer.h>
 #include <QTimer>
+#include "RowWindows.h"
+#include <measurement/MeasurementWindows.h>
+
+namespace {
+
+// The registered window `name` as its menu item opens it, owned here.
+template <class W>
+std::unique_ptr<W> openedByItsMenu(const QString& name)
+{
+    static const bool registered = [] {
+        RegisterMeasurementWindows();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    return OwnedAsTheMenuOpens<W>(name);
+}
+
+}  // namespace
 
 namespace loss {
 
@@ -47,7 +65,9 @@ void harmonicLog(Fault f, LossSeen& seen)
     LossFixture fx;
     QTemporaryDir dir;
     LogSettingRec& rec = HarmonicLogOfPhaseA(dir.filePath("harm.txt"));
-    frmHMeas w;
+    const auto window = openedByItsMenu<frmHMeas>(QStringLiteral("frmHMeas"));
+    QVERIFY_OPENED_BY_REGISTRY(window.get());
+    frmHMeas& w = *window;
     w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
     int spectra = 0;
     w.acquirer().status = [&](const QString& s) {
@@ -142,7 +162,9 @@ void wattHour(Fault f, LossSeen& seen)
         s.out.outputOn = true;
         s.meas.whmRunning = true;
     });
-    frmWattHour w;
+    const auto window = openedByItsMenu<frmWattHour>(QStringLiteral("frmWattHour"));
+    QVERIFY_OPENED_BY_REGISTRY(window.get());
+    frmWattHour& w = *window;
     w.cmdStart_Click();
     QString elapsed, total;
     seen.boundMs = 5000;
@@ -167,7 +189,9 @@ void wattHour(Fault f, LossSeen& seen)
 void harmonicCaptureInsideAWait(Fault, LossSeen& seen)
 {
     LossFixture fx;
-    frmHMeas w;
+    const auto window = openedByItsMenu<frmHMeas>(QStringLiteral("frmHMeas"));
+    QVERIFY_OPENED_BY_REGISTRY(window.get());
+    frmHMeas& w = *window;
     w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
     w.acquirer().status = [&](const QString& s) { w.StatusBar1->showMessage(s); };
     insideTheReadBack(*fx.src, *fx.dlg, seen, [&] { w.cmdMeas_Click(); });
@@ -180,7 +204,9 @@ void harmonicLogInsideAWait(Fault, LossSeen& seen)
     LossFixture fx;
     QTemporaryDir dir;
     LogSettingRec& rec = HarmonicLogOfPhaseA(dir.filePath("harm.txt"));
-    frmHMeas w;
+    const auto window = openedByItsMenu<frmHMeas>(QStringLiteral("frmHMeas"));
+    QVERIFY_OPENED_BY_REGISTRY(window.get());
+    frmHMeas& w = *window;
     w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
     w.acquirer().status = [&](const QString& s) { w.StatusBar1->showMessage(s); };
     insideTheReadBack(*fx.src, *fx.dlg, seen, [&] {
@@ -220,7 +246,9 @@ void wattHourInsideAWait(Fault, LossSeen& seen)
 {
     LossFixture fx;
     gThreePhase = PhaseMode::Single;
-    frmWattHour w;
+    const auto window = openedByItsMenu<frmWattHour>(QStringLiteral("frmWattHour"));
+    QVERIFY_OPENED_BY_REGISTRY(window.get());
+    frmWattHour& w = *window;
     insideTheReadBack(*fx.src, *fx.dlg, seen, [&] { w.cmdStart_Click(); });
     QVERIFY(!w.tmrUpdate->isActive());
     seen.result = w.windowTitle();

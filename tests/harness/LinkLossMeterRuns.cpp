@@ -18,6 +18,24 @@
 #include <support/LanFixture.h>
 #include <support/QuickWaitClock.h>
 #include <transients/SequenceRun.h>
+#include "RowWindows.h"
+#include <measurement/MeasurementWindows.h>
+
+namespace {
+
+// The registered window `name` as its menu item opens it, owned here.
+template <class W>
+std::unique_ptr<W> openedByItsMenu(const QString& name)
+{
+    static const bool registered = [] {
+        RegisterMeasurementWindows();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    return OwnedAsTheMenuOpens<W>(name);
+}
+
+}  // namespace
 
 namespace {
 
@@ -163,7 +181,9 @@ void sequencerBesideTheMeter(int replyDelayMs, Fault, LossSeen& seen)
     if (QTest::currentTestFailed())
         return;
 
-    frmWattHour meter;
+    const auto meterWindow = openedByItsMenu<frmWattHour>(QStringLiteral("frmWattHour"));
+    QVERIFY_OPENED_BY_REGISTRY(meterWindow.get());
+    frmWattHour& meter = *meterWindow;
     tickQuickly(meter);
     seen.faulted = true;
     seen.faultMs = programClock().tickMs();
@@ -189,10 +209,12 @@ void sequencerBesideTheMeter(int replyDelayMs, Fault, LossSeen& seen)
 }
 
 // The meter's Stop pressed while a query of the sequencer's run waits for
-// its reply (slow source): the run is not cut (its transcript, readings and
-// status are those of the run alone), the meter says it waits for the run,
-// and "whm:stat 0" reaches the source once the run has ended; only then does
-// the window show the meter stopped.
+// its reply (slow source). The meter's window, as its menu opens it, stands
+// behind the door: the press is refused there and told in the window, the
+// run is not cut (its transcript, readings and status are those of the run
+// alone), nothing of the meter's goes out during it and the meter holds on.
+// Pressed again once the run has ended, Stop sends "whm:stat 0" and the
+// meter stops.
 void meterStoppedInsideTheRun(Fault, LossSeen& seen)
 {
     LanFixture fx;
@@ -202,39 +224,37 @@ void meterStoppedInsideTheRun(Fault, LossSeen& seen)
     if (QTest::currentTestFailed())
         return;
 
-    frmWattHour meter;
+    const auto meterWindow = openedByItsMenu<frmWattHour>(QStringLiteral("frmWattHour"));
+    QVERIFY_OPENED_BY_REGISTRY(meterWindow.get());
+    frmWattHour& meter = *meterWindow;
     tickQuickly(meter);
     seen.boundMs = 60000;
-    // The press comes inside the run's query wait: it is held until that
-    // exchange has ended and taken then, while the run still goes on.
-    QString captionAtStop;
-    bool buttonsOff = false;
-    QObject::connect(meter.cmdStop, &QPushButton::clicked, [&] {
-        captionAtStop = meter.windowTitle();
-        buttonsOff = !meter.cmdStart->isEnabled() && !meter.cmdStop->isEnabled();
-    });
+    QString told;
     const SequencerRun beside = runSequencer(fx.src, &meter, [&] {
         seen.faulted = true;
         seen.faultMs = programClock().tickMs();
         QTest::mouseClick(meter.cmdStop, Qt::LeftButton);
-        QVERIFY(HeldInputCount() > 0);
+        told = meter.windowTitle();
     });
-    QVERIFY(buttonsOff);
     seen.endMs = programClock().tickMs();
     seen.boxes = fx.dlg.shown;
-    seen.result = captionAtStop;
+    seen.result = beside.meterCaption;
     QCOMPARE(beside.status, alone.status);
     QCOMPARE(beside.readings, alone.readings);
-    QCOMPARE(captionAtStop, meas::WattHourMeter::HeldForRunText);
+    QCOMPARE(beside.meterCaption, meas::WattHourMeter::HeldForRunText);
+    QVERIFY2(told.startsWith(QStringLiteral("Not done:")), qPrintable(told));
+    QVERIFY(meter.cmdStop->isEnabled());
+    const QStringList during = SettledLog(fx.src);
+    QCOMPARE(during.mid(0, alone.transcript.size()), alone.transcript);
+    seen.after = during.mid(0, alone.transcript.size());
 
-    // The stop goes out after the run's last command, and the meter stops.
+    // Once the run has ended the meter reads again; its Stop goes out now.
+    QTRY_COMPARE_WITH_TIMEOUT(meter.windowTitle(), QString("Watt Hour Measurement"), 5000);
+    QTest::mouseClick(meter.cmdStop, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(meter.cmdStart->isEnabled(), 5000);
-    QCOMPARE(meter.windowTitle(), QString("Watt Hour Measurement"));
     QVERIFY(!meter.cmdStop->isEnabled());
     QVERIFY(!meter.tmrUpdate->isActive());
-    const QStringList log = SettledLog(fx.src);
-    QCOMPARE(log, alone.transcript + QStringList{"whm:stat 0"});
-    seen.after = log.mid(0, alone.transcript.size());
+    QTRY_COMPARE_WITH_TIMEOUT(SettledLog(fx.src).last(), QString("whm:stat 0"), 5000);
     bool running = true;
     fx.src.withState([&](EmulatedSource::State& s) { running = s.meas.whmRunning; });
     QVERIFY(!running);
@@ -254,7 +274,9 @@ void sequencerStartedInsideATick(Fault, LossSeen& seen)
     if (QTest::currentTestFailed())
         return;
 
-    frmWattHour meter;
+    const auto meterWindow = openedByItsMenu<frmWattHour>(QStringLiteral("frmWattHour"));
+    QVERIFY_OPENED_BY_REGISTRY(meterWindow.get());
+    frmWattHour& meter = *meterWindow;
     tickQuickly(meter);
     fx.src.clearLog();
     QPushButton start(QStringLiteral("Run"));
@@ -335,9 +357,13 @@ void meterBesideTheLogCycle(bool meterFirst, LossSeen& seen)
     QTemporaryDir dir;
     LogSettingRec& rec = VoltageLogOfPhaseA(dir.filePath("meas.txt"));
 
-    frmWattHour meter;
+    const auto meterWindow = openedByItsMenu<frmWattHour>(QStringLiteral("frmWattHour"));
+    QVERIFY_OPENED_BY_REGISTRY(meterWindow.get());
+    frmWattHour& meter = *meterWindow;
     QVERIFY(!meter.tmrUpdate->isActive());
-    frmMeas w;
+    const auto window = openedByItsMenu<frmMeas>(QStringLiteral("frmMeas"));
+    QVERIFY_OPENED_BY_REGISTRY(window.get());
+    frmMeas& w = *window;
     w.optMode[1]->setChecked(true);
     QCOMPARE(w.chkLog->isChecked(), true);
     fx.src.clearLog();

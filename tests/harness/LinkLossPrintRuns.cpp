@@ -1,8 +1,10 @@
 // A row of the one-run fault table: Print Report while a test-table run
 // goes on.
 #include "LinkLossCase.h"
+#include "RowWindows.h"
 #include <QtTest>
 #include <compliance/tables/TableRun.h>
+#include <compliance/tables/TableWindows.h>
 #include <compliance/tables/frmTestTables.h>
 #include <compliance/tables/profiles/Do160Profile.h>
 #include <support/DocxReader.h>
@@ -26,7 +28,18 @@ void tablePrintedDuringARun(Fault, LossSeen& seen)
     gFileNamePrompt = ReportNaming::Automatic;
     gReportFormat = ReportFormat::WordProcessor;
     gVoltRange = VoltRange::High;  // room for the steps' 115 V
-    frmTestTables w(tables::Do160(), dir.path());
+    // Opened as its menu item opens it: its activation reads the source
+    // back, whose relay is closed.
+    fx.src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
+    gOutputOn = RelayState::Closed;
+    RegisterTableWindows();
+    SetTableLibraryFolder(dir.path());
+    const auto window = OwnedAsTheMenuOpens<frmTestTables>(QStringLiteral("frmDO160Tables"));
+    QVERIFY_OPENED_BY_REGISTRY(window.get());
+    frmTestTables& w = *window;
+    // Its activation (the source read back) is over before the steps are set.
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_VERIFY(!ExchangeWaiting());
     w.sequence().setSequence(Do160ThreeSteps("2"));
     fx.dlg->shown.clear();
     qsizetype sentBefore = -1;

@@ -14,6 +14,24 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QTemporaryDir>
+#include "RowWindows.h"
+#include <measurement/MeasurementWindows.h>
+
+namespace {
+
+// The registered window `name` as its menu item opens it, owned here.
+template <class W>
+std::unique_ptr<W> openedByItsMenu(const QString& name)
+{
+    static const bool registered = [] {
+        RegisterMeasurementWindows();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    return OwnedAsTheMenuOpens<W>(name);
+}
+
+}  // namespace
 
 namespace {
 
@@ -138,7 +156,9 @@ void measurementCycle(Fault f, LossSeen& seen)
 void measurementCycleInsideAWait(Fault, LossSeen& seen)
 {
     LossFixture fx;
-    frmMeas w;
+    const auto window = openedByItsMenu<frmMeas>(QStringLiteral("frmMeas"));
+    QVERIFY_OPENED_BY_REGISTRY(window.get());
+    frmMeas& w = *window;
     w.setRandom([] { return 0.5; });
     w.optMode[1]->setChecked(true);
     insideTheReadBack(*fx.src, *fx.dlg, seen, [&] {

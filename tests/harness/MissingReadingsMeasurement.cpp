@@ -24,6 +24,24 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
+#include "RowWindows.h"
+#include <measurement/MeasurementWindows.h>
+
+namespace {
+
+// The registered window `name` as its menu item opens it, owned here.
+template <class W>
+std::unique_ptr<W> openedByItsMenu(const QString& name)
+{
+    static const bool registered = [] {
+        RegisterMeasurementWindows();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    return OwnedAsTheMenuOpens<W>(name);
+}
+
+}  // namespace
 
 namespace {
 
@@ -259,7 +277,9 @@ void passTwice(const QString& query, const QStringList& alsoQueries, ListLink li
     rec = LogSettingRec();
     rec.Phase = {true, true, true};
     rec.Readout = {1, 1, 1, 1, 1, 1, 1, 1, 0};
-    frmMeas w;
+    const auto window = openedByItsMenu<frmMeas>(QStringLiteral("frmMeas"));
+    QVERIFY_OPENED_BY_REGISTRY(window.get());
+    frmMeas& w = *window;
     w.Form_Activate();
     w.UpdateLineLineEnables();
     for (int k = 9; k < 12; ++k)
@@ -312,7 +332,9 @@ void harmonicWindow(const QString& query, MissingSeen& seen, BlockFault fault, L
     fx.src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
     const LinkMove moved(fx, link);
     QVERIFY(moved.ok);
-    frmHMeas w;
+    const auto window = openedByItsMenu<frmHMeas>(QStringLiteral("frmHMeas"));
+    QVERIFY_OPENED_BY_REGISTRY(window.get());
+    frmHMeas& w = *window;
     w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
     seen.answered = harmonicPlaces(w, *fx.dlg, dir.path(), 1, query);
     // The window asks its spectra with a wait of 4 s.
@@ -354,7 +376,9 @@ void wattHour(const QString& query, MissingSeen& seen)
         s.out.outputOn = true;
         s.meas.whmRunning = true;
     });
-    frmWattHour w;
+    const auto window = openedByItsMenu<frmWattHour>(QStringLiteral("frmWattHour"));
+    QVERIFY_OPENED_BY_REGISTRY(window.get());
+    frmWattHour& w = *window;
     w.cmdStart_Click();
     seen.answered = wattHourPlaces(w);
     fx.src->overrideReply(query, QByteArray(), true);

@@ -5,6 +5,8 @@
 // Data from File", and the printed report's blocks and harmonic tables.
 #include "LinkLossCase.h"
 #include "MissingReadingsCase.h"
+#include "RowWindows.h"
+#include <compliance/tables/TableWindows.h>
 #include "compliance/tables/TableTestHelpers.h"
 #include <compliance/tables/EutAcquisition.h>
 #include <compliance/tables/Limits.h>
@@ -120,8 +122,19 @@ struct LinkedTableWindow {
         QDir().mkpath(dir.filePath("out"));
         gReportFolder = dir.filePath("out");
         moved = std::make_unique<LinkMove>(fx, link);
-        w = std::make_unique<frmTestTables>(TableProfileOf(name), dir.path(), nullptr, revision);
-        w->show();
+        // Opened as its menu item opens it, on the revision it keeps.
+        static const bool registered = [] {
+            RegisterTableWindows();
+            return true;
+        }();
+        Q_UNUSED(registered);
+        const tables::ProfileBinding binding = TableProfileOf(name);
+        if (binding.data->storedRevision)
+            *binding.data->storedRevision = revision;
+        SetTableLibraryFolder(dir.path());
+        w = OwnedAsTheMenuOpens<frmTestTables>(binding.data->windowName);
+        if (!w)
+            return;
         w->Form_Activate();
     }
     const TestTableProfile& profile() const { return w->profile(); }
@@ -370,6 +383,7 @@ namespace missing {
 void tableWaveform(const QString& standard, BlockFault fault, BlockSeen& seen)
 {
     LinkedTableWindow t(standard);
+    QVERIFY_OPENED_BY_REGISTRY(t.w.get());
     t.fx.src->clearLog();
     t.w->cmdUpdateMeas_Click();
     QVERIFY2(t.fx.dlg->shown.isEmpty(), qPrintable(t.fx.dlg->messages().join(" | ")));
@@ -406,6 +420,7 @@ QStringList TableQueries(const QString& standard)
 void tableWindow(const QString& standard, const QString& query, MissingSeen& seen, BlockFault fault, ListLink link)
 {
     LinkedTableWindow t(standard, link);
+    QVERIFY_OPENED_BY_REGISTRY(t.w.get());
     QVERIFY(t.moved->ok);
     const Hanging h = hangingOn(standard, t.profile(), query);
     t.w->cmdUpdateMeas_Click();
@@ -432,6 +447,7 @@ void tableWindow(const QString& standard, const QString& query, MissingSeen& see
 void tableSilentPartWay(const QString& standard, SilentPartWay& seen)
 {
     LinkedTableWindow t(standard);
+    QVERIFY_OPENED_BY_REGISTRY(t.w.get());
     const auto shown = [&t] {
         Places out;
         for (const char* box : {"txtVoltRMS(0)", "txtCurrDistortion(0)", "txtVATotal", "txtCDistLimit",

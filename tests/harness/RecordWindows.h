@@ -3,17 +3,20 @@
 // and saved files rather than Word reports: the EN 61000-4-11 window, the
 // sequencer, the harmonic window and the transient list, each with the way
 // it prints to PDF and a reader of what the paper shows.
+#include "RowWindows.h"
 #include "compliance/iec/IecRunFixture.h"
 #include "transients/ListFixture.h"
 #include <compliance/iec/IecTestFile.h>
 #include <compliance/iec/frmIEC411Test.h>
 #include <measurement/HarmonicFiles.h>
 #include <measurement/HarmonicPrint.h>
+#include <measurement/MeasurementWindows.h>
 #include <measurement/frmHMeas.h>
 #include <platform/GridPrint.h>
 #include <reports/ReportSettings.h>
 #include <support/PrintedPages.h>
 #include <transients/SequenceGrid.h>
+#include <transients/TransientsWindows.h>
 #include <transients/frmSequencer.h>
 #include <transients/frmTrnstList.h>
 #include <QComboBox>
@@ -25,8 +28,24 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <memory>
+#include <utility>
 
 namespace records {
+
+// The registered window `name` as its menu item opens it (the window
+// registry's opener, with the menu's attributes); empty when it did not
+// open. The fixture deletes it as it goes.
+template <class W>
+std::unique_ptr<W> OpenRecordWindow(const QString& name)
+{
+    static bool registered = false;
+    if (!std::exchange(registered, true)) {
+        RegisterTransientsWindows();
+        RegisterMeasurementWindows();
+    }
+    return std::unique_ptr<W>(OpenAsTheMenuDoes<W>(name));
+}
 
 // Every line of every sheet, in order.
 inline QStringList pageLines(const PrintedDocument& doc)
@@ -52,7 +71,9 @@ inline std::optional<QString> valueAfter(const QStringList& lines, const QString
 // ------------------------------------------------------------------- IEC
 
 // The EN 61000-4-11 window on the simulated source, its run driven by a
-// timer the test fires, its report printed to PDF.
+// timer the test fires, its report printed to PDF. (Built here: the
+// registry's opener gives the window its own timer, which ticks on real
+// time.)
 struct IecWindow {
     QTemporaryDir dir;
     QuickClock clock;
@@ -209,8 +230,7 @@ struct SequencerWindow {
             s.limCurrent = 20;
             s.currentMax = 20;
         });
-        w = std::make_unique<frmSequencer>();
-        w->show();
+        w = OpenRecordWindow<frmSequencer>(QStringLiteral("frmSequencer"));
     }
     // One step: 60 Hz, 120 V, 10 A, no dwell, with limits on the readings.
     void setStep()
@@ -290,7 +310,7 @@ struct HarmonicWindow {
             p.setOutputFileName(pdf);
             return true;
         });
-        w = std::make_unique<frmHMeas>();
+        w = OpenRecordWindow<frmHMeas>(QStringLiteral("frmHMeas"));
         w->acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
     }
     ~HarmonicWindow()
@@ -381,9 +401,8 @@ struct ListWindow {
 
     ListWindow()
     {
-        w = std::make_unique<frmTrnstList>();
+        w = OpenRecordWindow<frmTrnstList>(QStringLiteral("frmTrnstList"));
         w->resize(900, 560);
-        w->show();
         w->Form_Activate();
     }
     QString file(const QString& name) const { return dir.filePath(name); }

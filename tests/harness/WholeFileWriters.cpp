@@ -34,6 +34,26 @@
 #include <QPrinter>
 #include <QRadioButton>
 #include <QSettings>
+#include "RowWindows.h"
+#include <measurement/MeasurementWindows.h>
+#include <transients/TransientsWindows.h>
+
+namespace {
+
+// The registered window `name` as its menu item opens it, owned here.
+template <class W>
+std::unique_ptr<W> openedByItsMenu(const QString& name)
+{
+    static const bool registered = [] {
+        RegisterMeasurementWindows();
+        RegisterTransientsWindows();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    return OwnedAsTheMenuOpens<W>(name);
+}
+
+}  // namespace
 
 namespace wholefiles {
 
@@ -210,7 +230,9 @@ Writer measurementLog(const char* name, LogFileMode mode)
         s.keep = log;
         s.save = [log](const QString& path) {
             gLogSettings[0].FileName = path;
-            frmMeas w;
+            const auto window = openedByItsMenu<frmMeas>(QStringLiteral("frmMeas"));
+            QVERIFY_OPENED_BY_REGISTRY(window.get());
+            frmMeas& w = *window;
             w.setRandom([] { return 0.5; });
             w.Form_Activate();
             w.chkLog->setChecked(true);
@@ -252,7 +274,9 @@ Writer harmonicLog(const char* name, LogFileMode mode)
         s.keep = log;
         s.save = [log](const QString& path) {
             gLogSettings[1].FileName = path;
-            frmHMeas w;
+            const auto window = openedByItsMenu<frmHMeas>(QStringLiteral("frmHMeas"));
+            QVERIFY_OPENED_BY_REGISTRY(window.get());
+            frmHMeas& w = *window;
             w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
             // Stopped in the wait after the first spectrum.
             log->clock.at(log->clock.ms + 5000, [&w] { w.mnuMLog_Click(); });
@@ -522,7 +546,9 @@ const std::vector<Writer>& writers()
             return error;
         }));
         l.push_back(pdf("transient list", [](QPrinter& p, int n) {
-            auto w = std::make_unique<frmTrnstList>();
+            const auto w = openedByItsMenu<frmTrnstList>(QStringLiteral("frmTrnstList"));
+            if (!w || !OpenedByRegistry(w.get()))
+                return QStringLiteral("the transient list was not opened by the window registry's opener");
             w->Form_Activate();
             for (int r = 1; r <= 30; ++r)
                 w->setCell(r, 1, QString::number(r * 0.5 + n, 'f', 2));

@@ -188,7 +188,8 @@ private slots:
         b.src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
         gOutputOn = RelayState::Closed;
         b.main->InitControls();
-        auto w = std::make_unique<frmMeas>();
+        const std::unique_ptr<frmMeas> w(OpenAsTheMenuDoes<frmMeas>(QStringLiteral("frmMeas")));
+        QVERIFY_OPENED_BY_REGISTRY(w.get());
         SetUpOneSecondLog(b, *w);
         frmMain& m = *b.main;
         FrameWatch frames(m);
@@ -248,7 +249,8 @@ private slots:
             s.meas.peakHold = {99.0, 99.0, 99.0};
         });
         gOutputOn = RelayState::Closed;
-        auto w = std::make_unique<frmMeas>();
+        const std::unique_ptr<frmMeas> w(OpenAsTheMenuDoes<frmMeas>(QStringLiteral("frmMeas")));
+        QVERIFY_OPENED_BY_REGISTRY(w.get());
         SetUpOneSecondLog(b, *w);
         // The peak current too: the last field of each line.
         w->chkReadout[size_t(indexOf(Readout::PeakCurrent))]->setChecked(true);
@@ -287,9 +289,9 @@ private slots:
         gOutputOn = RelayState::Closed;
         b.src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
         LogSettingRec& rec = HarmonicLogOfPhaseA(b.files.filePath("harm.txt"));
-        auto w = std::make_unique<frmHMeas>();
+        const std::unique_ptr<frmHMeas> w(OpenAsTheMenuDoes<frmHMeas>(QStringLiteral("frmHMeas")));
+        QVERIFY_OPENED_BY_REGISTRY(w.get());
         w->acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
-        w->show();
         QCoreApplication::processEvents();
         b.settledLog();
         b.src->clearLog();
@@ -337,7 +339,8 @@ private slots:
         QVERIFY(b.ready);
         gOutputMode = OutputMode::Ac;
         gFrequency = 400;
-        auto w = std::make_unique<frmMeas>();
+        const std::unique_ptr<frmMeas> w(OpenAsTheMenuDoes<frmMeas>(QStringLiteral("frmMeas")));
+        QVERIFY_OPENED_BY_REGISTRY(w.get());
         SetUpOneSecondLog(b, *w);
         RunWindows() = {w.get()};
         WindowCloser closer(b.main.get());

@@ -8,16 +8,20 @@
 // and the window's close end the sweep alike: the entry being settled is
 // still measured, the entry in use is set back, and the data files of the
 // entries not reached stay as they were. A single measurement (Update
-// Meas.) holds the source the same way.
+// Meas.) holds the source the same way. The windows are opened as their
+// menu items open them; the other window is another standard's.
 #include "compliance/tables/TableTestHelpers.h"
+#include "harness/RowWindows.h"
 #include "transients/ListFixture.h"
 #include <compliance/tables/MeasData.h>
 #include <compliance/tables/TableSettings.h>
+#include <compliance/tables/TableWindows.h>
 #include <core/LinkHealth.h>
 #include <core/SourceOwner.h>
 #include <core/ui/SourceDoor.h>
 #include <QAction>
 #include <QComboBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -33,7 +37,8 @@ const QString DoorWord = QStringLiteral("Not done: the EUT acquisition holds the
 // The sweep's entries of a narrow-frequency group.
 const QStringList SweepEntries{"360_Hz", "400_Hz", "450_Hz", "500_Hz", "550_Hz", "600_Hz", "650_Hz", "700_Hz"};
 
-// A program folder with the DO-160 library's tables of groups A(CF) and A(NF).
+// A program folder with the DO-160 library's tables of groups A(CF) and
+// A(NF), and the MIL-STD-704 library of the other window.
 struct LibraryFolder {
     QTemporaryDir dir;
     LibraryFolder()
@@ -46,6 +51,9 @@ struct LibraryFolder {
             QFile::copy(QDir(from).filePath(f), QDir(to).filePath(f));
         for (const QString& f : QDir(to).entryList(QDir::Files))
             QFile(QDir(to).filePath(f)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        CopyFolderTree(QFINDTESTDATA("../../../resources/MS704_RevF"), dir.filePath("MS704_RevF"));
+        QFile::copy(QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini"),
+                    dir.filePath("MS704_Distortion_Limits.ini"));
         QDir().mkpath(dir.filePath("Reports"));
     }
     QString path() const { return dir.path(); }
@@ -123,10 +131,11 @@ class TestAcquisitionRun : public QObject {
 
     std::unique_ptr<ListFixture> fx;
     std::unique_ptr<LibraryFolder> lib;
-    std::unique_ptr<frmTestTables> sweeping, other;
+    QPointer<frmTestTables> sweeping, other;
 
-    // Two DO-160 table windows on the emulated source: the sweeping one on
-    // group A(NF) 115 V, the other on its first group with its first test.
+    // Two test-table windows on the emulated source, opened as their menu
+    // items open them: the sweeping DO-160 one on group A(NF) 115 V, the
+    // other (MIL-STD-704) on its first group with its first test.
     void openWindows(bool advanced = false)
     {
         fx = std::make_unique<ListFixture>();
@@ -141,11 +150,18 @@ class TestAcquisitionRun : public QObject {
             fx->src->withState([](EmulatedSource::State& s) { s.arrayMode = QStringLiteral("ASC"); });
         }
         lib = std::make_unique<LibraryFolder>();
-        sweeping = std::make_unique<frmTestTables>(Do160(), lib->path());
-        other = std::make_unique<frmTestTables>(Do160(), lib->path());
-        sweeping->show();
-        other->show();
-        QVERIFY(QTest::qWaitForWindowExposed(sweeping.get()));
+        static const bool registered = [] {
+            RegisterTableWindows();
+            return true;
+        }();
+        Q_UNUSED(registered);
+        SetTableLibraryFolder(lib->path());
+        *TableProfileOf("MS704").data->storedRevision = 5;  // its revision F, the library in the folder
+        sweeping = OpenAsTheMenuDoes<frmTestTables>(QStringLiteral("frmDO160Tables"));
+        other = OpenAsTheMenuDoes<frmTestTables>(QStringLiteral("frmMS704_Tables"));
+        QVERIFY_OPENED_BY_REGISTRY(sweeping);
+        QVERIFY_OPENED_BY_REGISTRY(other);
+        QVERIFY(QTest::qWaitForWindowExposed(sweeping.data()));
         sweeping->findChild<QRadioButton*>("optTestTable(2)")->click();
         QCOMPARE(sweeping->findChild<QComboBox*>("cmbTestFrequency")->currentIndex(), 2);
         QCoreApplication::processEvents();
@@ -154,8 +170,8 @@ class TestAcquisitionRun : public QObject {
 
     void closeWindows()
     {
-        other.reset();
-        sweeping.reset();
+        delete other.data();
+        delete sweeping.data();
         lib.reset();
         fx.reset();
     }
@@ -342,7 +358,8 @@ private slots:
         QVERIFY(!button(*sweeping, "cmdMeasAbort")->isEnabled());
         QVERIFY(!AnyRunInProgress());
         if (way == "close") {
-            QTRY_VERIFY(!sweeping->isVisible());
+            // Gone as the menu's attributes say, once the sweep has ended.
+            QTRY_VERIFY(!sweeping);
         } else {
             QTest::qWait(20);
             QVERIFY(sweeping->isVisible());
