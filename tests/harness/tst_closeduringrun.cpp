@@ -455,8 +455,11 @@ public:
             const bool reply = line.startsWith(QLatin1String("<-- ")) ||
                                (m_queryOpen && blockReply.match(line).hasMatch());
             m_queryOpen = !reply && line.contains(QLatin1Char('?'));
-            if (!reply)
-                ++count;
+            if (reply)
+                return;
+            if (count == 0)
+                first = line;
+            ++count;
         });
     }
     ~SentLines()
@@ -466,6 +469,16 @@ public:
         gMonitorResponses = false;
     }
     qsizetype count = 0;
+    QString first;
+
+    // Where the lines counted begin in the source's final log: after the
+    // lines sent before the count began that reached the source only after
+    // its log was cleared (its thread held back on a loaded machine).
+    qsizetype startIn(const QStringList& log) const
+    {
+        const qsizetype early = log.size() - count;
+        return early > 0 && log.at(early) == first ? early : 0;
+    }
 
 private:
     QMetaObject::Connection m_trace;
@@ -588,7 +601,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!goesOn() && !ExchangeWaiting(), 60000);
         b.src->setReplyDelay(0);
         const QStringList log = b.settledLog();
-        const QStringList after = log.mid(atPress);
+        const QStringList after = log.mid(sent.startIn(log) + atPress);
         if (r.refusesItsClose && inTheRun) {
             // The close is refused with a word, the run goes to its end.
             QVERIFY2(w && w->isVisible(), "the window went during its run");
