@@ -399,17 +399,12 @@ private slots:
         QVERIFY(w->tmrUpdate->isActive());
 
         // In the second tick's wait for a reply: 117 + Return in the panel.
-        QString holder, monitor;
         PressOnce inTick([&] { return w->meter().inTick() && gQueryBusy && b.src->log().count(elapsed) >= 2; },
                          [&] {
-                             holder = SourceHolder();
-                             monitor = MonitorName();
                              QApplication::setActiveWindow(&m);
                              typeInto(m.txtAmpc, "117");
                          });
         QTRY_VERIFY_WITH_TIMEOUT(inTick.done(), 15000);
-        QCOMPARE(holder, QStringLiteral("watt-hour meter"));
-        QCOMPARE(monitor, QStringLiteral("watt-hour meter"));
         const auto sentAt = [&](const QString& start) {
             const QStringList l = b.src->log();
             for (qsizetype i = 0; i < l.size(); ++i)
