@@ -72,7 +72,11 @@ void QueryWaveformCatalog(int modelIndex)
             ui::SetStatusText(1, "Query of AC source waveform catalog failed...");
         }
     }
-    ui::ShowNormalPointer();
+    // Inside the read-back of the settings the pointer stays busy: that
+    // read-back puts the normal pointer back when it ends, not here, while
+    // the phases are still being read.
+    if (!gReadStateBusy)
+        ui::ShowNormalPointer();
     gCatalogBusy = false;
 }
 

@@ -116,14 +116,29 @@ struct SampleWindow {
     FakeClock clock;
     ScriptedDialogs dlg;
     SampleFolder lib;
-    std::unique_ptr<frmTestTables> w;
+    // As the menu item opens it; closed through the close path at the end.
+    std::optional<TablesOpened> opened;
+    QPointer<frmTestTables> w;
     SampleWindow(bool three, int storedRevision)
     {
         prepareSource(three);
         gReportFolder = lib.dir.filePath("out");
-        w = std::make_unique<frmTestTables>(Ms704(), lib.path(), nullptr, storedRevision);
-        w->show();
+        opened.emplace(Ms704(), lib.path(), storedRevision);
+        w = opened->get();
+        if (!w)
+            qFatal("the menu's opener did not open the MIL-STD-704 tables");
         w->Form_Activate();
+    }
+    // Closed as its close box closes it. An edit left unsaved brings the
+    // save question, answered No here: an answer a test lined up and did not
+    // use would else save and keep the window open (as it stays for the
+    // operator), and the next test would get this window again.
+    ~SampleWindow()
+    {
+        dlg.answers.clear();
+        opened.reset();
+        if (w)
+            QTest::qFail("the window stayed open after its close", __FILE__, __LINE__);
     }
 };
 
@@ -389,7 +404,9 @@ void TestMs704Window::missingPowerFactorIsNotAvailable()
     fx.src->overrideReply("fetc:pow:ac:pfac?", "");
     SampleFolder lib;
     gReportFolder = lib.dir.filePath("out");
-    frmTestTables w(Ms704(), lib.path(), nullptr, 5);
+    const TablesOpened wOpened(Ms704(), lib.path(), 5);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.show();
     w.Form_Activate();
     QCOMPARE(w.GetSelectedGroupIndex(), Tac);
@@ -500,7 +517,9 @@ void TestMs704Window::shortHarmonicReplyIsNotMeasured()
     prepareEmulatedLoad(fx, false);
     fx.src->withState([](EmulatedSource::State& s) { s.harmonics.valueCount = 3; });
     SampleFolder lib;
-    frmTestTables w(Ms704(), lib.path(), nullptr, 5);
+    const TablesOpened wOpened(Ms704(), lib.path(), 5);
+    QVERIFY(wOpened);
+    frmTestTables& w = *wOpened;
     w.show();
     w.Form_Activate();
     w.cmdUpdateMeas_Click();
@@ -625,7 +644,8 @@ void TestMs704Window::stopOutsideARunRestoresTheSteadyState()
     prepareEmulatedLoad(fx, true);
     gPhaseSettings[1].ACVolt = 116;
     SampleFolder lib;
-    auto w = std::make_unique<frmTestTables>(Ms704(), lib.path(), nullptr, 5);
+    const TablesOpened w(Ms704(), lib.path(), 5);
+    QVERIFY(w);
     w->Form_Activate();
     QVERIFY(child<QCheckBox>(*w, "chkReturnSteady")->isChecked());
     fx.clearLog();
@@ -959,7 +979,8 @@ void TestMs704Window::loadActivateAndCloseOnTheSource()
     SampleFolder lib;
     fx.clearLog();
     gMs704TestRev = 5;
-    auto w = std::make_unique<frmTestTables>(Ms704(), lib.path(), nullptr, 5);
+    const TablesOpened w(Ms704(), lib.path(), 5);
+    QVERIFY(w);
     QStringList log = fx.log();
     log << "-- activated";
     fx.clearLog();

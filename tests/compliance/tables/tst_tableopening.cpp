@@ -10,6 +10,7 @@
 #include <core/LinkHealth.h>
 #include <core/Links.h>
 #include <core/SourceState.h>
+#include <core/UiHooks.h>
 #include <support/LanFixture.h>
 #include <support/QuickWaitClock.h>
 #include <support/ScriptedDialogs.h>
@@ -88,7 +89,11 @@ private slots:
     }
 
     // Only the DO-160 and ABD0100.1.8 windows show the hourglass while they
-    // open; the others leave the pointer as it is.
+    // load; the others leave the pointer as it is. The window its menu item
+    // opens is then shown and activated: a read-back of the source's set-up
+    // there shows its own busy pointer (the program's pointer as the main
+    // window shows it), and the activation's last error read goes out with
+    // the normal pointer, as after any read-back.
     void pointerWhileOpening_data()
     {
         QTest::addColumn<QString>("window");
@@ -109,24 +114,45 @@ private slots:
         LanFixture fx;
         QVERIFY(linkTo(fx, LinkKind::Lan));
         QuickWaitClock clock;
+        ui::Hooks hooks;
+        hooks.busyPointer = [](bool on) {
+            if (on)
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            else
+                while (QApplication::overrideCursor())
+                    QApplication::restoreOverrideCursor();
+        };
+        ui::SetHooks(hooks);
+        const auto noHooks = qScopeGuard([] { ui::SetHooks({}); });
         gMonitorCommands = true;
         BusTrace::instance().load();
-        // The pointer as each command of the opening goes out.
-        QList<bool> hourglass;
-        const QMetaObject::Connection c =
-            connect(&BusTrace::instance(), &BusTrace::lineAdded, this, [&hourglass](const QString& line) {
-                // Choosing the test frequency shows its own hourglass.
-                if (line.startsWith("freq:slew"))
+        // The pointer as each command of the opening goes out: while the
+        // window loads (before it is shown), and at its activation.
+        QList<bool> atLoad, atActivation;
+        const QMetaObject::Connection c = connect(
+            &BusTrace::instance(), &BusTrace::lineAdded, this, [&atLoad, &atActivation, window](const QString& line) {
+                // Choosing the test frequency shows its own hourglass;
+                // replies are no commands.
+                if (line.startsWith("freq:slew") || line.startsWith("<--"))
                     return;
+                bool shown = false;
+                for (QWidget* t : QApplication::topLevelWidgets())
+                    shown = shown || (t->objectName() == window && t->isVisible());
                 const QCursor* cur = QApplication::overrideCursor();
-                hourglass << (cur && cur->shape() == Qt::WaitCursor);
+                (shown ? atActivation : atLoad) << (cur && cur->shape() == Qt::WaitCursor);
             });
         QTemporaryDir lib;
         {
-            frmTestTables w(b, lib.path(), nullptr, 0);
+            const TablesOpened wOpened(b, lib.path(), 0);
+            QVERIFY(wOpened);
             disconnect(c);
-            QVERIFY(!hourglass.isEmpty());
-            QVERIFY2(!hourglass.contains(!busy), qPrintable(window));
+            QVERIFY(!atLoad.isEmpty());
+            QVERIFY2(!atLoad.contains(!busy), qPrintable(window));
+            // The activation: its read-back (when it has one) under the
+            // busy pointer, its error read last, under the normal one.
+            QVERIFY(!atActivation.isEmpty());
+            QCOMPARE(atActivation.last(), false);
+            QVERIFY2(!atActivation.mid(0, atActivation.size() - 1).contains(false), qPrintable(window));
             QVERIFY(!QApplication::overrideCursor());
         }
         gMonitorCommands = false;
@@ -168,7 +194,9 @@ private slots:
         f.write("MyLibrary\r\n");
         f.close();
         const int stored = int(b.data->builtInRevisions.size());
-        frmTestTables w(b, lib.path(), nullptr, stored);
+        const TablesOpened wOpened(b, lib.path(), stored);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         auto* list = w.findChild<QComboBox*>("cmbAirFrame");
         QCOMPARE(list->count(), stored + 1);
         QCOMPARE(dlg.messages().contains("Load FAILED"), firstEntryRead);
@@ -200,7 +228,9 @@ private slots:
         QVERIFY(linkTo(fx, link));
         QuickWaitClock clock;
         QTemporaryDir lib;
-        frmTestTables w(b, lib.path(), nullptr, 0);
+        const TablesOpened wOpened(b, lib.path(), 0);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         // The time of day when the activation asks for the source's errors,
         // its first exchange.
         gMonitorCommands = true;
@@ -235,7 +265,9 @@ private slots:
         QuickWaitClock clock;
         ScriptedDialogs dlg;
         QTemporaryDir lib;
-        frmTestTables w(b, lib.path(), nullptr, 0);
+        const TablesOpened wOpened(b, lib.path(), 0);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QWidget other;
@@ -287,7 +319,9 @@ private slots:
         QVERIFY(linkTo(fx, LinkKind::Lan));
         QuickWaitClock clock;
         QTemporaryDir lib;
-        frmTestTables w(b, lib.path(), nullptr, 0);
+        const TablesOpened wOpened(b, lib.path(), 0);
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.Form_Activate();
         QVERIFY(fx.src.waitForLog(1));  // alone, it reads the source
         QTest::qWait(50);

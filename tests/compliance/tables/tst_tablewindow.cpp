@@ -129,6 +129,42 @@ void prepareSource()
     }
 }
 
+// The emulated source set up as the program believes it is (prepareSource
+// and what a test changed after it): the window as its menu item opens it
+// is activated and reads the source's set-up back then, so a set-up held
+// only in the program's own settings would be read away (an open relay
+// brings the relay question at Start).
+void emulatePrepared(ListFixture& fx)
+{
+    fx.src->withState([](EmulatedSource::State& s) {
+        s.out.mode = gOutputMode == OutputMode::Dc ? QStringLiteral("DC") : QStringLiteral("AC");
+        s.out.frequency = gFrequency;
+        s.out.voltRange = gVoltRange == VoltRange::Low ? gAcVoltLimitLow : gAcVoltLimitHigh;
+        s.out.outputOn = gOutputOn == RelayState::Closed;
+        s.outputCount = gThreePhase == PhaseMode::Three ? QStringLiteral("+3") : QStringLiteral("+1");
+        for (int p = 0; p < 3; ++p) {
+            s.out.phases[p].acVolt = gPhaseSettings[p].ACVolt;
+            s.out.phases[p].current = gPhaseSettings[p].CurrLimit;
+        }
+    });
+}
+
+// What the window's activation asks a single-phase source, as its menu item
+// shows it: the error queue, the set-up read back (with the advanced option
+// the user waveforms and the clipped sine too), then the error queue again.
+QStringList activationReadBack(bool advanced)
+{
+    QStringList q{"syst:err? ", "source:mode? ", "freq? ",      "freq:mode? ",      "volt:rang? ",
+                  "curr:prot:stat? ", "volt:sens? ", "sens:coup? ", "outp:ri:mode? ", "volt:alc? ",
+                  "outp? ",      "curr:prot:del? ", "syst:conf:nout? "};
+    if (advanced)
+        q << "trac:cat? " << "inst:nsel 1;:func:csin? thd " << "inst:nsel 1" << "volt? " << "func? "
+          << "func:csin? thd ";
+    else
+        q << "inst:nsel 1" << "volt? ";
+    return q << "curr? " << "phas? " << "volt? max " << "syst:err? ";
+}
+
 QTableWidget* grid(QWidget& w, const char* name) { return w.findChild<QTableWidget*>(QLatin1String(name)); }
 
 void shoot(frmTestTables& w, int section, int measTab, const QString& name)
@@ -196,7 +232,9 @@ private slots:
         prepareSource();
         LibraryFolder lib;
         const QByteArray modulation = contents(lib.file("DO160F_ACF115_Modulation.ini"));
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         QTableWidget* steps = grid(w, "grdSettings");
         steps->item(0, 2)->setText("110.0");
@@ -259,7 +297,9 @@ private slots:
                 body += "[RowData" + QByteArray::number(r) + "]\r\nFreq=400.0\r\nVolt_A=115.0\r\n";
             f.write(body);
         }
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         QTableWidget* steps = grid(w, "grdSettings");
         const int rows = steps->rowCount();
@@ -289,7 +329,9 @@ private slots:
         gInterfaceType = LinkKind::None;
         prepareSource();
         LibraryFolder lib;
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         auto* sections = w.findChild<QTabWidget*>("tabSections");
         QTableWidget* steps = grid(w, "grdSettings");
@@ -322,7 +364,9 @@ private slots:
         gInterfaceType = LinkKind::None;
         prepareSource();
         LibraryFolder lib;
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         grid(w, "grdSettings")->item(0, 2)->setText("110.0");
         auto* library = w.findChild<QComboBox*>("cmbAirFrame");
@@ -353,7 +397,9 @@ private slots:
         gInterfaceType = LinkKind::None;
         prepareSource();
         LibraryFolder lib;  // holds no DO160F_ACF115_Distortion.ini
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         QVERIFY(dlg.messages().isEmpty());
         w.grdTestNumbers_Click(3);
@@ -376,7 +422,9 @@ private slots:
         gInterfaceType = LinkKind::None;
         prepareSource();
         LibraryFolder lib;
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         w.findChild<QRadioButton*>("optTestTable(2)")->click();
         QCOMPARE(w.GetSelectedGroupIndex(), 2);
@@ -404,7 +452,9 @@ private slots:
         gInterfaceType = LinkKind::None;
         prepareSource();
         LibraryFolder lib;
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         grid(w, "grdSettings")->item(0, 2)->setText("110.0");
         dlg.answers = {true};
@@ -425,19 +475,24 @@ private slots:
         ListFixture fx;
         prepareSource();
         gFrequency = 60;
+        emulatePrepared(fx);
         LibraryFolder lib;
         const QString shortFile = lib.dir.filePath("short.ini");
         writeShortSequence(shortFile);
         fx.clearLog();
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         const QStringList defaults{"inst:coup all",
                                    "list:volt 0;:list:volt:slew max",
                                    "list:freq 400.0;:list:freq:slew max",
                                    "list:shap sin",
                                    "list:ttlt 0;:list:rep 0",
                                    "syst:err? "};
-        // Load: the load frequency, the error queue, the list defaults.
-        QCOMPARE(fx.log(), QStringList({"freq:slew 440;:freq 400.0", "freq:slew max", "syst:err? "}) + defaults);
+        // Load: the load frequency, the error queue, the list defaults; then
+        // the activation of the window shown.
+        QCOMPARE(fx.log(), QStringList({"freq:slew 440;:freq 400.0", "freq:slew max", "syst:err? "}) + defaults +
+                               activationReadBack(false));
 
         fx.dlg->files.push_back(shortFile);
         w.mnuFOpen_Click();
@@ -484,10 +539,13 @@ private slots:
     {
         ListFixture fx;
         prepareSource();
+        emulatePrepared(fx);
         LibraryFolder lib;
         const QString shortFile = lib.dir.filePath("short.ini");
         writeShortSequence(shortFile);
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         fx.dlg->files.push_back(shortFile);
         w.mnuFOpen_Click();
         w.show();
@@ -553,6 +611,7 @@ private slots:
         prepareSource();
         gDecimalChar = decimal;
         QLocale::setDefault(QLocale(decimal == ',' ? "de_DE" : "en_US"));
+        emulatePrepared(fx);
         LibraryFolder lib;
         const QString path = lib.dir.filePath("fine.ini");
         {
@@ -566,7 +625,9 @@ private slots:
                     "Volt_B=115.0\r\nVSlew_B=MAX\r\nWave_B=SIN\r\nVolt_C=115.0\r\nVSlew_C=MAX\r\nWave_C=SIN\r\n"
                     "Dwell=1.00005\r\nLoop=1\r\nDescription=fine values\r\n");
         }
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         fx.dlg->files.push_back(path);
         w.mnuFOpen_Click();
         QTableWidget* steps = grid(w, "grdSettings");
@@ -608,7 +669,9 @@ private slots:
         gReportFolder = lib.dir.filePath("out");
         QDir().mkpath(gReportFolder);
         gFileNamePrompt = ReportNaming::Automatic;
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         QTableWidget* tests = grid(w, "grdTestNumbers");
         QCOMPARE(tests->selectionModel()->selectedRows().size(), 1);
@@ -664,7 +727,9 @@ private slots:
         gReportFolder = lib.dir.filePath("out");
         QDir().mkpath(gReportFolder);
         gFileNamePrompt = ReportNaming::Automatic;
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         w.findChild<QCheckBox*>("chkAutoAcquire")->setChecked(true);
         auto printed = [&] {
@@ -717,7 +782,9 @@ private slots:
         gReportFolder = lib.dir.filePath("out");
         QDir().mkpath(gReportFolder);
         gFileNamePrompt = ReportNaming::Automatic;
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         w.cmdStart_Click();
         QCOMPARE(w.statusBar()->currentMessage(), QString("Test Completed."));
@@ -751,7 +818,9 @@ private slots:
         gInterfaceType = LinkKind::None;
         prepareSource();
         LibraryFolder lib;
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(1);
         QTableWidget* steps = grid(w, "grdSettings");
@@ -787,7 +856,9 @@ private slots:
         gPhaseSettings[0].ACVolt = 115.5;
         gPhaseSettings[0].PhaseAngle = 0;
         LibraryFolder lib;
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         auto text = [&](const char* name) { return w.findChild<QLabel*>(name)->text(); };
         QString f = "400.0", v = "115.5", i = "10.0", a = "0.0";
@@ -843,6 +914,7 @@ private slots:
         ListFixture fx;
         prepareSource();
         gThreePhase = PhaseMode::Three;
+        emulatePrepared(fx);
         LibraryFolder lib;
         const QStringList headers{"Freq",   "FSlew",  "Volt_A", "VSlew_A", "Wave_A", "Volt_B", "VSlew_B", "Wave_B", "Volt_C",
                                   "VSlew_C", "Wave_C", "Dwell",  "Loop",    "Link",   "PhsB",   "PhsC",    "Description"};
@@ -863,7 +935,9 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(text);
         }
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         fx.dlg->files.push_back(file);
         w.mnuFOpen_Click();
         QCOMPARE(w.sequence().fileName(), file);
@@ -922,10 +996,13 @@ private slots:
         QFETCH(QString, kind);
         ListFixture fx;
         prepareSource();
+        emulatePrepared(fx);
         LibraryFolder lib;
         const QString shortFile = lib.dir.filePath("short.ini");
         writeShortSequence(shortFile);
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         fx.dlg->files.push_back(shortFile);
         w.mnuFOpen_Click();
         fx.dlg->answers.push_back(true);  // clear the grid: Yes
@@ -971,7 +1048,9 @@ private slots:
         LibraryFolder lib;
         const QString shortFile = lib.dir.filePath("short.ini");
         writeShortSequence(shortFile);
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         fx.dlg->files.push_back(shortFile);
         w.mnuFOpen_Click();
@@ -1003,14 +1082,18 @@ private slots:
         });
         LibraryFolder lib;
         fx.clearLog();
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         // Load: the load frequency, the error queue, the list defaults and
-        // the capture settings (no waveform list in this library).
+        // the capture settings (no waveform list in this library); then the
+        // activation of the window shown.
         QCOMPARE(fx.log(), (QStringList{"freq:slew 440;:freq 400.0", "freq:slew max", "syst:err? ", "inst:coup all",
                                         "list:volt 0;:list:volt:slew max", "list:freq 400.0;:list:freq:slew max",
                                         "list:shap sin", "list:ttlt 0;:list:rep 0", "syst:err? ",
                                         "sens:swe:tint? min ", "sens:swe:tint 1.04e-05", "sens:swe:tint? ",
-                                        "sens:swe:offs 0"}));
+                                        "sens:swe:offs 0"} +
+                            activationReadBack(true)));
         QCOMPARE(gWaveAcqPeriod, 10.4f);
         w.show();
         fx.clearLog();
@@ -1078,7 +1161,9 @@ private slots:
         QDir().mkpath(QDir(lib.path()).filePath("Reports"));
         QVERIFY(!WriteMeasDataFile(QDir(lib.path()).filePath("Reports/MeasData_DO160_400_Hz.txt"), rec, layout));
 
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         QCOMPARE(w.findChild<QLabel*>("txtCDistLimit")->text(), QString("8.0"));
         w.cmdFileRead_Click();
@@ -1158,7 +1243,9 @@ private slots:
         gInterfaceType = LinkKind::None;
         prepareSource();
         LibraryFolder lib;
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         QVERIFY(!w.findChild<QWidget*>("fraDispTable")->isVisibleTo(&w));
         QVERIFY(w.findChild<QRadioButton*>("optPhsTable(0)")->isChecked());
@@ -1187,7 +1274,9 @@ private slots:
         QDir().mkpath(folder);
         gReportFolder = folder;
         gFileNamePrompt = ReportNaming::Ask;
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         QString statusWhileAsked;
         dlg.asked = [&] { statusWhileAsked = w.statusBar()->currentMessage(); };
@@ -1231,7 +1320,9 @@ private slots:
         gReportFolder = lib.dir.filePath("out");
         QDir().mkpath(gReportFolder);
         gFileNamePrompt = ReportNaming::Ask;
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         auto* input = w.findChild<QLineEdit*>("txtInput");
         QVERIFY(input && input->isVisibleTo(&w));
@@ -1255,7 +1346,9 @@ private slots:
         gReportFolder = lib.dir.filePath("out");
         QDir().mkpath(gReportFolder);
         gFileNamePrompt = ReportNaming::Automatic;
-        frmTestTables w(Do160(), lib.path());
+        const TablesOpened wOpened(Do160(), lib.path());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         const QString header = w.findChild<QLabel*>("lblTableHeader")->text();
         w.findChild<QRadioButton*>("optTestTable(1)")->click();
@@ -1308,7 +1401,9 @@ private slots:
         gReportFolder = user.filePath("out");
         QDir().mkpath(gReportFolder);
         gFileNamePrompt = ReportNaming::Automatic;
-        frmTestTables w(Do160(), QString());
+        const TablesOpened wOpened(Do160(), QString());
+        QVERIFY(wOpened);
+        frmTestTables& w = *wOpened;
         w.show();
         QCOMPARE(w.findChild<QComboBox*>("cmbAirFrame")->currentText(), Library);
         auto* button = w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(group));
