@@ -116,6 +116,13 @@ std::optional<QString> WattHourMeter::holdText(bool linked) const
         return HeldForRunText;
     if (linked && ExchangeWaiting())
         return HeldForExchangeText;
+    // Inside another monitor's pass (a tick come in one of its dwells) that
+    // does not take turns with the meter: the reading waits for its end.
+    if (linked && !SourceHolder().isEmpty()) {
+        const GuestTurn guest;
+        if (SourceRefusesHere())
+            return HeldForExchangeText;
+    }
     return std::nullopt;
 }
 
@@ -132,6 +139,13 @@ void WattHourMeter::clearPlot(int graph)
 
 void WattHourMeter::readLinked(const WattHourSetup& s, const QList<int>& phases, Tick& t)
 {
+    // Each reading is one pass of a monitor: the source is the meter's from
+    // its first line to its last, input made in any window meanwhile goes
+    // out once it is over. Beside the measurement cycle the reading takes
+    // its turn between a pass's lines, as the busy flags let it.
+    const RunScope monitor(ops::WattHourMeter);
+    const GuestTurn guest;
+    const MonitorPass pass(monitor);
     const QString etim = Query(0, QStringLiteral("whm:etim?"), 1);
     if (ReplyNumber(etim))
         t.elapsed = elapsedText(etim, &t.timeLabel);
@@ -190,10 +204,8 @@ WattHourMeter::Tick WattHourMeter::tick(const WattHourSetup& s)
     }
     BusyScope scope(m_inTick);
     // A Start pressed while the tick waits for a reply starts its run once
-    // the tick is over, instead of being refused for the tick's exchange.
-    // Beside the measurement cycle the tick takes its turn between passes.
-    const ExchangeInputHold held;
-    const GuestTurn guest;
+    // the tick is over, instead of being refused for the tick's exchange
+    // (the reading is a monitor's pass, see readLinked).
     t.ran = true;
     t.caption = QStringLiteral("Watt Hour Measurement");
     gWhmBusy = true;
