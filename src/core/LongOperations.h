@@ -33,6 +33,11 @@ namespace ops {
 inline constexpr LongOperation MeasurementCycle{"measurement cycle", OperationKind::Monitor, RunStop::NextWait};
 inline constexpr LongOperation HarmonicLog{"harmonic log", OperationKind::Monitor, RunStop::NextWait};
 inline constexpr LongOperation TraceCapture{"trace capture", OperationKind::Monitor, RunStop::NextWait};
+// The watt-hour meter's reading: each timer tick is one pass. Between its
+// ticks it claims nothing (the meter in the source counts on its own), so
+// it takes turns with the measurement cycle, and a run started between two
+// ticks holds the ticks until it has ended.
+inline constexpr LongOperation WattHourMeter{"watt-hour meter", OperationKind::Monitor, RunStop::NextWait};
 // Runs.
 inline constexpr LongOperation TransientListRun{"transient list run", OperationKind::Run, RunStop::Abort};
 inline constexpr LongOperation TransientProgramRun{"transient program run", OperationKind::Run, RunStop::Abort};
@@ -55,8 +60,8 @@ inline constexpr LongOperation EutAcquisition{"EUT acquisition", OperationKind::
 }  // namespace ops
 
 // Every long operation of the program, each once.
-inline constexpr std::array<const LongOperation*, 17> LongOperationList{
-    &ops::MeasurementCycle, &ops::HarmonicLog,   &ops::TraceCapture,
+inline constexpr std::array<const LongOperation*, 18> LongOperationList{
+    &ops::MeasurementCycle, &ops::HarmonicLog,   &ops::TraceCapture,  &ops::WattHourMeter,
     &ops::TransientListRun, &ops::TransientProgramRun, &ops::ModulationRun,
     &ops::SequencerRun,     &ops::CommandMacro,  &ops::TestTableRun,
     &ops::IecTest,          &ops::SwitchingTest, &ops::FirmwareTest,

@@ -47,13 +47,16 @@ LoggerForm loggerFormFrom(const std::array<LogSettingRec, 2>& recs)
 
 std::optional<LogRecord> storeLoggerForm(LoggerForm& form, std::array<LogSettingRec, 2>& recs, QChar separator)
 {
+    // A Close refused for a missing file name stores nothing: the records
+    // stay as they were, whole.
+    for (size_t k = 0; k < 2; ++k)
+        if (form.records[k].fileName.isEmpty())
+            return static_cast<LogRecord>(k);
     for (size_t k = 0; k < 2; ++k) {
         LogSettingRec& r = recs[k];
         LoggerEntries& e = form.records[k];
         r.Mode = e.overwrite ? LogFileMode::Overwrite : LogFileMode::Append;
         r.Stamp = e.serialStamp ? LogStamp::DayCount : LogStamp::DateTime;
-        if (e.fileName.isEmpty())
-            return static_cast<LogRecord>(k);
         e.fileName = withLogExtension(e.fileName, separator);
         r.FileName = e.fileName;
         r.Comment = e.comment;

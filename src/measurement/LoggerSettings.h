@@ -41,10 +41,10 @@ struct LoggerForm {
 
 LoggerForm loggerFormFrom(const std::array<LogSettingRec, 2>& recs);
 
-// Stores the entries, record by record, as "Close" does. Returns the record
-// whose file name is empty (the message is shown by the caller); the fields
-// stored before that check stay stored. File names without an extension
-// gain one, in the form as well.
+// Stores the entries, record by record, as "Close" does. Returns the first
+// record whose file name is empty (the message is shown by the caller) and
+// then stores nothing and changes nothing in the form. File names without
+// an extension gain one, in the form as well.
 std::optional<LogRecord> storeLoggerForm(LoggerForm& form, std::array<LogSettingRec, 2>& recs, QChar separator);
 
 }  // namespace meas

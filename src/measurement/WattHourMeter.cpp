@@ -116,6 +116,13 @@ std::optional<QString> WattHourMeter::holdText(bool linked) const
         return HeldForRunText;
     if (linked && ExchangeWaiting())
         return HeldForExchangeText;
+    // Inside another monitor's pass (a tick come in one of its dwells) that
+    // does not take turns with the meter: the reading waits for its end.
+    if (linked && !SourceHolder().isEmpty()) {
+        const GuestTurn guest;
+        if (SourceRefusesHere())
+            return HeldForExchangeText;
+    }
     return std::nullopt;
 }
 
@@ -132,12 +139,42 @@ void WattHourMeter::clearPlot(int graph)
 
 void WattHourMeter::readLinked(const WattHourSetup& s, const QList<int>& phases, Tick& t)
 {
+    // Each reading is one pass of a monitor: the source is the meter's from
+    // its first line to its last, input made in any window meanwhile goes
+    // out once it is over. Beside the measurement cycle the reading takes
+    // its turn between a pass's lines, as the busy flags let it.
+    const RunScope monitor(ops::WattHourMeter);
+    const GuestTurn guest;
+    const MonitorPass pass(monitor);
+    // What the tick has set in the source so far: a tick cut short (the
+    // program's end refuses its next line) gives the source the selection
+    // and coupling its last lines would have left, as its closing steps.
+    TickSettings set{phases.last() + 1, s.threePhase};
+    try {
+        readPhases(s, phases, t, set);
+    } catch (...) {
+        restoreCutTick(set);
+        throw;
+    }
+    restoreCutTick(set);
+}
+
+void WattHourMeter::readPhases(const WattHourSetup& s, const QList<int>& phases, Tick& t, TickSettings& set)
+{
     const QString etim = Query(0, QStringLiteral("whm:etim?"), 1);
     if (ReplyNumber(etim))
         t.elapsed = elapsedText(etim, &t.timeLabel);
     SendCommand(0, QStringLiteral("inst:coup none"));
+    if (LastLineWentOut()) {
+        set.touched = true;
+        set.coupled = false;
+    }
     for (int k : phases) {
         SendCommand(0, QStringLiteral("inst:nsel ") + QString::number(k + 1));
+        if (LastLineWentOut()) {
+            set.touched = true;
+            set.selected = k + 1;
+        }
         // No reading (none came, or one that is no number): the readout
         // stays as it was, never 0.
         const std::optional<double> v = ReplyNumber(Query(0, QStringLiteral("whm:who?"), 1));
@@ -148,11 +185,27 @@ void WattHourMeter::readLinked(const WattHourSetup& s, const QList<int>& phases,
     }
     if (s.threePhase) {
         SendCommand(0, QStringLiteral("inst:coup all"));
+        if (LastLineWentOut())
+            set.coupled = true;
         if (const std::optional<double> v = ReplyNumber(Query(0, QStringLiteral("whm:who?"), 1))) {
             t.readouts[SumGraph] = whText(*v, "###0.000");
             m_wh[SumGraph] = std::round(*v * 1000.0) / 1000.0;
         }
     }
+}
+
+void WattHourMeter::restoreCutTick(const TickSettings& set)
+{
+    // Nothing of it reached the source, or its own lines left the source
+    // as a whole tick does.
+    const bool coupledAsLeft = set.coupled == set.coupleAll;
+    if (!set.touched || (coupledAsLeft && set.selected == set.lastPhase))
+        return;
+    const ClosingSteps closing;
+    if (set.selected != set.lastPhase)
+        SendCommand(0, QStringLiteral("inst:nsel ") + QString::number(set.lastPhase));
+    if (set.coupleAll && !set.coupled)
+        SendCommand(0, QStringLiteral("inst:coup all"));
 }
 
 void WattHourMeter::simulate(const WattHourSetup& s, Tick& t)
@@ -190,10 +243,8 @@ WattHourMeter::Tick WattHourMeter::tick(const WattHourSetup& s)
     }
     BusyScope scope(m_inTick);
     // A Start pressed while the tick waits for a reply starts its run once
-    // the tick is over, instead of being refused for the tick's exchange.
-    // Beside the measurement cycle the tick takes its turn between passes.
-    const ExchangeInputHold held;
-    const GuestTurn guest;
+    // the tick is over, instead of being refused for the tick's exchange
+    // (the reading is a monitor's pass, see readLinked).
     t.ran = true;
     t.caption = QStringLiteral("Watt Hour Measurement");
     gWhmBusy = true;

@@ -87,7 +87,20 @@ public:
     bool inTick() const { return m_inTick; }
 
 private:
+    // What a tick has set in the source: the coupling and the selected
+    // phase its lines have left so far, and those a whole tick leaves.
+    struct TickSettings {
+        int lastPhase = 1;       // the phase a whole tick leaves selected (1..3)
+        bool coupleAll = false;  // a whole tick couples all phases again (three-phase)
+        bool touched = false;    // one of its commands reached the source
+        bool coupled = true;
+        int selected = 0;        // 0: not selected by the tick
+    };
     void readLinked(const WattHourSetup& s, const QList<int>& phases, Tick& t);
+    void readPhases(const WattHourSetup& s, const QList<int>& phases, Tick& t, TickSettings& set);
+    // The closing steps of a tick cut short (the program's end refused the
+    // rest of it): the source is left as a whole tick leaves it.
+    static void restoreCutTick(const TickSettings& set);
     void simulate(const WattHourSetup& s, Tick& t);
 
     std::array<double, GraphCount> m_wh{};

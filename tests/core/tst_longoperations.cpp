@@ -1,6 +1,7 @@
-// The program's list of long operations: each has one kind, the three
-// monitors (the measurement cycle, the harmonic log, the trace capture) are
-// monitors and the lists, tests and calibrations are runs, and every place
+// The program's list of long operations: each has one kind, the four
+// monitors (the measurement cycle, the harmonic log, the trace capture, the
+// watt-hour meter's reading) are monitors and the lists, tests and
+// calibrations are runs, and every place
 // of the program that takes the source for a long operation takes it from
 // an entry of the list, never under a name of its own.
 #include <core/LinkHealth.h>
@@ -75,6 +76,7 @@ private slots:
         QTest::newRow("measurement cycle") << "measurement cycle" << true;
         QTest::newRow("harmonic log") << "harmonic log" << true;
         QTest::newRow("trace capture") << "trace capture" << true;
+        QTest::newRow("watt-hour meter") << "watt-hour meter" << true;
         QTest::newRow("transient list") << "transient list run" << false;
         QTest::newRow("transient program") << "transient program run" << false;
         QTest::newRow("sequencer") << "sequencer run" << false;
@@ -147,6 +149,7 @@ private slots:
         static const QRegularExpression entry(QStringLiteral("^ops::(\\w+)\\b"));
         const QString header = readAll(src.filePath("core/LongOperations.h"));
         int found = 0;
+        QSet<QString> entriesTaken;
         QDirIterator it(src.path(), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
@@ -163,7 +166,17 @@ private slots:
                 QVERIFY2(header.contains("LongOperation " + e.captured(1) + "{"),
                          qPrintable(rel + ": ops::" + e.captured(1) + " is no entry of the list"));
                 ++found;
+                entriesTaken << e.captured(1);
             }
+        }
+        // And each entry of the list is what some part of the program takes
+        // the source as: a long operation that takes it under no entry (a
+        // timer that talks with no kind) leaves its entry unused.
+        static const QRegularExpression entryName(
+            QStringLiteral("inline constexpr LongOperation (\\w+)\\s*\\{"));
+        for (auto m = entryName.globalMatch(header); m.hasNext();) {
+            const QString name = m.next().captured(1);
+            QVERIFY2(entriesTaken.contains(name), qPrintable("ops::" + name + ": no part of the program takes the source as it"));
         }
         // The scan found the program's operations (it would pass on nothing).
         QVERIFY2(found >= int(LongOperationList.size()), qPrintable(QString::number(found)));

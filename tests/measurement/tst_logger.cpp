@@ -244,6 +244,7 @@ void TestLogger::missingFileName()
         d.show();
         d.txtLog[0]->clear();
         d.optMode[1]->setChecked(true);
+        d.optStamp[0]->setChecked(true);
         d.txtComment[0]->setText("not stored");
         d.cmdOk_Click();
         QCOMPARE(dlg->messages(), QStringList{"Data file must be specified."});
@@ -251,7 +252,10 @@ void TestLogger::missingFileName()
         QCOMPARE(dlg->shown[0].caption, QString("Torvimo"));
         QVERIFY(d.isVisible());  // stays open
         QVERIFY(!gDialogResult);
-        QCOMPARE(gLogSettings[0].Mode, LogFileMode::Append);  // stored before the check
+        // A refused Close stores nothing: the mode and stamp of record 0
+        // stay as they were too.
+        QCOMPARE(gLogSettings[0].Mode, LogFileMode::Overwrite);
+        QCOMPARE(gLogSettings[0].Stamp, LogStamp::DateTime);
         QCOMPARE(gLogSettings[0].Comment, QString("standard"));
         QCOMPARE(gLogSettings[0].FileName, QString("meas.txt"));
     }
@@ -264,9 +268,11 @@ void TestLogger::missingFileName()
         d.optMode[2]->setChecked(true);
         d.txtIntvl[1]->setText("7");
         d.cmdOk_Click();
-        QCOMPARE(gLogSettings[0].FileName, QString("new.txt"));  // record 0 wholly stored
-        QCOMPARE(d.txtLog[0]->text(), QString("new.txt"));
-        QCOMPARE(gLogSettings[1].Mode, LogFileMode::Overwrite);
+        // Record 1's name is missing: record 0 is not stored either, and
+        // record 1 keeps its mode and interval.
+        QCOMPARE(gLogSettings[0].FileName, QString("meas.txt"));
+        QCOMPARE(d.txtLog[0]->text(), QString("new"));
+        QCOMPARE(gLogSettings[1].Mode, LogFileMode::Append);
         QCOMPARE(gLogSettings[1].Interval, 30);
         QCOMPARE(gLogSettings[1].FileName, QString("harm.txt"));
     }
