@@ -731,8 +731,10 @@ private slots:
             return;
         if (!seen.noWayOut.isEmpty())
             QSKIP(qPrintable(seen.noWayOut));
-        const QString what = "the run's lines:\n" + at.sent.join('\n') + "\nafter the press:\n" +
-                             seen.after.join('\n') + "\nrecord: " + seen.record + "\nboxes: " + seen.boxes.join(" | ");
+        // What came after the press first: a failure's message is cut
+        // short, and the run's whole transcript is the longest part.
+        const QString what = "after the press:\n" + seen.after.join('\n') + "\nrecord: " + seen.record +
+                             "\nboxes: " + seen.boxes.join(" | ") + "\nthe run's lines:\n" + at.sent.join('\n');
         // A run's polls follow the source's time: this one may have ended
         // in fewer lines than the counted one.
         if (!seen.pressed)
