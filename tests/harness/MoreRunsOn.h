@@ -30,17 +30,42 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStatusBar>
 #include <memory>
 #include <utility>
 
 namespace morerunson {
 
+// Makes the window `name` one of the run's windows (RunWindows) the moment
+// it is shown, while it is alive: an opening that reads the source back
+// waits on the event loop, and the closer beside the run would otherwise
+// take the window for one the window under test brought up and close it
+// inside its opening (the close is held until the opening ends, and then
+// the window goes under the run's feet).
+class RunWindowWhenShown : public QObject {
+public:
+    explicit RunWindowWhenShown(const QString& name) : m_name(name) { qApp->installEventFilter(this); }
+    ~RunWindowWhenShown() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType() && o->objectName() == m_name) {
+            auto* w = static_cast<QWidget*>(o);
+            if (w->isWindow())
+                RunWindows().insert(w);
+        }
+        return false;
+    }
+
+private:
+    QString m_name;
+};
+
 // The registered window `name` as its menu item opens it (the window
 // registry's opener, with the menu's attributes); nullptr when it did not
-// open. The run's window is dropped without its closing steps once the run
-// is over, as the bench leaves every window.
+// open. It is a window of the run from the moment it shows. The run's
+// window is dropped without its closing steps once the run is over, as the
+// bench leaves every window.
 template <class W>
 std::unique_ptr<W> OpenRunOnWindow(const QString& name)
 {
@@ -53,6 +78,7 @@ std::unique_ptr<W> OpenRunOnWindow(const QString& name)
         RegisterCalibrationWindows();
         RegisterFirmwareTestWindows();
     }
+    const RunWindowWhenShown mark(name);
     return std::unique_ptr<W>(OpenAsTheMenuDoes<W>(name));
 }
 
@@ -191,12 +217,9 @@ inline void AdvancedMs704Test(Bench& b, RunSeen& seen, qsizetype& start)
     gOutputOn = RelayState::Closed;
     gOptions[Option::Advanced] = true;
     AdvancedMs704Source(b);
-    // Built here: opened through the registry from inside another window's
-    // opening (the table of windows beside a run) it does not come up with
-    // its tests loaded.
-    const auto w = std::make_unique<frmMS704>();
+    const auto w = OpenRunOnWindow<frmMS704>(QStringLiteral("frmMS704"));
+    QVERIFY_OPENED_BY_REGISTRY(w.get());
     RunWindows() = {w.get()};
-    w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     AdvancedMs704Window(b, *w);
     QCoreApplication::processEvents();
