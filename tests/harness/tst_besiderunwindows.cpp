@@ -396,8 +396,14 @@ private slots:
     {
         QFETCH(QString, window);
         SKIP_UNLESS_PART("before");
+        // A monitor runs in its own window, of which the program has one:
+        // that window is the running one, not an idle one beside it.
         if (RunOfThisProgram() == Run::Log && window == QLatin1String("frmMeas"))
             QSKIP("the 1 s log runs in the measurement window, of which the program has one");
+        if (RunOfThisProgram() == Run::HarmonicLog && window == QLatin1String("frmHMeas"))
+            QSKIP("the harmonic log runs in the harmonic window, of which the program has one");
+        if (RunOfThisProgram() == Run::Trace && window == QLatin1String("frmTMeas"))
+            QSKIP("trace capture runs in the trace window, of which the program has one");
         RunSeen idle, pressedBeside;
         QStringList pressed, changed, idleAfter, pressedAfter;
         runBeside(window, false, idle, pressed, changed, idleAfter);

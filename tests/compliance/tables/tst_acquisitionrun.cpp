@@ -413,7 +413,12 @@ private slots:
     void aCloseKeptOpenIsOverAfterTheRun()
     {
         openWindows();
-        frmTestTables& w = *other;
+        // The DO-160 window on its first test table (the menus give one
+        // window a standard).
+        frmTestTables& w = *sweeping;
+        w.findChild<QRadioButton*>("optTestTable(0)")->click();
+        QCoreApplication::processEvents();
+        fx->dlg->shown.clear();
         auto* settings = w.findChild<QTableWidget*>("grdSettings");
         QVERIFY(settings && settings->item(0, 2));
         settings->item(0, 2)->setText("110.0");
