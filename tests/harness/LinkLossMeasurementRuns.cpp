@@ -16,22 +16,6 @@
 #include "RowWindows.h"
 #include <measurement/MeasurementWindows.h>
 
-namespace {
-
-// The registered window `name` as its menu item opens it, owned here.
-template <class W>
-std::unique_ptr<W> openedByItsMenu(const QString& name)
-{
-    static const bool registered = [] {
-        RegisterMeasurementWindows();
-        return true;
-    }();
-    Q_UNUSED(registered);
-    return OwnedAsTheMenuOpens<W>(name);
-}
-
-}  // namespace
-
 namespace loss {
 
 // One spectrum of phase A; the fault comes as its amplitudes are asked.
@@ -65,7 +49,7 @@ void harmonicLog(Fault f, LossSeen& seen)
     LossFixture fx;
     QTemporaryDir dir;
     LogSettingRec& rec = HarmonicLogOfPhaseA(dir.filePath("harm.txt"));
-    const auto window = openedByItsMenu<frmHMeas>(QStringLiteral("frmHMeas"));
+    const auto window = OwnedAsTheMenuOpens<frmHMeas, RegisterMeasurementWindows>(QStringLiteral("frmHMeas"));
     QVERIFY_OPENED_BY_REGISTRY(window.get());
     frmHMeas& w = *window;
     w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
@@ -162,7 +146,7 @@ void wattHour(Fault f, LossSeen& seen)
         s.out.outputOn = true;
         s.meas.whmRunning = true;
     });
-    const auto window = openedByItsMenu<frmWattHour>(QStringLiteral("frmWattHour"));
+    const auto window = OwnedAsTheMenuOpens<frmWattHour, RegisterMeasurementWindows>(QStringLiteral("frmWattHour"));
     QVERIFY_OPENED_BY_REGISTRY(window.get());
     frmWattHour& w = *window;
     w.cmdStart_Click();
@@ -189,7 +173,7 @@ void wattHour(Fault f, LossSeen& seen)
 void harmonicCaptureInsideAWait(Fault, LossSeen& seen)
 {
     LossFixture fx;
-    const auto window = openedByItsMenu<frmHMeas>(QStringLiteral("frmHMeas"));
+    const auto window = OwnedAsTheMenuOpens<frmHMeas, RegisterMeasurementWindows>(QStringLiteral("frmHMeas"));
     QVERIFY_OPENED_BY_REGISTRY(window.get());
     frmHMeas& w = *window;
     w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
@@ -204,7 +188,7 @@ void harmonicLogInsideAWait(Fault, LossSeen& seen)
     LossFixture fx;
     QTemporaryDir dir;
     LogSettingRec& rec = HarmonicLogOfPhaseA(dir.filePath("harm.txt"));
-    const auto window = openedByItsMenu<frmHMeas>(QStringLiteral("frmHMeas"));
+    const auto window = OwnedAsTheMenuOpens<frmHMeas, RegisterMeasurementWindows>(QStringLiteral("frmHMeas"));
     QVERIFY_OPENED_BY_REGISTRY(window.get());
     frmHMeas& w = *window;
     w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
@@ -246,7 +230,7 @@ void wattHourInsideAWait(Fault, LossSeen& seen)
 {
     LossFixture fx;
     gThreePhase = PhaseMode::Single;
-    const auto window = openedByItsMenu<frmWattHour>(QStringLiteral("frmWattHour"));
+    const auto window = OwnedAsTheMenuOpens<frmWattHour, RegisterMeasurementWindows>(QStringLiteral("frmWattHour"));
     QVERIFY_OPENED_BY_REGISTRY(window.get());
     frmWattHour& w = *window;
     insideTheReadBack(*fx.src, *fx.dlg, seen, [&] { w.cmdStart_Click(); });

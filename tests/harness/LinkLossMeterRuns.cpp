@@ -23,22 +23,6 @@
 
 namespace {
 
-// The registered window `name` as its menu item opens it, owned here.
-template <class W>
-std::unique_ptr<W> openedByItsMenu(const QString& name)
-{
-    static const bool registered = [] {
-        RegisterMeasurementWindows();
-        return true;
-    }();
-    Q_UNUSED(registered);
-    return OwnedAsTheMenuOpens<W>(name);
-}
-
-}  // namespace
-
-namespace {
-
 using sequence::SequenceGrid;
 
 // What one sequencer run sent and read.
@@ -181,7 +165,8 @@ void sequencerBesideTheMeter(int replyDelayMs, Fault, LossSeen& seen)
     if (QTest::currentTestFailed())
         return;
 
-    const auto meterWindow = openedByItsMenu<frmWattHour>(QStringLiteral("frmWattHour"));
+    const auto meterWindow =
+        OwnedAsTheMenuOpens<frmWattHour, RegisterMeasurementWindows>(QStringLiteral("frmWattHour"));
     QVERIFY_OPENED_BY_REGISTRY(meterWindow.get());
     frmWattHour& meter = *meterWindow;
     tickQuickly(meter);
@@ -224,7 +209,8 @@ void meterStoppedInsideTheRun(Fault, LossSeen& seen)
     if (QTest::currentTestFailed())
         return;
 
-    const auto meterWindow = openedByItsMenu<frmWattHour>(QStringLiteral("frmWattHour"));
+    const auto meterWindow =
+        OwnedAsTheMenuOpens<frmWattHour, RegisterMeasurementWindows>(QStringLiteral("frmWattHour"));
     QVERIFY_OPENED_BY_REGISTRY(meterWindow.get());
     frmWattHour& meter = *meterWindow;
     tickQuickly(meter);
@@ -274,7 +260,8 @@ void sequencerStartedInsideATick(Fault, LossSeen& seen)
     if (QTest::currentTestFailed())
         return;
 
-    const auto meterWindow = openedByItsMenu<frmWattHour>(QStringLiteral("frmWattHour"));
+    const auto meterWindow =
+        OwnedAsTheMenuOpens<frmWattHour, RegisterMeasurementWindows>(QStringLiteral("frmWattHour"));
     QVERIFY_OPENED_BY_REGISTRY(meterWindow.get());
     frmWattHour& meter = *meterWindow;
     tickQuickly(meter);
@@ -357,11 +344,12 @@ void meterBesideTheLogCycle(bool meterFirst, LossSeen& seen)
     QTemporaryDir dir;
     LogSettingRec& rec = VoltageLogOfPhaseA(dir.filePath("meas.txt"));
 
-    const auto meterWindow = openedByItsMenu<frmWattHour>(QStringLiteral("frmWattHour"));
+    const auto meterWindow =
+        OwnedAsTheMenuOpens<frmWattHour, RegisterMeasurementWindows>(QStringLiteral("frmWattHour"));
     QVERIFY_OPENED_BY_REGISTRY(meterWindow.get());
     frmWattHour& meter = *meterWindow;
     QVERIFY(!meter.tmrUpdate->isActive());
-    const auto window = openedByItsMenu<frmMeas>(QStringLiteral("frmMeas"));
+    const auto window = OwnedAsTheMenuOpens<frmMeas, RegisterMeasurementWindows>(QStringLiteral("frmMeas"));
     QVERIFY_OPENED_BY_REGISTRY(window.get());
     frmMeas& w = *window;
     w.optMode[1]->setChecked(true);

@@ -19,22 +19,6 @@
 
 namespace {
 
-// The registered window `name` as its menu item opens it, owned here.
-template <class W>
-std::unique_ptr<W> openedByItsMenu(const QString& name)
-{
-    static const bool registered = [] {
-        RegisterMeasurementWindows();
-        return true;
-    }();
-    Q_UNUSED(registered);
-    return OwnedAsTheMenuOpens<W>(name);
-}
-
-}  // namespace
-
-namespace {
-
 // A table run of three steps; the fault comes as step 2 starts. The EUT is
 // never acquired after a loss, and the result says why the run ended.
 void tableRun(tables::ProfileBinding profile, const tables::SequenceGrid& steps, Fault f, LossSeen& seen)
@@ -156,7 +140,7 @@ void measurementCycle(Fault f, LossSeen& seen)
 void measurementCycleInsideAWait(Fault, LossSeen& seen)
 {
     LossFixture fx;
-    const auto window = openedByItsMenu<frmMeas>(QStringLiteral("frmMeas"));
+    const auto window = OwnedAsTheMenuOpens<frmMeas, RegisterMeasurementWindows>(QStringLiteral("frmMeas"));
     QVERIFY_OPENED_BY_REGISTRY(window.get());
     frmMeas& w = *window;
     w.setRandom([] { return 0.5; });

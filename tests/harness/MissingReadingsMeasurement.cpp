@@ -29,22 +29,6 @@
 
 namespace {
 
-// The registered window `name` as its menu item opens it, owned here.
-template <class W>
-std::unique_ptr<W> openedByItsMenu(const QString& name)
-{
-    static const bool registered = [] {
-        RegisterMeasurementWindows();
-        return true;
-    }();
-    Q_UNUSED(registered);
-    return OwnedAsTheMenuOpens<W>(name);
-}
-
-}  // namespace
-
-namespace {
-
 using meas::Readout;
 
 // ---- measurement pass -------------------------------------------------------
@@ -277,7 +261,7 @@ void passTwice(const QString& query, const QStringList& alsoQueries, ListLink li
     rec = LogSettingRec();
     rec.Phase = {true, true, true};
     rec.Readout = {1, 1, 1, 1, 1, 1, 1, 1, 0};
-    const auto window = openedByItsMenu<frmMeas>(QStringLiteral("frmMeas"));
+    const auto window = OwnedAsTheMenuOpens<frmMeas, RegisterMeasurementWindows>(QStringLiteral("frmMeas"));
     QVERIFY_OPENED_BY_REGISTRY(window.get());
     frmMeas& w = *window;
     w.Form_Activate();
@@ -332,7 +316,7 @@ void harmonicWindow(const QString& query, MissingSeen& seen, BlockFault fault, L
     fx.src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
     const LinkMove moved(fx, link);
     QVERIFY(moved.ok);
-    const auto window = openedByItsMenu<frmHMeas>(QStringLiteral("frmHMeas"));
+    const auto window = OwnedAsTheMenuOpens<frmHMeas, RegisterMeasurementWindows>(QStringLiteral("frmHMeas"));
     QVERIFY_OPENED_BY_REGISTRY(window.get());
     frmHMeas& w = *window;
     w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
@@ -376,7 +360,7 @@ void wattHour(const QString& query, MissingSeen& seen)
         s.out.outputOn = true;
         s.meas.whmRunning = true;
     });
-    const auto window = openedByItsMenu<frmWattHour>(QStringLiteral("frmWattHour"));
+    const auto window = OwnedAsTheMenuOpens<frmWattHour, RegisterMeasurementWindows>(QStringLiteral("frmWattHour"));
     QVERIFY_OPENED_BY_REGISTRY(window.get());
     frmWattHour& w = *window;
     w.cmdStart_Click();

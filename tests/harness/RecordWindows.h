@@ -39,12 +39,7 @@ namespace records {
 template <class W>
 std::unique_ptr<W> OpenRecordWindow(const QString& name)
 {
-    static bool registered = false;
-    if (!std::exchange(registered, true)) {
-        RegisterTransientsWindows();
-        RegisterMeasurementWindows();
-    }
-    return std::unique_ptr<W>(OpenAsTheMenuDoes<W>(name));
+    return OwnedAsTheMenuOpens<W, RegisterTransientsWindows, RegisterMeasurementWindows>(name);
 }
 
 // Every line of every sheet, in order.

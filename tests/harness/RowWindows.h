@@ -47,11 +47,28 @@ struct RowWindowsClosedAtEnd {
     RowWindowsClosedAtEnd& operator=(const RowWindowsClosedAtEnd&) = delete;
 };
 
+// Registers the window openers of each of `Registers` (a subsystem's
+// RegisterXxxWindows), each the first time it is asked for and never again.
+template <void (*Register)()>
+void RegisterOpenerOnce()
+{
+    static const bool registered = (Register(), true);
+    Q_UNUSED(registered);
+}
+
+template <void (*... Registers)()>
+void RegisterOpenersOnce()
+{
+    (RegisterOpenerOnce<Registers>(), ...);
+}
+
 // The registered window `name` as its menu item opens it, owned by the
 // caller: deleted as the owner goes, without its closing steps, as a window
-// the caller built would be; empty when it did not open.
-template <class W>
+// the caller built would be; empty when it did not open. The openers of
+// `Registers` are registered first (once).
+template <class W, void (*... Registers)()>
 std::unique_ptr<W> OwnedAsTheMenuOpens(const QString& name)
 {
+    RegisterOpenersOnce<Registers...>();
     return std::unique_ptr<W>(OpenAsTheMenuDoes<W>(name));
 }

@@ -38,23 +38,6 @@
 #include <measurement/MeasurementWindows.h>
 #include <transients/TransientsWindows.h>
 
-namespace {
-
-// The registered window `name` as its menu item opens it, owned here.
-template <class W>
-std::unique_ptr<W> openedByItsMenu(const QString& name)
-{
-    static const bool registered = [] {
-        RegisterMeasurementWindows();
-        RegisterTransientsWindows();
-        return true;
-    }();
-    Q_UNUSED(registered);
-    return OwnedAsTheMenuOpens<W>(name);
-}
-
-}  // namespace
-
 namespace wholefiles {
 
 namespace {
@@ -230,7 +213,8 @@ Writer measurementLog(const char* name, LogFileMode mode)
         s.keep = log;
         s.save = [log](const QString& path) {
             gLogSettings[0].FileName = path;
-            const auto window = openedByItsMenu<frmMeas>(QStringLiteral("frmMeas"));
+            const auto window = OwnedAsTheMenuOpens<frmMeas, RegisterMeasurementWindows, RegisterTransientsWindows>(
+                QStringLiteral("frmMeas"));
             QVERIFY_OPENED_BY_REGISTRY(window.get());
             frmMeas& w = *window;
             w.setRandom([] { return 0.5; });
@@ -274,7 +258,8 @@ Writer harmonicLog(const char* name, LogFileMode mode)
         s.keep = log;
         s.save = [log](const QString& path) {
             gLogSettings[1].FileName = path;
-            const auto window = openedByItsMenu<frmHMeas>(QStringLiteral("frmHMeas"));
+            const auto window = OwnedAsTheMenuOpens<frmHMeas, RegisterMeasurementWindows, RegisterTransientsWindows>(
+                QStringLiteral("frmHMeas"));
             QVERIFY_OPENED_BY_REGISTRY(window.get());
             frmHMeas& w = *window;
             w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
@@ -546,7 +531,8 @@ const std::vector<Writer>& writers()
             return error;
         }));
         l.push_back(pdf("transient list", [](QPrinter& p, int n) {
-            const auto w = openedByItsMenu<frmTrnstList>(QStringLiteral("frmTrnstList"));
+            const auto w = OwnedAsTheMenuOpens<frmTrnstList, RegisterMeasurementWindows, RegisterTransientsWindows>(
+                QStringLiteral("frmTrnstList"));
             if (!w || !OpenedByRegistry(w.get()))
                 return QStringLiteral("the transient list was not opened by the window registry's opener");
             w->Form_Activate();
