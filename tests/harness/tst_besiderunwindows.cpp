@@ -283,7 +283,11 @@ class TestBesideRunWindows : public QObject {
             WindowCloser closer(b.main.get());
             RunOn(b, run, 100 + int(qHash(window) % 201),
                   [&] {
-                      if (!press)
+                      // The program has one window of a kind: the run's own
+                      // is no idle window beside it.
+                      if (RunWindows().contains(w))
+                          m_runsOwnWindow = true;
+                      if (!press || m_runsOwnWindow)
                           return;
                       QList<Press> presses = PressesIn(w);
                       // Beside the log, whose measurement window this bench
@@ -380,6 +384,8 @@ class TestBesideRunWindows : public QObject {
         after = b.settledLog().mid(seen.start + seen.during.size());
     }
 
+    bool m_runsOwnWindow = false;
+
 private slots:
     void initTestCase()
     {
@@ -406,9 +412,13 @@ private slots:
             QSKIP("trace capture runs in the trace window, of which the program has one");
         RunSeen idle, pressedBeside;
         QStringList pressed, changed, idleAfter, pressedAfter;
+        m_runsOwnWindow = false;
         runBeside(window, false, idle, pressed, changed, idleAfter);
         if (QTest::currentTestFailed())
             return;
+        if (m_runsOwnWindow)
+            QSKIP("the run goes on in this window (the program has one of it): its own controls are the "
+                  "running window's entries");
         QVERIFY2(!idle.during.isEmpty(), "the run sent nothing");
         runBeside(window, true, pressedBeside, pressed, changed, pressedAfter);
         if (QTest::currentTestFailed())
