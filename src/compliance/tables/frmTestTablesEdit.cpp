@@ -478,8 +478,14 @@ void frmTestTables::confirmDiscardEdits(std::function<void(bool)> done)
 
 // -------------------------------------------------------------- Edit menu
 
+// The steps a run sends are those its Start took, and the test table
+// names its test: while the window's own run (or acquisition) goes on, a
+// row command is refused whole, told in the window (ownRunRefuses).
+
 void frmTestTables::mnuECopy_Click()
 {
+    if (ownRunRefuses())
+        return;
     if (tabSections->currentIndex() == 0)
         m_table.copyRow(activeTableRow());
     else if (tabSections->currentIndex() == 1)
@@ -488,6 +494,8 @@ void frmTestTables::mnuECopy_Click()
 
 void frmTestTables::mnuECut_Click()
 {
+    if (ownRunRefuses())
+        return;
     if (tabSections->currentIndex() == 0) {
         m_table.cutRow(activeTableRow());
         fillTestTableGrid();
@@ -498,6 +506,8 @@ void frmTestTables::mnuECut_Click()
 
 void frmTestTables::mnuEPaste_Click()
 {
+    if (ownRunRefuses())
+        return;
     if (tabSections->currentIndex() == 0) {
         m_table.pasteRow(std::max(1, activeTableRow()));
         fillTestTableGrid();
@@ -508,6 +518,8 @@ void frmTestTables::mnuEPaste_Click()
 
 void frmTestTables::mnuEInsert_Click()
 {
+    if (ownRunRefuses())
+        return;
     if (tabSections->currentIndex() == 0) {
         m_table.insertRow(std::max(1, activeTableRow()));
         fillTestTableGrid();
@@ -518,6 +530,8 @@ void frmTestTables::mnuEInsert_Click()
 
 void frmTestTables::mnuEDelete_Click()
 {
+    if (ownRunRefuses())
+        return;
     if (tabSections->currentIndex() == 0) {
         m_table.deleteRow(activeTableRow());
         fillTestTableGrid();
