@@ -1,5 +1,5 @@
 // The File menu of the firmware test windows and the test-table windows,
-// and the Edit menu of the test-table windows. Idle beside another
+// and the Edit menu of the test-table windows and the switching window. Idle beside another
 // window's run, its Open and Save As (picked with the mouse on the menu,
 // as the operator picks them) touch only their own window: they ask for
 // the file, and nothing reaches the source; an Edit row command acts on
@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -42,17 +43,21 @@ QAction* menuAction(QWidget* w, const QString& menu, const QString& text)
 QAction* fileAction(QWidget* w, const QString& text) { return menuAction(w, QStringLiteral("&File"), text); }
 QAction* editAction(QWidget* w, const QString& text) { return menuAction(w, QStringLiteral("&Edit"), text); }
 
-// The Edit menu's row commands, as the menu names them.
+// The Edit menu's row commands, as the menu names them: the test-table
+// windows' and the switching window's.
 const QStringList EditActions{"Cu&t", "&Copy", "&Paste", "&Insert Row", "&Delete Row"};
+const QStringList SwitchingEditActions{"Cu&t", "&Copy", "&Paste"};
+const QString SwitchingWindowName = QStringLiteral("frmABD0100Dips");
 
-// The grids the Edit menu works on: the page of the section tabs shown
-// picks it.
+// The grids the Edit menu works on: in a test-table window the page of the
+// section tabs shown picks it; the switching window has one grid, no tabs.
 struct EditedGrid {
     const char* name;
-    int tab;
+    int tab;  // -1: no tabs
     const char* grid;
 };
 const EditedGrid EditedGrids[] = {{"test table", 0, "grdTestNumbers"}, {"steps", 1, "grdSettings"}};
+const EditedGrid SwitchingGrid{"transients", -1, "grdSettings"};
 
 // The clicks on the menu bar and the menu that pick `item`, as the operator
 // makes them (found once, with the menus opened and closed again).
@@ -77,19 +82,25 @@ void clickThrough(QWidget* w, const QList<QPoint>& clicks)
     QCoreApplication::processEvents();
 }
 
-// The tables window `w` (given three DO-160 steps when `steps`) with the
-// page of `tab` shown and the second row of its grid (its only one, in a
-// table of one row) the active one: an Edit command has a row to act on.
+// The window `w` (a tables window given three DO-160 steps when `steps`)
+// with the page of `tab` shown (when it has tabs) and the second row of its
+// grid (its only one, in a table of one row) the active one: an Edit
+// command has a row to act on. The switching window keeps the transients
+// it opened with.
 bool readyForAnEdit(QWidget* w, int tab, const char* grid, bool steps = true)
 {
-    auto* tables = qobject_cast<frmTestTables*>(w);
-    auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("tabSections"));
     auto* g = w->findChild<QTableWidget*>(QString::fromLatin1(grid));
-    if (!tables || !tabs || !g)
+    if (!g)
         return false;
-    if (steps)
-        tables->sequence().setSequence(Do160ThreeSteps(QStringLiteral("1")));
-    tabs->setCurrentIndex(tab);
+    if (tab >= 0) {
+        auto* tables = qobject_cast<frmTestTables*>(w);
+        auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("tabSections"));
+        if (!tables || !tabs)
+            return false;
+        if (steps)
+            tables->sequence().setSequence(Do160ThreeSteps(QStringLiteral("1")));
+        tabs->setCurrentIndex(tab);
+    }
     QCoreApplication::processEvents();
     if (g->rowCount() < 1)
         return false;
@@ -313,7 +324,8 @@ private slots:
         QCOMPARE(Shape(pressed), Shape(alone));
     }
 
-    // The Edit menu of each test-table window, idle, picked with the mouse
+    // The Edit menu of each test-table window and of the switching window,
+    // idle, picked with the mouse
     // while a run of another origin holds the source: each row command, one
     // after the other (a Copy shown by the Paste after it), acts on the
     // window's own grid as it does with no run, nothing reaches the source
@@ -321,18 +333,21 @@ private slots:
     void editActionsActBesideAnotherRun_data()
     {
         QTest::addColumn<QString>("window");
-        QTest::addColumn<int>("grid");
+        QTest::addColumn<int>("grid");  // in EditedGrids; -1: the switching window's
         for (const tables::ProfileBinding& p : TableProfiles())
             for (int g = 0; g < int(std::size(EditedGrids)); ++g)
                 QTest::newRow(qPrintable(p.data->windowName + " " + EditedGrids[g].name)) << p.data->windowName << g;
+        QTest::newRow(qPrintable(SwitchingWindowName + " " + SwitchingGrid.name)) << SwitchingWindowName << -1;
     }
     void editActionsActBesideAnotherRun()
     {
         skipWhenApart();
         QFETCH(QString, window);
         QFETCH(int, grid);
-        const EditedGrid& target = EditedGrids[grid];
-        const QStringList picks{"&Copy", "&Paste", "Cu&t", "&Paste", "&Insert Row", "&Delete Row"};
+        const EditedGrid& target = grid < 0 ? SwitchingGrid : EditedGrids[grid];
+        QStringList picks{"&Copy", "&Paste", "Cu&t", "&Paste"};
+        if (grid >= 0)
+            picks << "&Insert Row" << "&Delete Row";
         Bench b;
         QVERIFY(b.ready);
         SetOutputForEveryWindow();
@@ -392,25 +407,32 @@ private slots:
         QCOMPARE(beside, idle);
     }
 
-    // Each Edit command picked with the mouse during the DO-160 tables
-    // window's own run, on either grid: refused whole, told in the window;
-    // the grids stay as the run started with them, and the source gets,
-    // line for line, what the run alone sends.
-    void editDuringTheTablesOwnRunIsRefused_data()
+    // Each Edit command picked with the mouse during the window's own run:
+    // the DO-160 tables window's on either grid, the switching window's on
+    // its transients. Refused whole, told in the window; the grids stay as
+    // the run started with them, and the source gets, line for line, what
+    // the run alone sends.
+    void editDuringTheWindowsOwnRunIsRefused_data()
     {
-        QTest::addColumn<int>("grid");
+        QTest::addColumn<int>("grid");  // in EditedGrids; -1: the switching window's
         QTest::addColumn<QString>("action");
         for (int g = 0; g < int(std::size(EditedGrids)); ++g)
             for (const QString& a : EditActions)
                 QTest::newRow(qPrintable(QString(EditedGrids[g].name) + " " + QString(a).remove('&'))) << g << a;
+        for (const QString& a : SwitchingEditActions)
+            QTest::newRow(qPrintable("switching " + QString(SwitchingGrid.name) + " " + QString(a).remove('&')))
+                << -1 << a;
     }
-    void editDuringTheTablesOwnRunIsRefused()
+    void editDuringTheWindowsOwnRunIsRefused()
     {
         skipWhenApart();
         QFETCH(int, grid);
         QFETCH(QString, action);
-        const EditedGrid& target = EditedGrids[grid];
-        static QStringList alone;
+        const bool switching = grid < 0;
+        const EditedGrid& target = switching ? SwitchingGrid : EditedGrids[grid];
+        // What each window's run alone sends, taken once.
+        static QHash<bool, QStringList> aloneOf;
+        QStringList& alone = aloneOf[switching];
         QStringList pressed, before, during;
         bool told = false, picked = false, stillRunning = false;
         for (bool press : {false, true}) {
@@ -418,7 +440,17 @@ private slots:
                 continue;
             Bench b;
             QVERIFY(b.ready);
-            std::unique_ptr<frmTestTables> w(TestTableWindow(b, QStringLiteral("1")));
+            std::unique_ptr<QWidget> w;
+            std::function<void()> start;
+            if (switching) {
+                auto* s = SwitchingWindow();
+                w.reset(s);
+                start = [s] { s->cmdStart_Click(); };
+            } else {
+                auto* t = TestTableWindow(b, QStringLiteral("1"));
+                w.reset(t);
+                start = [t] { t->cmdStart_Click(); };
+            }
             QVERIFY(w);
             RunWindows() = {w.get()};
             w->show();
@@ -445,7 +477,7 @@ private slots:
                                   told = shows(w.get(), ui::RunKeepsItsValuesText);
                               });
             b.src->setReplyDelay(AloneLateMs);
-            w->cmdStart_Click();
+            start();
             b.src->setReplyDelay(0);
             (press ? pressed : alone) = b.settledLog().mid(first);
             if (press)

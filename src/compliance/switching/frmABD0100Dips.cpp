@@ -367,10 +367,17 @@ void frmABD0100Dips::buildMenus()
     mnuFPrint->setObjectName("mnuFPrint");
     file->addSeparator();
     file->addAction("E&xit", this, &QWidget::close)->setObjectName("mnuFExit");
+    // The row commands change only this window's grid and its copy buffer:
+    // beside another window's run they act; in this window's own run each
+    // is refused whole, told in the window.
     QMenu* edit = menuBar()->addMenu("&Edit");
-    edit->addAction("Cu&t", this, ownFileAction(&frmABD0100Dips::mnuECut_Click))->setObjectName("mnuECut");
-    edit->addAction("&Copy", this, &frmABD0100Dips::mnuECopy_Click)->setObjectName("mnuECopy");
-    edit->addAction("&Paste", this, ownFileAction(&frmABD0100Dips::mnuEPaste_Click))->setObjectName("mnuEPaste");
+    QAction* cut = edit->addAction("Cu&t", this, ownFileAction(&frmABD0100Dips::mnuECut_Click));
+    cut->setObjectName("mnuECut");
+    QAction* copy = edit->addAction("&Copy", this, ownFileAction(&frmABD0100Dips::mnuECopy_Click));
+    copy->setObjectName("mnuECopy");
+    QAction* paste = edit->addAction("&Paste", this, ownFileAction(&frmABD0100Dips::mnuEPaste_Click));
+    paste->setObjectName("mnuEPaste");
+    ui::ActsBesideARun({cut, copy, paste});
     QMenu* run = menuBar()->addMenu("&Run");
     mnuRStart = run->addAction("&Run", this, ui::BehindSourceDoor(this, [this] { cmdStart_Click(); }));
     mnuRStart->setObjectName("mnuRStart");
