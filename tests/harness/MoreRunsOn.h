@@ -78,6 +78,13 @@ std::unique_ptr<W> OpenRunOnWindow(const QString& name)
         RegisterCalibrationWindows();
         RegisterFirmwareTestWindows();
     }
+    // Behind a modal window of its kind the menu cannot be reached: the
+    // operator's run goes on in that window, not in a second one.
+    if (auto* modal = dynamic_cast<W*>(QApplication::activeModalWidget()))
+        if (modal->isVisible() && modal->objectName() == name) {
+            RunWindows().insert(modal);
+            return std::unique_ptr<W>(modal);
+        }
     const RunWindowWhenShown mark(name);
     return std::unique_ptr<W>(OpenAsTheMenuDoes<W>(name));
 }
