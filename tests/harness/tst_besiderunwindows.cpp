@@ -410,6 +410,8 @@ private slots:
             QSKIP("the harmonic log runs in the harmonic window, of which the program has one");
         if (RunOfThisProgram() == Run::Trace && window == QLatin1String("frmTMeas"))
             QSKIP("trace capture runs in the trace window, of which the program has one");
+        if (RunOfThisProgram() == Run::WattHour && window == QLatin1String("frmWattHour"))
+            QSKIP("the watt-hour meter runs in its own window, of which the program has one");
         RunSeen idle, pressedBeside;
         QStringList pressed, changed, idleAfter, pressedAfter;
         m_runsOwnWindow = false;
