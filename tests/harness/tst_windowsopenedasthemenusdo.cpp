@@ -66,20 +66,11 @@ const PlaceException kPlaceExceptions[] = {
     {"harness/FileWindows.h", "frmTrnstList", "the file-box windows, several of a kind side by side: to be opened through the registry"},
     {"harness/LateReplyFlows.cpp", "frmMeas", "to be opened through the registry"},
     {"harness/MissingReadingsMeasurement.cpp", "frmHMeas", "a second harmonic window beside the first, which no menu gives"},
-    {"harness/RecordWindows.h", "frmIEC411Test", "the IEC window on a timer the test fires: to be opened with the opener's test timer"},
-    {"harness/RunSetups.h", "frmTrans", "to be opened through the registry"},
     {"harness/WholeFileWriters.cpp", "frmMacro", "to be opened through the registry"},
     {"harness/WholeFileWriters.cpp", "frmRJrs", "to be opened through the registry"},
     {"harness/WholeFileWriters.cpp", "frmSequencer", "to be opened through the registry"},
     {"harness/WholeFileWriters.cpp", "frmTrans", "to be opened through the registry"},
-    {"harness/tst_besideamonitor.cpp", "frmHMeas", "to be opened through the registry"},
-    {"harness/tst_closeways.cpp", "frmIEC411Test", "the IEC window on a test timer, the graph set-up as its owner opens it: to be converted"},
-    {"harness/tst_closeways.cpp", "frmMSGraphSetup", "the IEC window on a test timer, the graph set-up as its owner opens it: to be converted"},
-    {"harness/tst_entrycells.cpp", "frmIEC411Test", "the IEC window on a timer the test fires: to be opened with the opener's test timer"},
     {"harness/tst_notationfiles.cpp", "frmRJrs", "to be opened through the registry"},
-    {"harness/tst_reportrecords.cpp", "frmMil704", "to be opened through the registry"},
-    {"harness/tst_reportrecords.cpp", "frmRTCA", "to be opened through the registry"},
-    {"measurement/tst_limiteditor.cpp", "frmLimitEdit", "to be opened through the registry"},
 };
 
 // The class of every window the registry opens: a window is registered
