@@ -36,6 +36,7 @@
 #include <reports/ReportHelpers.h>
 #include <support/DocxReader.h>
 #include <support/FakeClock.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <support/ScriptedDialogs.h>
 #include <QAction>
 #include <QCheckBox>
@@ -44,6 +45,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSet>
 #include <QStatusBar>
@@ -715,12 +717,11 @@ void TestReportRecords::printLeavesTheRecord()
         gReportFormat = ReportFormat::WordProcessor;
         gFileNamePrompt = ReportNaming::Automatic;
         gReportFolder = dir.path();
-        std::unique_ptr<frmFirmwareTest> w;
-        if (window == "frmRTCA")
-            w = std::make_unique<frmRTCA>();
-        else
-            w = std::make_unique<frmMil704>();
-        w->show();
+        // Opened modal as its menu item opens it; closed through the close
+        // path before the folder and the fixture go.
+        const RegistryWindowsClosedAtScopeEnd closed;
+        QPointer<frmFirmwareTest> w = OpenAsTheMenuDoes<frmFirmwareTest>(window);
+        QVERIFY2(w && OpenedByRegistry(w), qPrintable(window + " does not open through its menu's opener"));
         int group = 0;
         while (group < w->selection.groups.size() && !w->selection.box(group, 0).visible)
             ++group;
