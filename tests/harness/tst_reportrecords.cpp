@@ -797,17 +797,23 @@ void TestReportRecords::tableRunRecordAfterAnotherRow()
     QCOMPARE(now.TestFileName, ran.TestFileName);
     Bookmarks later = t.print();
     QVERIFY2(!later.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
-    // All but the time of printing and the harmonic tables, which print the
-    // spectrum grid as the window shows it (its limits follow the group
-    // chosen where the profile says so), not the record.
+    // All but the time of printing: the harmonic tables too, judged against
+    // the run's limits (not the group's chosen since) at the entry the run
+    // measured, and its graphs.
     for (Bookmarks* m : {&afterRun, &later})
-        for (const QString& k : m->keys())
-            if (k == "Bk300" || k.startsWith("Bk4h"))
-                m->remove(k);
+        m->remove("Bk300");
     QCOMPARE(later.keys(), afterRun.keys());
-    for (auto it = afterRun.cbegin(); it != afterRun.cend(); ++it)
+    QVERIFY2(!textOf(afterRun, HarmonicBookmark(1, 2, 0)).isEmpty(), "the run's report has no harmonic table");
+    QCOMPARE(afterRun.value("Gbkch0").pictures, 1);
+    for (auto it = afterRun.cbegin(); it != afterRun.cend(); ++it) {
         QVERIFY2(textOf(later, it.key()) == it->text,
                  qPrintable(it.key() + ": \"" + textOf(later, it.key()) + "\", after the run \"" + it->text + "\""));
+        QVERIFY2(later.value(it.key()).pictures == it->pictures,
+                 qPrintable(QString("%1: %2 pictures, after the run %3")
+                                .arg(it.key())
+                                .arg(later.value(it.key()).pictures)
+                                .arg(it->pictures)));
+    }
 }
 
 // A report whose template is missing, printed from each test-table window.
