@@ -63,8 +63,8 @@ struct RanTest {
     bool threePhase = false;
     // Taken at the run's end, for its harmonic tables and graphs: the
     // test-frequency entry it measured at, the programmed frequency and the
-    // limits its spectrum was judged against. Whatever is chosen after it,
-    // its report prints that measurement judged so.
+    // limits its spectrum was judged against. Its report prints that
+    // measurement judged so, whatever group or limits are chosen after it.
     int entry = -1;
     double frequency = 0.0;
     DistortionLimits limits;
