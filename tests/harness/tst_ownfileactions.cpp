@@ -1,10 +1,12 @@
-// The File menu of the firmware test windows and the test-table windows.
-// Idle beside another window's run, its Open and Save As (picked with the
-// mouse on the menu, as the operator picks them) touch only their own
-// window: they ask for the file, and nothing reaches the source. During
-// the window's own run its file actions are refused whole, told in the
-// window: no file chooser, the window shows the tables the run started
-// with, and the source gets, line for line, what the run alone sends.
+// The File menu of the firmware test windows and the test-table windows,
+// and the Edit menu of the test-table windows. Idle beside another
+// window's run, its Open and Save As (picked with the mouse on the menu,
+// as the operator picks them) touch only their own window: they ask for
+// the file, and nothing reaches the source; an Edit row command acts on
+// the window's grid as with no run. During the window's own run its file
+// and Edit actions are refused whole, told in the window: no file chooser,
+// the window shows the tables the run started with, and the source gets,
+// line for line, what the run alone sends.
 #include "BesideARun.h"
 #include "MenuPicks.h"
 #include "RunWindowSetups.h"
@@ -19,19 +21,80 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QPointer>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <optional>
 
 namespace {
 
-QAction* fileAction(QWidget* w, const QString& text)
+QAction* menuAction(QWidget* w, const QString& menu, const QString& text)
 {
     for (QMenuBar* bar : w->findChildren<QMenuBar*>())
         for (QAction* title : bar->actions())
-            if (title->menu() && title->text() == QLatin1String("&File"))
+            if (title->menu() && title->text() == menu)
                 for (QAction* a : title->menu()->actions())
                     if (a->text() == text)
                         return a;
     return nullptr;
+}
+
+QAction* fileAction(QWidget* w, const QString& text) { return menuAction(w, QStringLiteral("&File"), text); }
+QAction* editAction(QWidget* w, const QString& text) { return menuAction(w, QStringLiteral("&Edit"), text); }
+
+// The Edit menu's row commands, as the menu names them.
+const QStringList EditActions{"Cu&t", "&Copy", "&Paste", "&Insert Row", "&Delete Row"};
+
+// The grids the Edit menu works on: the page of the section tabs shown
+// picks it.
+struct EditedGrid {
+    const char* name;
+    int tab;
+    const char* grid;
+};
+const EditedGrid EditedGrids[] = {{"test table", 0, "grdTestNumbers"}, {"steps", 1, "grdSettings"}};
+
+// The clicks on the menu bar and the menu that pick `item`, as the operator
+// makes them (found once, with the menus opened and closed again).
+QList<QPoint> clicksTo(QWidget* w, QAction* item)
+{
+    QMenuBar* bar = w->findChild<QMenuBar*>();
+    if (!bar || !item)
+        return {};
+    const QList<QAction*> path = PathTo(bar, item);
+    const QList<QPoint> places = PlacesOf(w, bar, path);
+    return places.size() == path.size() ? places : QList<QPoint>{};
+}
+
+// Makes those clicks, each menu up before its item is clicked.
+void clickThrough(QWidget* w, const QList<QPoint>& clicks)
+{
+    for (qsizetype i = 0; i < clicks.size(); ++i) {
+        ClickAt(w, clicks.at(i));
+        if (i + 1 < clicks.size())
+            QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000);
+    }
+    QCoreApplication::processEvents();
+}
+
+// The tables window `w` (given three DO-160 steps when `steps`) with the
+// page of `tab` shown and the second row of its grid (its only one, in a
+// table of one row) the active one: an Edit command has a row to act on.
+bool readyForAnEdit(QWidget* w, int tab, const char* grid, bool steps = true)
+{
+    auto* tables = qobject_cast<frmTestTables*>(w);
+    auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("tabSections"));
+    auto* g = w->findChild<QTableWidget*>(QString::fromLatin1(grid));
+    if (!tables || !tabs || !g)
+        return false;
+    if (steps)
+        tables->sequence().setSequence(Do160ThreeSteps(QStringLiteral("1")));
+    tabs->setCurrentIndex(tab);
+    QCoreApplication::processEvents();
+    if (g->rowCount() < 1)
+        return false;
+    g->setCurrentCell(std::min(1, g->rowCount() - 1), 0);
+    return true;
 }
 
 // Whether the window shows `word` (its status bar or its status line).
@@ -250,7 +313,160 @@ private slots:
         QCOMPARE(Shape(pressed), Shape(alone));
     }
 
+    // The Edit menu of each test-table window, idle, picked with the mouse
+    // while a run of another origin holds the source: each row command, one
+    // after the other (a Copy shown by the Paste after it), acts on the
+    // window's own grid as it does with no run, nothing reaches the source
+    // and the window tells no refusal.
+    void editActionsActBesideAnotherRun_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("grid");
+        for (const tables::ProfileBinding& p : TableProfiles())
+            for (int g = 0; g < int(std::size(EditedGrids)); ++g)
+                QTest::newRow(qPrintable(p.data->windowName + " " + EditedGrids[g].name)) << p.data->windowName << g;
+    }
+    void editActionsActBesideAnotherRun()
+    {
+        skipWhenApart();
+        QFETCH(QString, window);
+        QFETCH(int, grid);
+        const EditedGrid& target = EditedGrids[grid];
+        const QStringList picks{"&Copy", "&Paste", "Cu&t", "&Paste", "&Insert Row", "&Delete Row"};
+        Bench b;
+        QVERIFY(b.ready);
+        SetOutputForEveryWindow();
+        // Each pass in a window of its own (closed after it: the program
+        // has one window of a kind), with no run, then beside one.
+        QStringList idle, beside, sent, refusedAt;
+        for (bool besideARun : {false, true}) {
+            QString missing;
+            QStringList after;
+            QPointer<QWidget> used;
+            const bool opened = ActOnOpenedWindow(this, window, [&](QWidget* w) {
+                used = w;
+                QHash<QString, QList<QPoint>> clicks;
+                for (const QString& pick : picks)
+                    if ((clicks[pick] = clicksTo(w, editAction(w, pick))).isEmpty())
+                        missing = "no Edit item " + pick;
+                if (missing.isEmpty() && !readyForAnEdit(w, target.tab, target.grid))
+                    missing = "no row in the grid";
+                if (!missing.isEmpty())
+                    return;
+                auto* g = w->findChild<QTableWidget*>(QString::fromLatin1(target.grid));
+                QTest::qWait(200);
+                b.settledLog();
+                b.src->clearLog();
+                {
+                    std::optional<SourceHold> run;
+                    if (besideARun)
+                        run.emplace(QStringLiteral("test-table run"));
+                    for (const QString& pick : picks) {
+                        g->setCurrentCell(std::min(1, std::max(0, g->rowCount() - 1)), 0);
+                        clickThrough(w, clicks[pick]);
+                        QStringList rows;
+                        for (int r = 0; r < g->rowCount(); ++r) {
+                            QStringList cells;
+                            for (int c = 0; c < g->columnCount(); ++c)
+                                cells << (g->item(r, c) ? g->item(r, c)->text() : QString());
+                            rows << cells.join(',');
+                        }
+                        after << "after " + QString(pick).remove('&') + ": " + rows.join(" / ");
+                        if (besideARun && showsTheDoorsWord(w))
+                            refusedAt << pick;
+                    }
+                }
+                if (besideARun)
+                    sent = b.settledLog();
+                b.dlg->answers = {false, false};
+                w->close();
+            });
+            QVERIFY2(opened, "the window did not open");
+            QVERIFY2(missing.isEmpty(), qPrintable(missing));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY2(!used, "the window stayed after its close");
+            (besideARun ? beside : idle) = after;
+        }
+        QVERIFY2(refusedAt.isEmpty(), qPrintable("refused at the door: " + refusedAt.join(", ")));
+        QVERIFY2(sent.isEmpty(), qPrintable("the source received: " + sent.join(" | ")));
+        QCOMPARE(beside, idle);
+    }
+
+    // Each Edit command picked with the mouse during the DO-160 tables
+    // window's own run, on either grid: refused whole, told in the window;
+    // the grids stay as the run started with them, and the source gets,
+    // line for line, what the run alone sends.
+    void editDuringTheTablesOwnRunIsRefused_data()
+    {
+        QTest::addColumn<int>("grid");
+        QTest::addColumn<QString>("action");
+        for (int g = 0; g < int(std::size(EditedGrids)); ++g)
+            for (const QString& a : EditActions)
+                QTest::newRow(qPrintable(QString(EditedGrids[g].name) + " " + QString(a).remove('&'))) << g << a;
+    }
+    void editDuringTheTablesOwnRunIsRefused()
+    {
+        skipWhenApart();
+        QFETCH(int, grid);
+        QFETCH(QString, action);
+        const EditedGrid& target = EditedGrids[grid];
+        static QStringList alone;
+        QStringList pressed, before, during;
+        bool told = false, picked = false, stillRunning = false;
+        for (bool press : {false, true}) {
+            if (!press && !alone.isEmpty())
+                continue;
+            Bench b;
+            QVERIFY(b.ready);
+            std::unique_ptr<frmTestTables> w(TestTableWindow(b, QStringLiteral("1")));
+            QVERIFY(w);
+            RunWindows() = {w.get()};
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            const QList<QPoint> clicks = clicksTo(w.get(), editAction(w.get(), action));
+            QVERIFY2(!clicks.isEmpty(), "no such Edit item");
+            b.dlg->answers = {true};
+            const qsizetype first = b.settledLog().size();
+            OnceWhen inRun([&] { return press && AnyRunInProgress() && b.src->log().mid(first).contains("trig:stat?"); },
+                           [&] {
+                               // The steps are the run's: only the page and the row change.
+                               if (!readyForAnEdit(w.get(), target.tab, target.grid, false))
+                                   return;
+                               picked = true;
+                               before = shownTables(w.get());
+                               clickThrough(w.get(), clicks);
+                           });
+            // A click made inside an exchange's wait is handed on once the
+            // exchange is over: what it did is seen then, the run still on.
+            OnceWhen handedOn([&] { return picked && !QApplication::activePopupWidget(); },
+                              [&] {
+                                  stillRunning = AnyRunInProgress();
+                                  during = shownTables(w.get());
+                                  told = shows(w.get(), ui::RunKeepsItsValuesText);
+                              });
+            b.src->setReplyDelay(AloneLateMs);
+            w->cmdStart_Click();
+            b.src->setReplyDelay(0);
+            (press ? pressed : alone) = b.settledLog().mid(first);
+            if (press)
+                QVERIFY2(inRun.done(), "the run ended before the pick");
+            RunWindows().clear();
+            w->hide();
+        }
+        QVERIFY2(picked, "the grid has no row");
+        QVERIFY2(stillRunning, "the run ended before the pick was handed on");
+        QVERIFY2(told, "the window does not say why");
+        QCOMPARE(during, before);
+        QCOMPARE(Shape(pressed), Shape(alone));
+    }
+
 private:
+    // The Edit menu tables run in CTest entries of their own.
+    static void skipWhenApart()
+    {
+        if (qEnvironmentVariableIsSet("TORVIMO_EDIT_MENU_APART"))
+            QSKIP("run in an entry of its own");
+    }
     QTemporaryDir m_dir;
 };
 

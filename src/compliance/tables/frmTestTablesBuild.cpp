@@ -149,13 +149,17 @@ void frmTestTables::buildMenus()
     mnuFPrint = file->addAction(QStringLiteral("&Print..."), this, [this] { mnuFPrint_Click(); });
     file->addSeparator();
     file->addAction(QStringLiteral("E&xit"), this, [this] { close(); });
+    // The row commands change only this window's grids (the steps in
+    // memory, the test table on the screen): beside another window's run
+    // they act; in this window's own run their handlers refuse them.
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    edit->addAction(QStringLiteral("Cu&t"), this, [this] { mnuECut_Click(); });
-    edit->addAction(QStringLiteral("&Copy"), this, [this] { mnuECopy_Click(); });
-    edit->addAction(QStringLiteral("&Paste"), this, [this] { mnuEPaste_Click(); });
+    QAction* cut = edit->addAction(QStringLiteral("Cu&t"), this, [this] { mnuECut_Click(); });
+    QAction* copy = edit->addAction(QStringLiteral("&Copy"), this, [this] { mnuECopy_Click(); });
+    QAction* paste = edit->addAction(QStringLiteral("&Paste"), this, [this] { mnuEPaste_Click(); });
     edit->addSeparator();
-    edit->addAction(QStringLiteral("&Insert Row"), this, [this] { mnuEInsert_Click(); });
-    edit->addAction(QStringLiteral("&Delete Row"), this, [this] { mnuEDelete_Click(); });
+    QAction* insert = edit->addAction(QStringLiteral("&Insert Row"), this, [this] { mnuEInsert_Click(); });
+    QAction* remove = edit->addAction(QStringLiteral("&Delete Row"), this, [this] { mnuEDelete_Click(); });
+    ui::ActsBesideARun({cut, copy, paste, insert, remove});
     QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
     // Start beside a run of another window, or during this window's own
     // measurement, is refused at the door: nothing of it runs.

@@ -478,8 +478,14 @@ void frmTestTables::confirmDiscardEdits(std::function<void(bool)> done)
 
 // -------------------------------------------------------------- Edit menu
 
+// The steps a run sends are those its Start took, and the test table
+// names its test: while the window's own run (or acquisition) goes on, a
+// row command is refused whole, told in the window (ownRunRefuses).
+
 void frmTestTables::mnuECopy_Click()
 {
+    if (ownRunRefuses())
+        return;
     if (tabSections->currentIndex() == 0)
         m_table.copyRow(activeTableRow());
     else if (tabSections->currentIndex() == 1)
@@ -488,6 +494,8 @@ void frmTestTables::mnuECopy_Click()
 
 void frmTestTables::mnuECut_Click()
 {
+    if (ownRunRefuses())
+        return;
     if (tabSections->currentIndex() == 0) {
         m_table.cutRow(activeTableRow());
         fillTestTableGrid();
@@ -498,6 +506,8 @@ void frmTestTables::mnuECut_Click()
 
 void frmTestTables::mnuEPaste_Click()
 {
+    if (ownRunRefuses())
+        return;
     if (tabSections->currentIndex() == 0) {
         m_table.pasteRow(std::max(1, activeTableRow()));
         fillTestTableGrid();
@@ -508,6 +518,8 @@ void frmTestTables::mnuEPaste_Click()
 
 void frmTestTables::mnuEInsert_Click()
 {
+    if (ownRunRefuses())
+        return;
     if (tabSections->currentIndex() == 0) {
         m_table.insertRow(std::max(1, activeTableRow()));
         fillTestTableGrid();
@@ -518,6 +530,8 @@ void frmTestTables::mnuEInsert_Click()
 
 void frmTestTables::mnuEDelete_Click()
 {
+    if (ownRunRefuses())
+        return;
     if (tabSections->currentIndex() == 0) {
         m_table.deleteRow(activeTableRow());
         fillTestTableGrid();
@@ -765,13 +779,27 @@ void frmTestTables::mnuFPrint_Click()
     std::optional<QString> failure;
     if (gReportFormat == ReportFormat::WordProcessor) {
         TableReportRequest request = reportRequest();
-        // An AC group's graphs and harmonic tables show the selected test
-        // frequency's own stored data, never the last frequency measured.
-        const int selected = cmbTestFrequency->currentIndex();
+        // An AC group's graphs and harmonic tables show a test frequency's
+        // own stored data, never the last frequency measured: the selected
+        // one's; while a run's record stands and another group is chosen,
+        // or the selected one was not measured since, the run's own, judged
+        // as at the run's end (not against the limits chosen since).
+        const RanTest* ran = standingRun();
+        int shown = cmbTestFrequency->currentIndex();
+        if (ran && (ran->group != GetSelectedGroupIndex() || !m_acq->frequencyMeasured.value(shown)))
+            shown = ran->entry;
+        request.selectedFrequency = shown;
         const int group = request.group;
+        std::array<CellGrid, 3> runCells;
         if (group >= 0 && group < profile().groups.size() && profile().groups.at(group).kind == GroupKind::Ac &&
-            m_acq->frequencyMeasured.value(selected))
-            LoadMeasDataFile(selected);
+            m_acq->frequencyMeasured.value(shown)) {
+            LoadMeasDataFile(shown);
+            if (ran && shown == ran->entry)
+                for (int p = 0; p < 3; ++p) {
+                    fillSpectrumCells(p, ran->limits, ran->frequency, runCells[size_t(p)], nullptr);
+                    request.harmonicGrids[size_t(p)] = &runCells[size_t(p)];
+                }
+        }
         TableReportResult res;
         if (runStatus) {
             // A run still going on is reported as such: not completed, no
