@@ -34,12 +34,17 @@ CycleSchedule::CycleSchedule() : m_origin(programClock().tickUs()) {}
 double CycleSchedule::secondsToNext(double periodSeconds)
 {
     const quint64 now = programClock().tickUs() - m_origin;
-    if (periodSeconds > 0)
-        m_dueUs += quint64(std::llround(periodSeconds * 1e6));
-    if (m_dueUs <= now) {
+    if (!(periodSeconds > 0)) {
         m_dueUs = now;
         return 0;
     }
+    // A pass whose time came while the program was held elsewhere (a print,
+    // another window's exchange, a long pass) runs at once, and so does each
+    // one after it that is due by then: the due times stay where the period
+    // puts them, so every interval gets its pass, late rather than lost.
+    m_dueUs += quint64(std::llround(periodSeconds * 1e6));
+    if (m_dueUs <= now)
+        return 0;
     return double(m_dueUs - now) / 1e6;
 }
 

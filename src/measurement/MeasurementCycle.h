@@ -31,8 +31,10 @@ class CycleSchedule {
 public:
     CycleSchedule();
     // Seconds from now until the next pass is due, one period after the
-    // last one was; 0 when that time has already come (the schedule then
-    // counts on from now).
+    // last one was due; 0 when that time has already come. The due times
+    // keep to the period from the start: passes owed after a hold are run
+    // one after the other until the schedule has caught up. With no period
+    // every call is due at once.
     double secondsToNext(double periodSeconds);
 private:
     quint64 m_origin;

@@ -5,6 +5,7 @@
 #include "MeasurementWindows.h"
 #include "frmMeas.h"
 #include <core/SourceState.h>
+#include <core/ui/WindowRegistry.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <transients/TransientMonitor.h>
@@ -23,16 +24,25 @@ std::map<int, std::unique_ptr<MeasurementLog>>& openFiles()
     return files;
 }
 
+// The standard measurement window, opened as its menu item opens it when it
+// is not there: through the window registry, so it stands behind the door
+// and goes through the close path like any other (a close during the run
+// waits for the run to unwind).
+void openMeasWindow() { OpenRegisteredWindow(QStringLiteral("frmMeas")); }
+
 frmMeas* measWindow()
 {
     if (frmMeas* m = MeasurementWindow())
         return m;
-    return ShowMeasurementWindow();
+    openMeasWindow();
+    return MeasurementWindow();
 }
 
 int openMonitorFile()
 {
     frmMeas* m = measWindow();
+    if (!m)
+        return 0;
     const StandardLogFile f = standardLogFile();
     // The file's lines keep the columns of its header while the run lasts.
     const LineForm form = m->lineForm();
@@ -64,6 +74,8 @@ void InstallTransientMonitor()
 {
     transient::SetMeasDataReader([](int fileNo) {
         frmMeas* m = measWindow();
+        if (!m)
+            return;
         const auto it = openFiles().find(fileNo);
         m->MeasData(it == openFiles().end() ? nullptr : it->second.get());
     });
@@ -81,7 +93,7 @@ void InstallTransientMonitor()
     s.showMeasWindow = [] {
         frmMeas* m = MeasurementWindow();
         if (!m || !m->isVisible())
-            ShowMeasurementWindow();
+            openMeasWindow();
     };
     transient::SetMonitorServices(std::move(s));
 }

@@ -79,13 +79,19 @@ QString SelectVoltageRange(float volts, OutputMode mode)
     const float low = dc ? gDcVoltLimitLow : gAcVoltLimitLow;
     const float high = dc ? gDcVoltLimitHigh : gAcVoltLimitHigh;
     const bool useHigh = a > low;
-    gVoltRange = useHigh ? VoltRange::High : VoltRange::Low;
+    const VoltRange range = useHigh ? VoltRange::High : VoltRange::Low;
     const QString cmd = "volt:rang " + FormatForInstrument(useHigh ? high : low, "##0.0");
+    // The range is stored after the line that sets it, so a refused line
+    // leaves the one the source has.
     if (gOutputOn == RelayState::Closed) {
         SendCommand(0, "outp 0;:" + cmd);
+        gVoltRange = range;
+        gOutputOn = RelayState::Open;
         SendCommand(0, QStringLiteral("outp 1"));
+        gOutputOn = RelayState::Closed;
     } else {
         SendCommand(0, cmd);
+        gVoltRange = range;
     }
     Wait(0.2);
     return ReadErrorQueue();

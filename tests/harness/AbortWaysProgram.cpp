@@ -9,9 +9,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QMenu>
 #include <QTest>
 #include <csignal>
 #include <utility>
+
+namespace {
+QWidget* windowOf(const QObject* o);
+}
 
 struct ProgramBeside::Parts {
     MemorySettingsStore store;
@@ -51,9 +56,14 @@ void ProgramBeside::raiseSignal()
 
 void ProgramBeside::exit()
 {
-    for (QAction* a : d->w->findChildren<QAction*>())
-        if (a->objectName() == QStringLiteral("mnuFExit"))
+    // The main window's own File > Exit, once: a window the registry opened
+    // is the main window's child and may have an Exit of its own (its
+    // close), which the operator did not pick.
+    for (QAction* a : d->w->findChildren<QAction*>(QStringLiteral("mnuFExit")))
+        if (windowOf(a) == d->w.get()) {
             a->trigger();
+            return;
+        }
 }
 
 void ProgramBeside::closeBox() { d->w->close(); }
@@ -67,6 +77,16 @@ void ProgramBeside::onReceived(std::function<void()> f)
 }
 
 namespace {
+// The window an action belongs to: its nearest ancestor that is a window
+// (its menus, windows of their own, aside).
+QWidget* windowOf(const QObject* o)
+{
+    for (; o; o = o->parent())
+        if (auto* w = qobject_cast<QWidget*>(const_cast<QObject*>(o)); w && w->isWindow() && !qobject_cast<QMenu*>(w))
+            return w;
+    return nullptr;
+}
+
 // Calls its function at the first close event of the watched window.
 class FirstClose : public QObject {
 public:

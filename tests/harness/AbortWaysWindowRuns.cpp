@@ -72,6 +72,9 @@ void runInWindow(AbortBench& b, AbortSeen& seen, QWidget* window, Way way, const
     b.settledLog();
     b.src().clearLog();
     b.dlg().answers = {true, true, true};
+    // Whether the window's control was pressed: at a moment where the run
+    // has already ended by itself there is no run to leave and no press.
+    bool pressed = false;
     PressWhen press(r.ready, [&] {
         // At a moment before the run has closed the relay its Off is off:
         // no way out there.
@@ -81,6 +84,7 @@ void runInWindow(AbortBench& b, AbortSeen& seen, QWidget* window, Way way, const
         }
         b.mark();
         b.dlg().answers = {true, true};  // Off, the close: the run is aborted
+        pressed = true;
         pressIn(w, way, r.stop, r.menu);
     });
     r.start();
@@ -95,9 +99,10 @@ void runInWindow(AbortBench& b, AbortSeen& seen, QWidget* window, Way way, const
     b.end(seen);
     read();
     // Closed, it goes as the menu's attributes say, once its run is over.
-    if (way == Way::Close)
+    // (Not closed where the run had ended before the press: it stays open.)
+    if (way == Way::Close && pressed)
         QTRY_VERIFY2(!w, "the window closed during its run was never deleted");
-    else
+    else if (way != Way::Close)
         StartAgain(b, seen, r.readyAgain, [&] { button(w, r.stop)->click(); },
                    [&] {
                        b.dlg().answers = {true, true, true};

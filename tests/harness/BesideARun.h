@@ -52,6 +52,7 @@ enum class Run {
     HfCalibration,
     OutputCheck,
     Acquisition,
+    WattHour,
     Iec,
 };
 
@@ -76,6 +77,7 @@ inline QString RunName(Run r)
     case Run::HfCalibration: return QStringLiteral("high-frequency calibration");
     case Run::OutputCheck: return QStringLiteral("output check");
     case Run::Acquisition: return QStringLiteral("EUT acquisition sweep");
+    case Run::WattHour: return QStringLiteral("watt-hour meter");
     case Run::Iec: return QStringLiteral("IEC dips");
     }
     return {};
@@ -284,6 +286,7 @@ inline QString RunHolder(Run run)
     case Run::HfCalibration: return QStringLiteral("high-frequency calibration");
     case Run::OutputCheck: return QStringLiteral("output check");
     case Run::Acquisition: return QStringLiteral("EUT acquisition");
+    case Run::WattHour: return QStringLiteral("watt-hour meter");
     case Run::Iec: return QStringLiteral("IEC 61000-4-11 test");
     }
     return {};
@@ -304,8 +307,18 @@ inline QString PassStart(Run run)
     switch (run) {
     case Run::Log: return QStringLiteral("meas:freq?");
     case Run::HarmonicLog: return QStringLiteral("sens:coup dc");
+    case Run::WattHour: return QStringLiteral("whm:etim?");
     default: return {};
     }
+}
+
+// The last line of a monitor's pass, where it is told apart (empty: the
+// pass runs up to the next one). The watt-hour meter's tick of phase A
+// ends with its reading; what comes before the next tick is not the
+// meter's (a window open beside it asks its own readings then).
+inline QString PassEnd(Run run)
+{
+    return run == Run::WattHour ? QStringLiteral("whm:who?") : QString();
 }
 
 // Where a pass in `log` has another origin's line inside it: empty when
@@ -342,7 +355,8 @@ inline QString BrokenPass(Run run, const QStringList& alone, const QStringList& 
     const qsizetype b = alone.indexOf(first, a + 1);
     if (a < 0 || b < 0)
         return QStringLiteral("no two passes in the monitor alone");
-    return PassWithForeignLine(seen, alone.mid(a, b - a));
+    const qsizetype end = PassEnd(run).isEmpty() ? -1 : alone.indexOf(PassEnd(run), a);
+    return PassWithForeignLine(seen, alone.mid(a, (end >= 0 && end < b ? end + 1 : b) - a));
 }
 
 // A query the run asks while it goes on (a status poll, a reading); the
@@ -369,6 +383,7 @@ inline QString PollOf(Run run)
     case Run::OutputCheck:
     case Run::Acquisition:
     case Run::Iec: return QStringLiteral("meas:volt:ac?");
+    case Run::WattHour: return QStringLiteral("whm:etim?");
     }
     return {};
 }
@@ -391,15 +406,18 @@ inline void RunOn(Bench& b, Run run, int lateMs, const std::function<void()>& be
         // meter may ask the same query before its Start). A monitor holds it
         // only for each pass, and what is pressed during a pass is handed on
         // after it: beside a monitor the press comes between two passes.
-        const bool waiting = monitor ? MonitorInProgress() && !gQueryBusy && SourceHolder().isEmpty()
-                                     : (gQueryBusy || run == Run::Modulation) && !SourceHolder().isEmpty();
+        // The watt-hour meter is a monitor one tick long: between two ticks
+        // it holds nothing, and no monitor goes on.
+        const bool waiting = run == Run::WattHour ? !gWhmBusy && !gQueryBusy && SourceHolder().isEmpty()
+                             : monitor ? MonitorInProgress() && !gQueryBusy && SourceHolder().isEmpty()
+                                       : (gQueryBusy || run == Run::Modulation) && !SourceHolder().isEmpty();
         if (done || !waiting || !b.src->log().mid(start).contains(PollOf(run)))
             return;
         done = true;
         pick.stop();
         b.src->setReplyDelay(lateMs);
         seen.start = start;
-        seen.holder = monitor ? MonitorName() : SourceHolder();
+        seen.holder = run == Run::WattHour ? RunHolder(run) : monitor ? MonitorName() : SourceHolder();
         if (beside)
             beside();
     });
@@ -517,6 +535,7 @@ inline void RunOn(Bench& b, Run run, int lateMs, const std::function<void()>& be
     case Run::HfCalibration: morerunson::HfCalibration(b, seen, start); break;
     case Run::OutputCheck: morerunson::OutputCheck(b, seen, start); break;
     case Run::Acquisition: acquisitionrunon::AcquisitionSweep(b, seen, start); break;
+    case Run::WattHour: morerunson::WattHourMeter(b, seen, start); break;
     case Run::Iec: morerunson::IecDips(b, seen, start); break;
     }
     // What the run sent has arrived; a set-up that waited for the run has
@@ -564,6 +583,7 @@ inline QByteArray RunKey(Run r)
     case Run::HfCalibration: return "hfcal";
     case Run::OutputCheck: return "outputcheck";
     case Run::Acquisition: return "acquisition";
+    case Run::WattHour: return "watthour";
     case Run::Iec: return "iec";
     }
     return {};

@@ -3,6 +3,7 @@
 // File menu, with helpers to write and read back a folder of files. Shared by
 // the tests that save, open and save again.
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -11,13 +12,18 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <calibration/CalibrationWindows.h>
 #include <calibration/frmRJrs.h>
+#include <compliance/firmware/FirmwareWindows.h>
 #include <compliance/firmware/frmMS704.h>
 #include <compliance/firmware/frmMil704.h>
 #include <compliance/firmware/frmRTCA.h>
+#include <compliance/iec/IecWindows.h>
 #include <compliance/iec/frmIEC411Test.h>
+#include <compliance/switching/SwitchingWindows.h>
 #include <compliance/switching/frmABD0100Dips.h>
 #include <compliance/tables/TableTestHelpers.h>
+#include <compliance/tables/TableWindows.h>
 #include <compliance/tables/frmTestTables.h>
 #include <compliance/tables/profiles/A350Profile.h>
 #include <compliance/tables/profiles/AbdProfile.h>
@@ -28,10 +34,13 @@
 #include <mainwindow/SetupFiles.h>
 #include <core/CommandServices.h>
 #include <core/SourceState.h>
+#include <measurement/MeasurementWindows.h>
 #include <measurement/frmLimitEdit.h>
 #include <support/FakeClock.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <support/ScriptedDialogs.h>
 #include <transients/SequenceGrid.h>
+#include <transients/TransientsWindows.h>
 #include <transients/StepGrid.h>
 #include <transients/frmMacro.h>
 #include <transients/frmModulation.h>
@@ -43,6 +52,42 @@
 #include <vector>
 
 namespace filewindows {
+
+// Every opener the rows' windows need, registered once.
+inline void registerFileWindowOpeners()
+{
+    static const bool registered = [] {
+        RegisterTransientsWindows();
+        RegisterMeasurementWindows();
+        RegisterIecWindows();
+        RegisterFirmwareTestWindows();
+        RegisterCalibrationWindows();
+        RegisterSwitchingWindows();
+        RegisterTableWindows();
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+// The window `name` as its menu item opens it (the registry's opener, with
+// the attributes, the parent and the door it gives), held by the row: deleted
+// as its last holder goes, as a window the row built would be. A registered
+// window is one instance of its kind, so the rows take one at a time: a
+// window of that name still there from before (two rows would hold it), or
+// one the opener does not bring up, ends the test program.
+template <class W> std::shared_ptr<W> openedForRow(const QString& name)
+{
+    registerFileWindowOpeners();
+    QTest::qWaitFor([] { return !RegistryWindowsAwaitDeletion(); }, 5000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && OpenedByRegistry(w))
+            qFatal("%s is still there from before: a row's window is one of its kind at a time", qPrintable(name));
+    W* w = OpenAsTheMenuDoes<W>(name);
+    if (!w || !OpenedByRegistry(w))
+        qFatal("%s does not open through its menu's opener", qPrintable(name));
+    return std::shared_ptr<W>(w);
+}
 
 using Files = QMap<QString, QByteArray>;
 // Files to write, the first one the file opened; a name ending in "/" is a
@@ -97,9 +142,9 @@ template <class W> Window windowOf(std::shared_ptr<W> w)
 }
 
 // A firmware window with one test of a filed group ticked.
-template <class W> Window firmwareWindow(int group)
+template <class W> Window firmwareWindow(const QString& name, int group)
 {
-    auto w = std::make_shared<W>();
+    auto w = openedForRow<W>(name);
     Window win = windowOf(w);
     win.saveAs = [w] { w->mnuFSAs_Click(); };
     win.fill = [w, group] {
@@ -118,10 +163,12 @@ inline Window tableWindow(tables::ProfileBinding (*binding)())
         CopyFolderTree(qEnvironmentVariable("TORVIMO_RESOURCES"), dir->path());
         return dir;
     }();
-    auto w = std::make_shared<frmTestTables>(binding(), lib->path());
-    w->show();
+    // The registered windows take their libraries from the copy while the
+    // row holds the window.
+    SetTableLibraryFolder(lib->path());
+    auto w = openedForRow<frmTestTables>(binding().data->windowName);
     Window win = windowOf(w);
-    win.keep = lib;
+    win.keep = std::shared_ptr<void>(lib.get(), [lib](void*) { SetTableLibraryFolder({}); });
     win.saveAs = [w] { w->mnuFSAs_Click(); };
     win.fill = [w] {
         auto* steps = w->findChild<QTableWidget*>(QStringLiteral("grdSettings"));
@@ -148,7 +195,7 @@ inline const std::vector<Row>& rows()
     static const std::vector<Row> list = {
         {"transient program", "good.tls",
          [] {
-             auto w = std::make_shared<frmTrans>();
+             auto w = openedForRow<frmTrans>(QStringLiteral("frmTrans"));
              Window win = windowOf(w);
              win.saveAs = [w] { w->mnuFAs_Click(); };
              win.fill = [w] {
@@ -169,7 +216,7 @@ inline const std::vector<Row>& rows()
 
         {"transient list", "good.trl",
          [] {
-             auto w = std::make_shared<frmTrnstList>();
+             auto w = openedForRow<frmTrnstList>(QStringLiteral("frmTrnstList"));
              w->Form_Activate();
              Window win = windowOf(w);
              win.saveAs = [w] { w->mnuFAs_Click(); };
@@ -185,7 +232,7 @@ inline const std::vector<Row>& rows()
 
         {"sequencer", "good.seq",
          [] {
-             auto w = std::make_shared<frmSequencer>();
+             auto w = openedForRow<frmSequencer>(QStringLiteral("frmSequencer"));
              Window win = windowOf(w);
              win.saveAs = [w] { w->mnuFSAs_Click(); };
              win.fill = [w] {
@@ -205,7 +252,7 @@ inline const std::vector<Row>& rows()
 
         {"IEC 61000-4-11 test", "good.411",
          [] {
-             auto w = std::make_shared<frmIEC411Test>();
+             auto w = openedForRow<frmIEC411Test>(QStringLiteral("frmIEC411Test"));
              w->measTimer()->stop();
              Window win = windowOf(w);
              win.saveAs = [w] { w->mnuFSAs_Click(); };
@@ -242,7 +289,7 @@ inline const std::vector<Row>& rows()
 
         {"modulation", "good.mod",
          [] {
-             auto w = std::make_shared<frmModulation>();
+             auto w = openedForRow<frmModulation>(QStringLiteral("frmModulation"));
              Window win = windowOf(w);
              win.saveAs = [w] { w->mnuFSAs_Click(); };
              win.fill = [w] { w->txtVNom[0]->setText("110.0"); };
@@ -254,7 +301,7 @@ inline const std::vector<Row>& rows()
 
         {"command macro", "good.txt",
          [] {
-             auto w = std::make_shared<frmMacro>();
+             auto w = openedForRow<frmMacro>(QStringLiteral("frmMacro"));
              Window win = windowOf(w);
              win.saveAs = [w] { w->mnuFSAs_Click(); };
              win.fill = [w] { w->lstMacro->addItems({"volt 120", "outp on"}); };
@@ -266,7 +313,7 @@ inline const std::vector<Row>& rows()
 
         {"harmonic limit set", "good.hlm",
          [] {
-             auto w = std::make_shared<frmLimitEdit>();
+             auto w = openedForRow<frmLimitEdit>(QStringLiteral("frmLimitEdit"));
              Window win;
              win.widget = w;
              win.open = [w] { w->mnuOpen->trigger(); };
@@ -279,18 +326,18 @@ inline const std::vector<Row>& rows()
          [](const QByteArray&) { return FileList{{"bad.hlm", "\"Other\"\r\n1\r\n5,2,4.5\r\n-2,1,2.5\r\n"}}; },
          FileList{{"notes.hlm", "volt 120\r\n"}}, NewFile::None},
 
-        {"DO-160 group file", "good.160", [] { return firmwareWindow<frmRTCA>(2); },
+        {"DO-160 group file", "good.160", [] { return firmwareWindow<frmRTCA>(QStringLiteral("frmRTCA"), 2); },
          [](const QByteArray&) {
              return FileList{{"bad.160", "[General Settings]\r\nTest_Standard=abc\r\nEurocae_Group=0\r\n"
                                          "[UserData]\r\nEUT=Other\r\n"}};
          },
          FileList{{"notes.txt", "[Setup]\r\nVolt=120\r\n"}}},
-        {"legacy MIL-STD-704 group file", "good.704", [] { return firmwareWindow<frmMil704>(0); },
+        {"legacy MIL-STD-704 group file", "good.704", [] { return firmwareWindow<frmMil704>(QStringLiteral("frmMil704"), 0); },
          [](const QByteArray&) {
              return FileList{{"bad.704", "[General Settings]\r\nTest_Standard=abc\r\n[UserData]\r\nEUT=Other\r\n"}};
          },
          FileList{{"notes.txt", "[Setup]\r\nVolt=120\r\n"}}},
-        {"advanced MIL-STD-704 group file", "good.704", [] { return firmwareWindow<frmMS704>(2); },
+        {"advanced MIL-STD-704 group file", "good.704", [] { return firmwareWindow<frmMS704>(QStringLiteral("frmMS704"), 2); },
          [](const QByteArray&) {
              return FileList{{"bad.704", "[General Settings]\r\nTest_Standard=abc\r\n[UserData]\r\nEUT=Other\r\n"}};
          },
@@ -312,7 +359,7 @@ inline const std::vector<Row>& rows()
 
         {"switching user test file", "good.ABD0100_1_8",
          [] {
-             auto w = std::make_shared<frmABD0100Dips>();
+             auto w = openedForRow<frmABD0100Dips>(QStringLiteral("frmABD0100Dips"));
              Window win = windowOf(w);
              win.saveAs = [w] { w->mnuFSAs_Click(); };
              win.fill = [w] {
@@ -355,7 +402,7 @@ inline const Row& calibrationRow()
 {
     static const Row row{"calibration data", "good.cal",
                          [] {
-                             auto w = std::make_shared<frmRJrs>();
+                             auto w = openedForRow<frmRJrs>(QStringLiteral("frmRJrs"));
                              Window win;
                              win.widget = w;
                              win.open = [w] { w->cmdLoadCalData_Click(); };

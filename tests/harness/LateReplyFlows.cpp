@@ -12,10 +12,12 @@
 #include <core/Terminal.h>
 #include <measurement/EutCapture.h>
 #include <measurement/MeasurementLog.h>
+#include <measurement/MeasurementWindows.h>
 #include <measurement/TraceAcquisition.h>
 #include <measurement/WaveSettings.h>
 #include <measurement/frmMeas.h>
 #include <platform/Gpib.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <transients/MacroEngine.h>
 #include <QCheckBox>
 #include <QFile>
@@ -159,28 +161,32 @@ void measurementPass(LateReplyBench& b, const Arm& arm, QStringList& out)
     rec.Phase = {true, false, false};
     rec.Readout = {1, 1, 0, 1, 0, 0, 0, 0, 0};
     QTemporaryDir dir;
-    frmMeas w;
-    w.Form_Activate();
+    // The window as its menu item opens it, closed through the close path
+    // when the flow ends.
+    RegisterMeasurementWindows();
+    const OpenedAsTheMenuDoes<frmMeas> w(QStringLiteral("frmMeas"));
+    QVERIFY2(w && OpenedByRegistry(w.get()), "the measurement window does not open through its menu's opener");
+    w->Form_Activate();
     arm();
     for (int pass = 0; pass < 2; ++pass) {
         const QString path = dir.filePath(QString("meas%1.txt").arg(pass));
         meas::MeasurementLog log;
         if (!log.open(path, LogFileMode::Overwrite, {}))
             return;
-        w.MeasData(&log);
+        w->MeasData(&log);
         log.close();
         const QString at = QString("pass %1 ").arg(pass + 1);
-        out << at + "window frequency " + w.Freq->text();
+        out << at + "window frequency " + w->Freq->text();
         for (int r = 0; r < meas::ReadoutCount; ++r)
-            if (w.chkReadout[size_t(r)]->isChecked())
-                out << at + QString("window readout %1 ").arg(r) + w.valueLabel(0, meas::readoutAt(r))->text();
+            if (w->chkReadout[size_t(r)]->isChecked())
+                out << at + QString("window readout %1 ").arg(r) + w->valueLabel(0, meas::readoutAt(r))->text();
         QFile f(path);
         QStringList fields;
         if (f.open(QIODevice::ReadOnly))
             fields = QString::fromLatin1(f.readAll()).split("\r\n").value(0).split('\t');
         int ticked = 0;
         for (int r = 0; r < meas::ReadoutCount; ++r)
-            ticked += w.chkReadout[size_t(r)]->isChecked() ? 1 : 0;
+            ticked += w->chkReadout[size_t(r)]->isChecked() ? 1 : 0;
         // The stamp, then the frequency and phase A's readouts.
         const QStringList values = fields.mid(fields.size() - (1 + ticked));
         out << at + "log " + values.join(" | ");

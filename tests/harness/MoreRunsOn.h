@@ -23,6 +23,8 @@
 #include <measurement/TraceWindows.h>
 #include <measurement/frmHMeas.h>
 #include <measurement/frmTMeas.h>
+#include <measurement/frmWattHour.h>
+#include <platform/ProgramTimer.h>
 #include <transients/TransientsWindows.h>
 #include <transients/frmMacro.h>
 #include <transients/frmTrans.h>
@@ -78,6 +80,13 @@ std::unique_ptr<W> OpenRunOnWindow(const QString& name)
         RegisterCalibrationWindows();
         RegisterFirmwareTestWindows();
     }
+    // Behind a modal window of its kind the menu cannot be reached: the
+    // operator's run goes on in that window, not in a second one.
+    if (auto* modal = dynamic_cast<W*>(QApplication::activeModalWidget()))
+        if (modal->isVisible() && modal->objectName() == name) {
+            RunWindows().insert(modal);
+            return std::unique_ptr<W>(modal);
+        }
     const RunWindowWhenShown mark(name);
     return std::unique_ptr<W>(OpenAsTheMenuDoes<W>(name));
 }
@@ -255,6 +264,33 @@ inline void HarmonicLog(Bench& b, RunSeen& seen, qsizetype& start)
     QTRY_VERIFY_WITH_TIMEOUT(!w->isLogging(), 30000);
     seen.record = w->StatusBar1->currentMessage() + " | log lines' fields " + LineShape(logFile);
     rec = LogSettingRec();
+    w->hide();
+}
+
+// The watt-hour meter of phase A, opened as its menu opens it and started
+// with its Start: it reads a tick a second until its fourth tick has
+// ended, then stops with its own Stop, pressed between two ticks. The
+// window's last word and its buttons.
+inline void WattHourMeter(Bench& b, RunSeen& seen, qsizetype& start)
+{
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Single;
+    gOutputOn = RelayState::Closed;
+    b.src->withState([](EmulatedSource::State& s) { s.meas.whmRunning = false; });
+    const auto w = OpenRunOnWindow<frmWattHour>(QStringLiteral("frmWattHour"));
+    QVERIFY_OPENED_BY_REGISTRY(w.get());
+    RunWindows() = {w.get()};
+    QCoreApplication::processEvents();
+    start = b.settledLog().size();
+    QTest::mouseClick(w->cmdStart, Qt::LeftButton);
+    const QString tick = QStringLiteral("whm:who?");
+    QTRY_VERIFY_WITH_TIMEOUT(b.src->log().mid(start).count(tick) >= 4 && !w->meter().inTick() && !gQueryBusy,
+                             60000);
+    QTest::mouseClick(w->cmdStop, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(b.src->log().mid(start).contains(QStringLiteral("whm:stat 0")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->tmrUpdate->isActive() && !w->meter().inTick(), 30000);
+    seen.record = w->windowTitle() + QStringLiteral(" | Start ") + (w->cmdStart->isEnabled() ? "on" : "off") +
+                  QStringLiteral(" | Stop ") + (w->cmdStop->isEnabled() ? "on" : "off");
     w->hide();
 }
 

@@ -7,6 +7,7 @@
 #include "compliance/iec/IecRunFixture.h"
 #include "transients/ListFixture.h"
 #include <compliance/iec/IecTestFile.h>
+#include <compliance/iec/IecWindows.h>
 #include <compliance/iec/frmIEC411Test.h>
 #include <measurement/HarmonicFiles.h>
 #include <measurement/HarmonicPrint.h>
@@ -14,6 +15,7 @@
 #include <measurement/frmHMeas.h>
 #include <platform/GridPrint.h>
 #include <reports/ReportSettings.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <support/PrintedPages.h>
 #include <transients/SequenceGrid.h>
 #include <transients/TransientsWindows.h>
@@ -65,16 +67,15 @@ inline std::optional<QString> valueAfter(const QStringList& lines, const QString
 
 // ------------------------------------------------------------------- IEC
 
-// The EN 61000-4-11 window on the simulated source, its run driven by a
-// timer the test fires, its report printed to PDF. (Built here: the
-// registry's opener gives the window its own timer, which ticks on real
-// time.)
+// The EN 61000-4-11 window on the simulated source, opened as its menu item
+// opens it, its run driven by a timer the test fires (handed to the
+// registry's opener), its report printed to PDF.
 struct IecWindow {
     QTemporaryDir dir;
     QuickClock clock;
     ScriptedDialogs dlg;
     ManualTimer* timer = nullptr;
-    std::unique_ptr<frmIEC411Test> w;
+    QPointer<frmIEC411Test> w;
     int printed = 0;
 
     IecWindow()
@@ -93,14 +94,27 @@ struct IecWindow {
         gVoltRange = VoltRange::High;
         gReportFormat = ReportFormat::Printer;
         SetPrintToPdf(true);
-        auto t = std::make_unique<ManualTimer>();
-        timer = t.get();
-        w = std::make_unique<frmIEC411Test>(nullptr, std::move(t));
+        RegisterIecWindows();
+        SetIecWindowRunTimer([this] {
+            auto t = std::make_unique<ManualTimer>();
+            timer = t.get();
+            return t;
+        });
+        w = OpenAsTheMenuDoes<frmIEC411Test>(QStringLiteral("frmIEC411Test"));
+        SetIecWindowRunTimer({});
+        if (!w || !OpenedByRegistry(w))
+            qFatal("the IEC window does not open through its menu's opener");
         w->measTimer()->stop();
     }
+    // Closed as its close box does, through the close path; the close's own
+    // question takes its default (No to saving the changes).
     ~IecWindow()
     {
-        w.reset();
+        dlg.answers.clear();
+        dlg.files.clear();
+        dlg.inputs.clear();
+        if (!CloseWindowsTheRegistryOpened() || w)
+            qWarning("the IEC window did not go through its close path");
         SetPrintToPdf(false);
     }
     // Rows 1, 2, ... of the grid as the operator types them.

@@ -9,7 +9,9 @@
 #include <compliance/firmware/Ms704Selection.h>
 #include <transients/SequenceRun.h>
 #include <transients/StepGrid.h>
+#include <transients/TransientsWindows.h>
 #include <transients/frmTrans.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -30,18 +32,34 @@ struct OneVoltStepSettings {
     }
 };
 
-// The transient program's window, shown, holding one voltage step to 100 V
-// of `seconds`.
+// The transient program's window as its menu item opens it, active, holding
+// one voltage step to 100 V of `seconds`; closed through the close path when
+// the program goes.
 struct OneVoltStepProgram : OneVoltStepSettings {
-    frmTrans w;
-    explicit OneVoltStepProgram(const QString& seconds)
+    OpenedAsTheMenuDoes<frmTrans> opened;
+    frmTrans& w;
+    explicit OneVoltStepProgram(const QString& seconds) : opened(registeredName()), w(openedWindow(opened))
     {
-        w.show();
+        if (!QTest::qWaitForWindowActive(&w))
+            qWarning("the transient window did not become active");
         const QStringList cells{"V Step", seconds, "100", "", "0", "", ""};
         for (int c = 0; c < cells.size(); ++c)
             w.grid().setText(1, c + 1, cells.at(c));
         w.grid().setRowType(1, steps::StepTypeIndex(cells.at(0)));
         w.SetRowCells(1);
+    }
+
+private:
+    static QString registeredName()
+    {
+        RegisterTransientsWindows();
+        return QStringLiteral("frmTrans");
+    }
+    static frmTrans& openedWindow(const OpenedAsTheMenuDoes<frmTrans>& o)
+    {
+        if (!o || !OpenedByRegistry(o.get()))
+            qFatal("the transient window does not open through its menu's opener");
+        return *o;
     }
 };
 

@@ -102,7 +102,7 @@ Writer calibrationData()
     w.fileName = kStem + QStringLiteral(".cal");
     w.make = [](ScriptedDialogs& dlg, const QString&) {
         filewindows::freshWindowState();
-        auto win = std::make_shared<frmRJrs>();
+        auto win = filewindows::openedForRow<frmRJrs>(QStringLiteral("frmRJrs"));
         Session s;
         s.keep = win;
         s.save = [win, &dlg](const QString& path) {
@@ -550,7 +550,7 @@ const std::vector<Writer>& writers()
             w.content = Content::Pdf;
             w.make = [](ScriptedDialogs&, const QString&) {
                 filewindows::freshWindowState();
-                auto win = std::make_shared<frmMacro>();
+                auto win = filewindows::openedForRow<frmMacro>(QStringLiteral("frmMacro"));
                 win->lstMacro->addItems(numbered(QStringLiteral("volt"), 1, 80));
                 Session s;
                 s.keep = win;
@@ -571,7 +571,7 @@ const std::vector<Writer>& writers()
             w.content = Content::Pdf;
             w.make = [](ScriptedDialogs&, const QString&) {
                 filewindows::freshWindowState();
-                auto win = std::make_shared<frmTrans>();
+                auto win = filewindows::openedForRow<frmTrans>(QStringLiteral("frmTrans"));
                 Session s;
                 s.keep = win;
                 s.save = [win](const QString& path) {
@@ -591,7 +591,7 @@ const std::vector<Writer>& writers()
             w.content = Content::Pdf;
             w.make = [](ScriptedDialogs&, const QString&) {
                 filewindows::freshWindowState();
-                auto win = std::make_shared<frmSequencer>();
+                auto win = filewindows::openedForRow<frmSequencer>(QStringLiteral("frmSequencer"));
                 Session s;
                 s.keep = win;
                 s.save = [win](const QString& path) {

@@ -476,9 +476,9 @@ private slots:
         LogSettingRec& rec = HarmonicLogOfPhaseA(first);
         rec.Stamp = LogStamp::DateTime;
         rec.Enabled = false;
-        auto w = std::make_unique<frmHMeas>();
+        const OpenedAsTheMenuDoes<frmHMeas> w(QStringLiteral("frmHMeas"));
+        QVERIFY_OPENED_BY_REGISTRY(w.get());
         w->acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
-        w->show();
         QCoreApplication::processEvents();
         b.settledLog();
         b.src->clearLog();

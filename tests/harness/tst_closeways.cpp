@@ -6,12 +6,14 @@
 // every way as for the close box. And when the program ends, no window's
 // closing question comes after the shut-down.
 #include "HeldWindow.h"
+#include "IecWindowOnTestTimer.h"
 #include <QtTest>
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableWidget>
 #include <compliance/firmware/frmDCRipple.h>
 #include <compliance/firmware/frmMS704.h>
@@ -263,7 +265,23 @@ private slots:
         QTest::newRow("waveform from scope") << Make([] { return new frmDSOmdl; });
         QTest::newRow("waveform capture set-up") << Make([] { return new frmWaveStp; });
         QTest::newRow("table graph set-up") << Make([] { return new frmMeasGraphSetup; });
-        QTest::newRow("advanced graph set-up") << Make([] { return new frmMSGraphSetup; });
+        // The advanced window's graph set-up as its owner opens it: the
+        // Settings of its Waveforms page.
+        QTest::newRow("advanced graph set-up") << Make([]() -> QWidget* {
+            auto* owner = OpenAsTheMenuDoes<frmMS704>(QStringLiteral("frmMS704"));
+            if (!owner || !QTest::qWaitForWindowActive(owner))
+                return nullptr;
+            auto* pages = owner->findChild<QTabBar*>(QStringLiteral("tabLoadMeas"));
+            auto* settings = owner->findChild<QPushButton*>(QStringLiteral("cmdDispSettings"));
+            if (!pages || !settings)
+                return nullptr;
+            pages->setCurrentIndex(1);
+            settings->click();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->objectName() == QLatin1String("frmMSGraphSetup") && OpenedByRegistry(w))
+                    return w;
+            return nullptr;
+        });
     }
     void everyWayOutOfTheOwnedDialogs()
     {
@@ -273,13 +291,14 @@ private slots:
             cleanupState();
             prepare();
             QPointer<QWidget> w = make();
+            QVERIFY2(w, "the dialog did not open");
             w->show();
             QVERIFY(QTest::qWaitForWindowActive(w));
             src->clearLog();
             leave(w, way);
             QCoreApplication::processEvents();
             const QString seen = outcome(w && w->isVisible());
-            delete w;
+            LetGoOfWindow(w);
             against.add(way, seen);
         }
         QVERIFY2(against.mismatch.isEmpty(), qPrintable(against.mismatch));
@@ -411,11 +430,11 @@ private slots:
             gUserLimits = {65, 45, 300, 150, 0, 0, 0, 0, 0};
             gVoltRange = VoltRange::High;
             gPcSecond = 970;
-            auto t = std::make_unique<ManualTimer>();
-            ManualTimer* timer = t.get();
-            frmIEC411Test w(nullptr, std::move(t));
+            const IecWindowOnTestTimer<ManualTimer> iec;
+            QVERIFY2(iec.opened(), "the menu did not open the window on the test's timer");
+            frmIEC411Test& w = iec.window();
+            ManualTimer* timer = iec.timer;
             w.measTimer()->stop();
-            w.show();
             QVERIFY(QTest::qWaitForWindowActive(&w));
             w.grdSequence->item(0, 0)->setText("50");
             w.grdSequence->item(0, 3)->setText("1");
@@ -427,11 +446,14 @@ private slots:
             src->clearLog();
             dlg->shown.clear();
             dlg->answers = {false};  // the edits are not saved
+            const QPointer<frmIEC411Test> left(&w);
             leave(&w, way);
+            // What the close left on the run, read before the close path
+            // lets the window (and its timer) go.
+            const QString recorded =
+                QString("%1, timer %2").arg(w.run().info.TestResult).arg(timer->enabled() ? "on" : "off");
             QCoreApplication::processEvents();
-            const QString seen = outcome(w.isVisible(), QString("%1, timer %2")
-                                                            .arg(w.run().info.TestResult)
-                                                            .arg(timer->enabled() ? "on" : "off"));
+            const QString seen = outcome(left && left->isVisible(), recorded);
             against.add(way, seen);
         }
         QVERIFY2(against.mismatch.isEmpty(), qPrintable(against.mismatch));

@@ -129,11 +129,6 @@ private slots:
                     name = constant.match(text).captured(1);
                 }
                 found << name;
-                // The watt-hour meter's reading, a monitor, claims nothing
-                // between its timer's ticks, and input made during a tick
-                // goes out after it: the meter's own tests press beside it.
-                if (name == QLatin1String("watt-hour meter"))
-                    continue;
                 QVERIFY2(known.contains(name),
                          qPrintable(src.relativeFilePath(path) + " takes the source for \"" + name +
                                     "\", a run the harness has no kind for"));

@@ -8,6 +8,7 @@
 // no number, or is out of range, is refused with one message naming the row
 // and the column, and nothing of it is run or saved.
 #include "HeldWindow.h"
+#include "IecWindowOnTestTimer.h"
 #include <compliance/iec/IecWindows.h>
 #include <measurement/MeasurementWindows.h>
 #include <transients/TransientsWindows.h>
@@ -160,10 +161,12 @@ class TestEntryCells : public QObject, CalFixture {
         QFile::remove(CompanionUserFile(path));
         IecOutcome o;
         {
-            auto t = std::make_unique<ManualTimer>();
-            ManualTimer* timer = t.get();
-            frmIEC411Test w(nullptr, std::move(t));
-            w.show();
+            const IecWindowOnTestTimer<ManualTimer> iec;
+            if (!QTest::qVerify(iec.opened(), "opened", "the menu did not open the window on the test's timer",
+                                __FILE__, __LINE__))
+                return o;
+            frmIEC411Test& w = iec.window();
+            ManualTimer* timer = iec.timer;
             QApplication::setActiveWindow(&w);
             w.measTimer()->stop();
             w.txtPreTest->setText("0");
@@ -468,10 +471,10 @@ private slots:
         saveOneDipFile(path);
         QVERIFY(QFile::exists(path));
         QVERIFY(WritePrivateProfileString(kIecSection, "StartPhase0", inFile, path));
-        auto t = std::make_unique<ManualTimer>();
-        ManualTimer* timer = t.get();
-        frmIEC411Test w(nullptr, std::move(t));
-        w.show();
+        const IecWindowOnTestTimer<ManualTimer> iec;
+        QVERIFY2(iec.opened(), "the menu did not open the window on the test's timer");
+        frmIEC411Test& w = iec.window();
+        ManualTimer* timer = iec.timer;
         QApplication::setActiveWindow(&w);
         w.measTimer()->stop();
         dlg->files.push_back(path);
@@ -548,10 +551,10 @@ private slots:
         QVERIFY(WritePrivateProfileString(kIecSection, "VarLevel0", "70", path));
         QVERIFY(WritePrivateProfileString(kIecSection, "FallTimeVar", "2", path));
         QVERIFY(WritePrivateProfileString(kIecSection, key, inFile, path));
-        auto t = std::make_unique<ManualTimer>();
-        ManualTimer* timer = t.get();
-        frmIEC411Test w(nullptr, std::move(t));
-        w.show();
+        const IecWindowOnTestTimer<ManualTimer> iec;
+        QVERIFY2(iec.opened(), "the menu did not open the window on the test's timer");
+        frmIEC411Test& w = iec.window();
+        ManualTimer* timer = iec.timer;
         QApplication::setActiveWindow(&w);
         w.measTimer()->stop();
         if (variation)

@@ -94,7 +94,7 @@ const std::vector<Row>& moreRows()
          {}, {}, filewindows::NewFile::None},
         {"calibration data", "good.cal",
          [] {
-             auto w = std::make_shared<frmRJrs>();
+             auto w = filewindows::openedForRow<frmRJrs>(QStringLiteral("frmRJrs"));
              Window win;
              win.widget = w;
              win.open = [w] { w->cmdLoadCalData_Click(); };

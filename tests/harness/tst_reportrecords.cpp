@@ -34,8 +34,10 @@
 #include <compliance/tables/frmTestTables.h>
 #include <mainwindow/AllWindows.h>
 #include <reports/ReportHelpers.h>
+#include <reports/ReportSettings.h>
 #include <support/DocxReader.h>
 #include <support/FakeClock.h>
+#include <support/OpenAsTheMenuDoes.h>
 #include <support/ScriptedDialogs.h>
 #include <QAction>
 #include <QCheckBox>
@@ -44,6 +46,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSet>
 #include <QStatusBar>
@@ -248,6 +251,10 @@ private slots:
     void firmwareReport();
     void printLeavesTheRecord_data();
     void printLeavesTheRecord();
+    void tableRunRecordAfterAnotherRow_data();
+    void tableRunRecordAfterAnotherRow();
+    void tableMissingTemplateAnsweredNo_data();
+    void tableMissingTemplateAnsweredNo();
     void iecReport_data();
     void iecReport();
     void sequencerReport_data();
@@ -715,12 +722,11 @@ void TestReportRecords::printLeavesTheRecord()
         gReportFormat = ReportFormat::WordProcessor;
         gFileNamePrompt = ReportNaming::Automatic;
         gReportFolder = dir.path();
-        std::unique_ptr<frmFirmwareTest> w;
-        if (window == "frmRTCA")
-            w = std::make_unique<frmRTCA>();
-        else
-            w = std::make_unique<frmMil704>();
-        w->show();
+        // Opened modal as its menu item opens it; closed through the close
+        // path before the folder and the fixture go.
+        const RegistryWindowsClosedAtScopeEnd closed;
+        QPointer<frmFirmwareTest> w = OpenAsTheMenuDoes<frmFirmwareTest>(window);
+        QVERIFY2(w && OpenedByRegistry(w), qPrintable(window + " does not open through its menu's opener"));
         int group = 0;
         while (group < w->selection.groups.size() && !w->selection.box(group, 0).visible)
             ++group;
@@ -751,6 +757,126 @@ void TestReportRecords::printLeavesTheRecord()
         QCOMPARE(textOf(second, bk), textOf(first, bk));
     if (ran)
         QVERIFY2(textOf(first, "Bk107") == record.at(5), qPrintable(textOf(first, "Bk107")));
+}
+
+// After a run, another group and a test row in it chosen (nothing measured
+// since): the record and the report stay the run's, so what prints agrees
+// with itself: the run's result, times, test, file and blocks, as printed
+// right after the run; the record keeps them until the next run starts.
+void TestReportRecords::tableRunRecordAfterAnotherRow_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* s : {"DO160", "MS704", "ABD", "A350", "AMD24", "B787"})
+        QTest::newRow(s) << QString(s);
+}
+
+void TestReportRecords::tableRunRecordAfterAnotherRow()
+{
+    QFETCH(QString, name);
+    TableWindow t(name);
+    QVERIFY2(t.w, "the menu did not open the window");
+    t.run();
+    QCOMPARE(t.w->statusBar()->currentMessage(), QString("Test Completed."));
+    const ReportInfoRec ran = t.w->reportRecord();
+    QCOMPARE(ran.TestResult, QString("Test completed"));
+    Bookmarks afterRun = t.print();
+    QVERIFY2(!afterRun.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
+    QCOMPARE(textOf(afterRun, "Bk107"), QString("Test completed"));
+
+    const int g = t.otherGroup();
+    QVERIFY(g >= 0);
+    t.w->optTestTable_Click(g);
+    QCOMPARE(t.group(), g);
+    // A row with steps of its own where the table has one, else its first.
+    const int row = std::max(1, t.twoRows().first);
+    t.w->grdTestNumbers_Click(row);
+
+    const ReportInfoRec now = t.w->reportRecord();
+    QCOMPARE(now.TestResult, ran.TestResult);
+    QCOMPARE(now.TimeStarted, ran.TimeStarted);
+    QCOMPARE(now.TimeEnded, ran.TimeEnded);
+    QCOMPARE(now.TestFileName, ran.TestFileName);
+    Bookmarks later = t.print();
+    QVERIFY2(!later.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
+    // All but the time of printing: the harmonic tables too, judged against
+    // the run's limits (not the group's chosen since) at the entry the run
+    // measured, and its graphs.
+    for (Bookmarks* m : {&afterRun, &later})
+        m->remove("Bk300");
+    QCOMPARE(later.keys(), afterRun.keys());
+    QVERIFY2(!textOf(afterRun, HarmonicBookmark(1, 2, 0)).isEmpty(), "the run's report has no harmonic table");
+    QCOMPARE(afterRun.value("Gbkch0").pictures, 1);
+    for (auto it = afterRun.cbegin(); it != afterRun.cend(); ++it) {
+        QVERIFY2(textOf(later, it.key()) == it->text,
+                 qPrintable(it.key() + ": \"" + textOf(later, it.key()) + "\", after the run \"" + it->text + "\""));
+        QVERIFY2(later.value(it.key()).pictures == it->pictures,
+                 qPrintable(QString("%1: %2 pictures, after the run %3")
+                                .arg(it.key())
+                                .arg(later.value(it.key()).pictures)
+                                .arg(it->pictures)));
+    }
+}
+
+// A report whose template is missing, printed from each test-table window.
+// Where the window asks at a report error, No ends the report there and
+// saves the blank document it was begun in under the report's name (no
+// report text in it); the window that asks nothing tells the error once
+// and writes nothing (a box for every step of a report that has no
+// template to fill would tell the operator nothing more).
+void TestReportRecords::tableMissingTemplateAnsweredNo_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("asks");
+    for (const char* s : {"DO160", "MS704", "A350", "AMD24", "B787"})
+        QTest::newRow(s) << QString(s) << true;
+    QTest::newRow("ABD") << QString("ABD") << false;
+}
+
+void TestReportRecords::tableMissingTemplateAnsweredNo()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, asks);
+    TableWindow t(name);
+    QVERIFY2(t.w, "the menu did not open the window");
+    t.run();
+    QCOMPARE(t.w->statusBar()->currentMessage(), QString("Test Completed."));
+    // The shipped files without the report templates.
+    const QByteArray shipped = qgetenv("TORVIMO_RESOURCES");
+    QTemporaryDir bare;
+    qputenv("TORVIMO_RESOURCES", bare.path().toLocal8Bit());
+    struct Restore {
+        QByteArray value;
+        ~Restore() { qputenv("TORVIMO_RESOURCES", value); }
+    } restore{shipped};
+    QVERIFY(!QFileInfo::exists(ReportTemplatePath(QFileInfo(TableTemplatePath(t.profile(), t.group())).fileName())));
+    t.dlg.shown.clear();
+    t.dlg.answers.push_back(false);
+    t.w->mnuFPrint_Click();
+    const QStringList made = QDir(gReportFolder).entryList({"*.docx"}, QDir::Files);
+    if (!asks) {
+        QVERIFY2(made.isEmpty(), qPrintable(made.join(", ")));
+        QCOMPARE(t.dlg.shown.size(), 1);
+        QCOMPARE(t.dlg.shown.first().kind, QString("message"));
+        QVERIFY(t.dlg.answers.size() == 1);
+        return;
+    }
+    QCOMPARE(t.dlg.shown.size(), 1);
+    QCOMPARE(t.dlg.shown.first().kind, QString("question"));
+    QVERIFY2(t.dlg.shown.first().text.startsWith(t.profile().report.errorFunctionLine),
+             qPrintable(t.dlg.shown.first().text));
+    QVERIFY(t.dlg.answers.empty());
+    // The report's name, saved with the blank document: none of the report's texts.
+    QCOMPARE(made.size(), 1);
+    QVERIFY2(made.first().startsWith(TableReportPrefix(t.profile(), t.group(), t.w->revision().revisionIndex())),
+             qPrintable(made.first()));
+    QCOMPARE(t.w->lastReport(), QDir(gReportFolder).filePath(made.first()));
+    DocxReader doc;
+    QVERIFY(doc.open(t.w->lastReport()));
+    const auto body = doc.part("word/document.xml");
+    QVERIFY(body);
+    for (const QString& text : DocxReader::paragraphs(body->root()))
+        QVERIFY2(blank(text), qPrintable(text));
+    QVERIFY(!doc.part("word/header1.xml"));
 }
 
 // ------------------------------------------------------ EN 61000-4-11

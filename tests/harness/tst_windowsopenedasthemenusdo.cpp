@@ -53,33 +53,8 @@ struct PlaceException {
 const PlaceException kPlaceExceptions[] = {
     {"compliance/tables/tst_profilewindows.cpp", "frmTestTables",
      "a profile the test changes (a link column, the user-data frame's place), which no menu item opens"},
-    // Still built directly, each to be converted; no other place may join them.
-    {"harness/FileWindows.h", "frmABD0100Dips", "the file-box windows, several of a kind side by side: to be opened through the registry"},
-    {"harness/FileWindows.h", "frmIEC411Test", "the file-box windows, several of a kind side by side: to be opened through the registry"},
-    {"harness/FileWindows.h", "frmLimitEdit", "the file-box windows, several of a kind side by side: to be opened through the registry"},
-    {"harness/FileWindows.h", "frmMacro", "the file-box windows, several of a kind side by side: to be opened through the registry"},
-    {"harness/FileWindows.h", "frmModulation", "the file-box windows, several of a kind side by side: to be opened through the registry"},
-    {"harness/FileWindows.h", "frmRJrs", "the file-box windows, several of a kind side by side: to be opened through the registry"},
-    {"harness/FileWindows.h", "frmSequencer", "the file-box windows, several of a kind side by side: to be opened through the registry"},
-    {"harness/FileWindows.h", "frmTestTables", "the file-box windows, several of a kind side by side: to be opened through the registry"},
-    {"harness/FileWindows.h", "frmTrans", "the file-box windows, several of a kind side by side: to be opened through the registry"},
-    {"harness/FileWindows.h", "frmTrnstList", "the file-box windows, several of a kind side by side: to be opened through the registry"},
-    {"harness/LateReplyFlows.cpp", "frmMeas", "to be opened through the registry"},
+    // A second window of a kind beside the first, which no menu gives.
     {"harness/MissingReadingsMeasurement.cpp", "frmHMeas", "a second harmonic window beside the first, which no menu gives"},
-    {"harness/RecordWindows.h", "frmIEC411Test", "the IEC window on a timer the test fires: to be opened with the opener's test timer"},
-    {"harness/RunSetups.h", "frmTrans", "to be opened through the registry"},
-    {"harness/WholeFileWriters.cpp", "frmMacro", "to be opened through the registry"},
-    {"harness/WholeFileWriters.cpp", "frmRJrs", "to be opened through the registry"},
-    {"harness/WholeFileWriters.cpp", "frmSequencer", "to be opened through the registry"},
-    {"harness/WholeFileWriters.cpp", "frmTrans", "to be opened through the registry"},
-    {"harness/tst_besideamonitor.cpp", "frmHMeas", "to be opened through the registry"},
-    {"harness/tst_closeways.cpp", "frmIEC411Test", "the IEC window on a test timer, the graph set-up as its owner opens it: to be converted"},
-    {"harness/tst_closeways.cpp", "frmMSGraphSetup", "the IEC window on a test timer, the graph set-up as its owner opens it: to be converted"},
-    {"harness/tst_entrycells.cpp", "frmIEC411Test", "the IEC window on a timer the test fires: to be opened with the opener's test timer"},
-    {"harness/tst_notationfiles.cpp", "frmRJrs", "to be opened through the registry"},
-    {"harness/tst_reportrecords.cpp", "frmMil704", "to be opened through the registry"},
-    {"harness/tst_reportrecords.cpp", "frmRTCA", "to be opened through the registry"},
-    {"measurement/tst_limiteditor.cpp", "frmLimitEdit", "to be opened through the registry"},
 };
 
 // The class of every window the registry opens: a window is registered

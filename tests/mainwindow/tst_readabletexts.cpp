@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <compliance/iec/IecWindows.h>
 #include <compliance/iec/frmIEC411Test.h>
+#include <compliance/switching/SwitchingWindows.h>
 #include <support/OpenAsTheMenuDoes.h>
 #include <core/LinkHealth.h>
 #include <core/SourceOwner.h>
@@ -36,6 +37,7 @@
 #include <support/TestScreen.h>
 #include <support/EmulatedSource.h>
 #include <cmath>
+#include <optional>
 
 namespace {
 QSize gScreen(1024, 768);
@@ -267,28 +269,50 @@ private slots:
 
     // The coloured relay button is the disabled one (the relay's present
     // state): its caption, as drawn, stands out from its colour at least
-    // as far as a readable text must (4.5 to 1), on green and on red.
+    // as far as a readable text must (4.5 to 1), on green and on red. The
+    // buttons as the helper colours them, and as a test window shows them,
+    // opened as its menu item opens it.
     void relayCaptionReadableOnItsColour_data()
     {
+        QTest::addColumn<QString>("window");
         QTest::addColumn<bool>("closed");
-        QTest::newRow("open: Off on green") << false;
-        QTest::newRow("closed: On on red") << true;
+        QTest::newRow("open: Off on green") << QString() << false;
+        QTest::newRow("closed: On on red") << QString() << true;
+        QTest::newRow("switching window, open: Off on green") << "frmABD0100Dips" << false;
+        QTest::newRow("switching window, closed: On on red") << "frmABD0100Dips" << true;
     }
     void relayCaptionReadableOnItsColour()
     {
+        QFETCH(QString, window);
         QFETCH(bool, closed);
+        QPushButton* coloured = nullptr;
         QWidget host;
-        auto* on = new QPushButton(QStringLiteral("On"), &host);
-        auto* off = new QPushButton(QStringLiteral("Off"), &host);
-        on->setGeometry(0, 0, 90, 30);
-        off->setGeometry(100, 0, 90, 30);
-        on->setEnabled(!closed);
-        off->setEnabled(closed);
-        ui::ColourRelayButtons(on, off, closed);
-        host.resize(200, 40);
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
-        QPushButton* coloured = closed ? on : off;
+        std::optional<OpenedAsTheMenuDoes<QWidget>> opened;
+        if (window.isEmpty()) {
+            auto* on = new QPushButton(QStringLiteral("On"), &host);
+            auto* off = new QPushButton(QStringLiteral("Off"), &host);
+            on->setGeometry(0, 0, 90, 30);
+            off->setGeometry(100, 0, 90, 30);
+            on->setEnabled(!closed);
+            off->setEnabled(closed);
+            ui::ColourRelayButtons(on, off, closed);
+            host.resize(200, 40);
+            host.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&host));
+            coloured = closed ? on : off;
+        } else {
+            ResetSourceStateForTests();
+            gAppTitle = "Torvimo";
+            gOutputOn = closed ? RelayState::Closed : RelayState::Open;
+            RegisterSwitchingWindows();
+            opened.emplace(window);
+            QVERIFY2(*opened, "the menu did not open the window");
+            QVERIFY(QTest::qWaitForWindowExposed(opened->get()));
+            settleLayouts();
+            coloured = opened->get()->findChild<QPushButton*>(closed ? "cmdOutputOn" : "cmdOutputOff");
+            QVERIFY(coloured);
+            QVERIFY(!coloured->isEnabled());
+        }
         const QImage image = coloured->grab().toImage();
         // The colour: what most of the button shows; the caption: the pixel
         // of the caption's place that stands out from it most.
@@ -309,7 +333,7 @@ private slots:
             for (int x = place.left(); x <= place.right(); ++x)
                 if (image.rect().contains(x, y))
                     best = qMax(best, contrast(QColor(face), QColor(image.pixel(x, y))));
-        keepPicture(&host, QStringLiteral("relay-buttons-") + QTest::currentDataTag());
+        keepPicture(coloured->window(), QStringLiteral("relay-buttons-") + QTest::currentDataTag());
         QVERIFY2(best >= 4.5, qPrintable(QString("contrast %1 to 1").arg(best)));
     }
 };

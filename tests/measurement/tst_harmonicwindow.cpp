@@ -72,6 +72,7 @@ private slots:
     void logRun_data();
     void logRun();
     void logFailure();
+    void logKeepsEveryIntervalThroughItsPrint();
     void printsToPdf();
     void registered();
     void closingStopsTheLog();
@@ -482,6 +483,75 @@ void TestHarmonicWindow::logFailure()
     QVERIFY(!w.isLogging());
     QCOMPARE(w.mnuMLog->text(), QString("Data &Log Files..."));
     QCOMPARE(w.StatusBar1->currentMessage(), QString("Ready..."));
+}
+
+// The window's own Print pressed during its own harmonic log, the print
+// taking two and a half intervals: the spectra whose time came while it
+// printed are read once it is over, late rather than lost, so the file has a
+// line for every interval, each holding its own spectrum and stamped when
+// it was read.
+void TestHarmonicWindow::logKeepsEveryIntervalThroughItsPrint()
+{
+    QTemporaryDir dir;
+    ScriptedClock clock;
+    LogSettingRec& rec = gLogSettings[1];
+    rec.FileName = dir.filePath("harm.txt");
+    rec.Mode = LogFileMode::Overwrite;
+    rec.Stamp = LogStamp::DateTime;
+    rec.Interval = 10;
+    rec.Phase = {true, false, false};
+    const QString pdf = dir.filePath("tables.pdf");
+    bool printed = false;
+    setPrinterChooser([&](QPrinter& p, QWidget*) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf);
+        // The printer's own setup and spooling take 25 s.
+        clock.advance(25000);
+        printed = true;
+        return true;
+    });
+    const QPointer<frmHMeas> win = OpenFreshAsTheMenuDoes<frmHMeas>("frmHMeas");
+    QVERIFY2(win, "the harmonic window opens through its menu's opener");
+    frmHMeas& w = *win;
+    // Spectrum k (from 0) is drawn from 0.1 (k + 1): each line tells which
+    // spectrum it holds. Each acquisition takes 1.5 s.
+    int spectra = 0;
+    w.acquirer() = HarmonicAcquirer([&spectra] { return 0.1 * (spectra + 1); });
+    w.acquirer().status = [&](const QString& s) {
+        w.StatusBar1->showMessage(s);
+        if (s == "Ready...") {
+            ++spectra;
+            clock.advance(1500);
+        }
+    };
+    // Print from the File menu in the first wait, Stop at 55 s.
+    clock.at(5000, [&w] {
+        QVERIFY(w.isLogging());
+        w.mnuFPrint->trigger();
+    });
+    clock.at(55000, [&w] { w.mnuMLog_Click(); });
+    w.mnuMLog_Click();
+    QVERIFY(printed);
+    QVERIFY(!w.isLogging());
+    QVERIFY(QFileInfo(pdf).size() > 1000);
+
+    // Intervals due at 0, 10, ... 50 s: the three due during the print
+    // (from 5 s to 30 s) are read one after the other once it is over.
+    const QStringList lines = QString::fromUtf8(readFile(rec.FileName)).split("\r\n").mid(2);
+    const QStringList times{"10:00:01", "10:00:31", "10:00:33", "10:00:34", "10:00:41", "10:00:51"};
+    // The second harmonic of spectrum k: 0.1 (k + 1) * 48 * 0.001 * 120 V.
+    const QStringList seconds{"5.76E-01", "1.15E+00", "1.73E+00", "2.30E+00", "2.88E+00", "3.46E+00"};
+    QStringList stamps;
+    for (const QString& l : lines)
+        stamps << l.section('\t', 0, 2);
+    QVERIFY2(lines.size() == times.size() + 1, qPrintable(stamps.join(" | ")));  // and the empty rest
+    QCOMPARE(lines.last(), QString());
+    for (int i = 0; i < times.size(); ++i) {
+        const QStringList f = lines.at(i).split('\t');
+        QCOMPARE(f.value(1), times.at(i));
+        QCOMPARE(f.value(2), QString("A"));
+        QCOMPARE(f.value(5), dec(qPrintable(seconds.at(i))));
+    }
 }
 
 void TestHarmonicWindow::printsToPdf()

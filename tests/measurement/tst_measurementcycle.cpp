@@ -71,6 +71,7 @@ private slots:
     void systemClockWaitEndsOnStop();
     void startToStart_data();
     void startToStart();
+    void passesDueDuringAHoldRunLate();
     void periodReadEveryCycle();
     void stopDuringLongWait();
     void loggingTickedWhileRunning();
@@ -157,6 +158,31 @@ void TestMeasurementCycle::startToStart()
     // The cycle ends once the wait after the third pass is over.
     const quint64 end = quint64(starts[2]) + quint64(std::max(passMs, periodS * 1000));
     QVERIFY2(clock.ms >= end && clock.ms <= end + 10, qPrintable(QString("ended at %1 ms").arg(clock.ms)));
+}
+
+// The 1 s log held for 2.5 s in its first wait (a print of another window
+// that does not return to the event loop meanwhile): the passes due at 1, 2
+// and 3 s run one after the other once the hold is over, and the cycle is
+// back on its times from 4 s, a pass for every second.
+void TestMeasurementCycle::passesDueDuringAHoldRunLate()
+{
+    ScriptedClock clock;
+    QList<quint64> got;
+    CycleHooks h;
+    h.pass = [&] {
+        got << clock.ms;
+        clock.advance(40);
+        return true;
+    };
+    h.periodSeconds = [] { return 1.0; };
+    h.stopRequested = [&] { return got.size() == 7; };
+    clock.at(500, [&] { clock.advance(2500); });
+    QCOMPARE(runCycle(h), 7);
+    const QList<quint64> starts{0, 3000, 3040, 3080, 4000, 5000, 6000};
+    QCOMPARE(got.size(), starts.size());
+    for (int i = 0; i < starts.size(); ++i)
+        QVERIFY2(got[i] >= starts[i] && got[i] <= starts[i] + 10,
+                 qPrintable(QString("pass %1 at %2 ms").arg(i).arg(got[i])));
 }
 
 void TestMeasurementCycle::periodReadEveryCycle()

@@ -83,6 +83,57 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath("missing/monitor.txt")));
         QVERIFY(CloseWindowsTheRegistryOpened());
     }
+
+    // A run that monitors brings up the standard measurement window as its
+    // menu item does when it is not open: through the registry's opener
+    // (behind the door, deleted through the close path), whether the
+    // "Monitor output." tick or the run's own reading asks for it.
+    void monitorOpensTheMeasurementWindowAsItsMenuDoes_data()
+    {
+        QTest::addColumn<bool>("byTick");
+        QTest::newRow("Monitor output. ticked") << true;
+        QTest::newRow("the run's reading") << false;
+    }
+    void monitorOpensTheMeasurementWindowAsItsMenuDoes()
+    {
+        QFETCH(bool, byTick);
+        ListFixture fx;
+        meastest::setProgramDefaults();
+        gInterfaceType = LinkKind::Gpib;
+        gDecimalChar = '.';
+        gOutputOn = RelayState::Closed;
+        gWaveAcqMode = false;
+        gVoltRange = VoltRange::Low;
+        gAcVoltLimitLow = 150;
+        RegisterMeasurementWindows();
+        RegisterTransientsWindows();
+        const RegistryWindowsClosedAtScopeEnd closeAll;
+        QVERIFY(CloseWindowsTheRegistryOpened());
+        QVERIFY(!MeasurementWindow());
+
+        QPointer<frmTrans> t = OpenAsTheMenuDoes<frmTrans>("frmTrans");
+        QVERIFY2(t && OpenedByRegistry(t), "the transient window opens through its menu's opener");
+        QVERIFY(QTest::qWaitForWindowActive(t));
+        t->chkMonitor->setChecked(true);
+        if (byTick) {
+            t->chkMonitor_Click();
+        } else {
+            t->grid().setText(1, col::Type, "V Step");
+            t->grid().setText(1, col::Time, "0.5");
+            t->grid().setText(1, col::Volt, "100");
+            t->grid().setRowType(1, 2);
+            t->SetRowCells(1);
+            t->cmdStart_Click();
+            QCOMPARE(t->StatusBar1->text(), QString("Transient Execution completed"));
+        }
+        QPointer<frmMeas> meas = MeasurementWindow();
+        QVERIFY2(meas, "the measurement window did not open");
+        QVERIFY2(OpenedByRegistry(meas), "the measurement window was built past its menu's opener");
+        QVERIFY(meas->isVisible());
+        QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join("|")));
+        QVERIFY(CloseWindowsTheRegistryOpened());
+        QVERIFY2(!meas, "the measurement window did not go through the close path");
+    }
 };
 
 QTEST_MAIN(TestTransientMonitorLog)

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QSet>
 #include <QTest>
 #include <QWidget>
 #include <core/ui/WindowRegistry.h>
@@ -14,16 +15,27 @@
 // registry has no opener for it, it opens none, or it is of another class.
 // A window asked for beside a run opens once the run has ended: nullptr
 // until then.
+// A window the opener makes anew each time (a modal one) is the one that came
+// up, never an older one of its kind still shown, whatever the order the
+// application lists its windows in.
 template <class W = QWidget>
 W* OpenAsTheMenuDoes(const QString& name)
 {
-    if (!OpenRegisteredWindow(name))
-        return nullptr;
+    QSet<QWidget*> before;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->objectName() == name)
-            if (auto* typed = dynamic_cast<W*>(w))
-                return typed;
-    return nullptr;
+            before.insert(w);
+    if (!OpenRegisteredWindow(name))
+        return nullptr;
+    W* shownBefore = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == name)
+            if (auto* typed = dynamic_cast<W*>(w)) {
+                if (!before.contains(w))
+                    return typed;
+                shownBefore = shownBefore ? shownBefore : typed;
+            }
+    return shownBefore;
 }
 
 // Closes every visible window the registry opened (each through its own

@@ -1,5 +1,6 @@
 #include "ListFixture.h"
 #include <QtTest>
+#include <core/LinkHealth.h>
 #include <QTemporaryDir>
 #include <transients/SequenceRun.h>
 
@@ -436,6 +437,50 @@ private slots:
         SetSequenceReadings(nullptr);
         QCOMPARE(fx.log(), QStringList({":INST:COUP ALL;NSEL 1", "outp 1"}));
         QCOMPARE(fx.dlg->messages().size(), 1);
+    }
+    // A step's range change whose line is refused (the operator's abort
+    // taken in at it) leaves the range and the relay the program keeps as
+    // the source has them, with the relay closed (range set with the
+    // output off, then on again) or open.
+    void rangeKeptOnlyWhenItsLineGoesOut_data()
+    {
+        QTest::addColumn<bool>("relayClosed");
+        QTest::newRow("relay closed") << true;
+        QTest::newRow("relay open") << false;
+    }
+    void rangeKeptOnlyWhenItsLineGoesOut()
+    {
+        QFETCH(bool, relayClosed);
+        ListFixture fx;
+        gAcVoltLimitLow = 150;
+        gAcVoltLimitHigh = 300;
+        fx.src->withState([&](EmulatedSource::State& st) {
+            st.out.voltRange = 150;
+            st.out.outputOn = relayClosed;
+        });
+        gVoltRange = VoltRange::Low;
+        gOutputOn = relayClosed ? RelayState::Closed : RelayState::Open;
+        {
+            const RunScope run(QStringLiteral("Sequencer"));
+            SendCommand(0, QStringLiteral("inst:coup all"));  // goes out
+            NoteOperatorAbort();
+            SelectVoltageRange(250, OutputMode::Ac);
+        }
+        QCOMPARE(fx.log(), QStringList({"inst:coup all"}));
+        QCOMPARE(fx.src->state().out.voltRange, 150.0);
+        QCOMPARE(gVoltRange, VoltRange::Low);
+        QCOMPARE(gOutputOn, relayClosed ? RelayState::Closed : RelayState::Open);
+
+        // Sent, the range is stored (and the relay is closed again after it).
+        fx.clearLog();
+        {
+            const RunScope run(QStringLiteral("Sequencer"));
+            SelectVoltageRange(250, OutputMode::Ac);
+        }
+        QCOMPARE(fx.src->state().out.voltRange, 300.0);
+        QCOMPARE(gVoltRange, VoltRange::High);
+        QCOMPARE(fx.src->state().out.outputOn, relayClosed);
+        QCOMPARE(gOutputOn, relayClosed ? RelayState::Closed : RelayState::Open);
     }
 };
 

@@ -192,7 +192,8 @@ void Ms704Run::finishRun(bool aborted)
     // the last one), as the end of a run without them shows it.
     const QString testsEnded = m_view.statusText();
     const bool threePhase = IsThreePhaseGroup(m_ms.base.group);
-    if (IsVariableFrequencyGroup(m_ms.base.group)) {
+    const bool variable = IsVariableFrequencyGroup(m_ms.base.group);
+    if (variable) {
         for (double f : kMs704AutoCycle) {
             // An abort ends the measurements: no frequency after it is measured.
             if (m_abortRequested)
@@ -203,13 +204,18 @@ void Ms704Run::finishRun(bool aborted)
             Ms704SelectTestFreq(m_ms, TestFreqIndexOf(f));
             AcquireEUTMeasurements(threePhase);
         }
-        Ms704SelectTestFreq(m_ms, m_runFreqIndex);
     } else {
         AcquireEUTMeasurements(threePhase);
     }
     m_view.setStatus(testsEnded);
     log.close();
-    gFrequency = m_runFrequency;
-    send(QStringLiteral("freq ") + FormatForInstrument(gFrequency, QStringLiteral("##0.0")));
-    setNominal(gFrequency, "##0.0");
+    // The run's frequency is stored (with the test frequency it selects)
+    // after the line that puts it back: refused, the source keeps the last
+    // one measured, and so does the program.
+    const float runFrequency = m_runFrequency;
+    send(QStringLiteral("freq ") + FormatForInstrument(runFrequency, QStringLiteral("##0.0")));
+    gFrequency = runFrequency;
+    if (variable)
+        Ms704SelectTestFreq(m_ms, m_runFreqIndex);
+    setNominal(runFrequency, "##0.0");
 }

@@ -120,23 +120,27 @@ void SwitchingTest::start()
     m_end = RunEnd::Completed;
     m_errorText.clear();
 
+    // Each nominal value is stored after its own line: a way out taken in
+    // at that line refuses it, and the value the program keeps stays the
+    // source's.
     const int phases = gThreePhase != PhaseMode::Single ? 3 : 1;
     const float vnom = ParseSingle(s.values.vnom);
     if (gOutputMode == OutputMode::Dc) {
         for (int p = 0; p < phases; ++p) {
             if (!ph[size_t(p)])
                 continue;
-            gPhaseSettings[size_t(p)].DCVolt = vnom;
             SendCommand(0, QStringLiteral("inst:nsel %1;:volt:dc ").arg(p + 1) + volts(vnom));
+            gPhaseSettings[size_t(p)].DCVolt = vnom;
         }
     } else {
-        gFrequency = ParseSingle(s.values.fnom);
-        SendCommand(0, "freq " + FormatForInstrument(gFrequency, "##0.0"));
+        const float fnom = ParseSingle(s.values.fnom);
+        SendCommand(0, "freq " + FormatForInstrument(fnom, "##0.0"));
+        gFrequency = fnom;
         for (int p = 0; p < phases; ++p) {
             if (!ph[size_t(p)])
                 continue;
-            gPhaseSettings[size_t(p)].ACVolt = vnom;
             SendCommand(0, QStringLiteral("inst:nsel %1;:volt:ac ").arg(p + 1) + volts(vnom));
+            gPhaseSettings[size_t(p)].ACVolt = vnom;
         }
     }
     SetListModes(s);

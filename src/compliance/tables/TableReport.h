@@ -1,5 +1,6 @@
 #pragma once
 #include "TableBoxes.h"
+#include "Limits.h"
 #include "Profile.h"
 #include "ProfileHooks.h"
 #include "SequenceGrid.h"
@@ -60,6 +61,13 @@ struct RanTest {
     // The output the run measured on: a report of it names these phases.
     OutputMode mode = OutputMode::Ac;
     bool threePhase = false;
+    // Taken at the run's end, for its harmonic tables and graphs: the
+    // test-frequency entry it measured at, the programmed frequency and the
+    // limits its spectrum was judged against. Its report prints that
+    // measurement judged so, whatever group or limits are chosen after it.
+    int entry = -1;
+    double frequency = 0.0;
+    DistortionLimits limits;
 };
 
 // The window's state the report is written from.

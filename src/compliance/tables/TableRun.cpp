@@ -761,10 +761,12 @@ void TableRun::programFrequency(double hz)
 {
     if (m_src.mode == OutputMode::Dc || !(hz > 0.0))
         return;
+    // Stored right after its own line: a way out taken in at the slew's
+    // line after the settling wait leaves the frequency the source took.
     send(QStringLiteral("freq:slew 440;:freq ") + freqText(hz));
+    gFrequency = float(hz);
     DelayMs(profile().frequencySettleMs);
     send(QStringLiteral("freq:slew max"));
-    gFrequency = float(hz);
     m_src.frequency = hz;
 }
 

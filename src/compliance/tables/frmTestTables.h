@@ -216,6 +216,7 @@ private:
     // Run (frmTestTablesRun.cpp).
     tables::RunOptions runOptions() const;
     void fillReportRecordAtStart();
+    void takeRunEnd();
     // Print and "Test in progress" once the run's checks let it go on.
     void showRunGoingAhead();
     tables::RanTest shownTest() const;
@@ -253,6 +254,10 @@ private:
     void showWaveforms();
     void showSpectra();
     void Display_Spectrum_Grid(int phase);
+    // Fills cells (and the grid widget when one is given) with the spectrum
+    // of the readings on hand, judged against limits at frequency.
+    void fillSpectrumCells(int phase, const tables::DistortionLimits& limits, double frequency,
+                           tables::CellGrid& cells, QTableWidget* shown);
     void setupWaveformGraph(int phase);
     void setupSpectrumGraph(int phase);
     void ShowPassFail();

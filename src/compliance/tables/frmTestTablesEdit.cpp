@@ -779,13 +779,27 @@ void frmTestTables::mnuFPrint_Click()
     std::optional<QString> failure;
     if (gReportFormat == ReportFormat::WordProcessor) {
         TableReportRequest request = reportRequest();
-        // An AC group's graphs and harmonic tables show the selected test
-        // frequency's own stored data, never the last frequency measured.
-        const int selected = cmbTestFrequency->currentIndex();
+        // An AC group's graphs and harmonic tables show a test frequency's
+        // own stored data, never the last frequency measured: the selected
+        // one's; while a run's record stands and another group is chosen,
+        // or the selected one was not measured since, the run's own, judged
+        // as at the run's end (not against the limits chosen since).
+        const RanTest* ran = standingRun();
+        int shown = cmbTestFrequency->currentIndex();
+        if (ran && (ran->group != GetSelectedGroupIndex() || !m_acq->frequencyMeasured.value(shown)))
+            shown = ran->entry;
+        request.selectedFrequency = shown;
         const int group = request.group;
+        std::array<CellGrid, 3> runCells;
         if (group >= 0 && group < profile().groups.size() && profile().groups.at(group).kind == GroupKind::Ac &&
-            m_acq->frequencyMeasured.value(selected))
-            LoadMeasDataFile(selected);
+            m_acq->frequencyMeasured.value(shown)) {
+            LoadMeasDataFile(shown);
+            if (ran && shown == ran->entry)
+                for (int p = 0; p < 3; ++p) {
+                    fillSpectrumCells(p, ran->limits, ran->frequency, runCells[size_t(p)], nullptr);
+                    request.harmonicGrids[size_t(p)] = &runCells[size_t(p)];
+                }
+        }
         TableReportResult res;
         if (runStatus) {
             // A run still going on is reported as such: not completed, no

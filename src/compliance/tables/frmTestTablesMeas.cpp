@@ -579,20 +579,28 @@ void frmTestTables::showSpectra()
 
 void frmTestTables::Display_Spectrum_Grid(int phase)
 {
-    QTableWidget* t = grdSpectrum[phase];
+    fillSpectrumCells(phase, m_limits, gFrequency, m_spectrumCells[phase], grdSpectrum[phase]);
+}
+
+void frmTestTables::fillSpectrumCells(int phase, const DistortionLimits& limits, double frequency, CellGrid& cells,
+                                      QTableWidget* t)
+{
     const int rows = profile().spectrum.harmonics;
     const QStringList headers = SpectrumGridHeaders(profile().spectrum);
     const int columns = int(headers.size());
-    if (t->columnCount() != columns) {
+    if (t && t->columnCount() != columns) {
         t->setColumnCount(columns);
         t->setHorizontalHeaderLabels(headers);
     }
-    t->setRowCount(rows);
-    CellGrid& cells = m_spectrumCells[phase];
+    if (t)
+        t->setRowCount(rows);
     cells.resize(rows, columns);
     for (int c = 0; c < columns; ++c)
         cells.setHeader(c + 1, headers.at(c));
     auto put = [&](int r, int c, const QString& text, const QColor& background = Qt::white) {
+        cells.setCell(r, c, text);
+        if (!t)
+            return;
         QTableWidgetItem* item = t->item(r - 1, c - 1);
         if (!item) {
             item = new QTableWidgetItem();
@@ -602,10 +610,9 @@ void frmTestTables::Display_Spectrum_Grid(int phase)
         item->setTextAlignment(c < columns ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
                                            : Qt::Alignment(Qt::AlignCenter));
         item->setBackground(background);
-        cells.setCell(r, c, text);
     };
     SpectrumSettings s;
-    s.frequency = gFrequency;
+    s.frequency = frequency;
     s.threePhase = gThreePhase == PhaseMode::Three;
     s.rows = rows;
     s.layout = profile().spectrum;
@@ -614,9 +621,9 @@ void frmTestTables::Display_Spectrum_Grid(int phase)
     if (gOutputMode == OutputMode::Dc)
         return;
     QString error;
-    const auto grid = SpectrumGrid(current, voltage, m_limits, s, &error);
+    const auto grid = SpectrumGrid(current, voltage, limits, s, &error);
     if (!grid) {
-        if (!m_loading)
+        if (t && !m_loading)
             tell(error, MsgIcon::Exclamation);
         return;
     }

@@ -99,6 +99,7 @@ void frmTestTables::cmdStart_Click()
     if (ranSteps) {
         m_info.TestResult = m_run->testResult();
         m_totalTestSeconds = m_run->totalTestSeconds();
+        takeRunEnd();
     }
     const bool refusedShowsLoaded = !ranSteps && profile().steps.refusedStart == RefusedStart::ShowsLoadedTotal;
     if (refusedShowsLoaded)
@@ -129,6 +130,17 @@ void frmTestTables::fillReportRecordAtStart()
     ran.mode = gOutputMode;
     ran.threePhase = gThreePhase == PhaseMode::Three;
     m_ran = std::move(ran);
+}
+
+// The run's end, as its report prints it: the entry its closing measurement
+// took (or would have taken) and what that measurement was judged against.
+void frmTestTables::takeRunEnd()
+{
+    if (!m_ran)
+        return;
+    m_ran->entry = cmbTestFrequency->currentIndex();
+    m_ran->frequency = gFrequency;
+    m_ran->limits = m_limits;
 }
 
 RanTest frmTestTables::shownTest() const

@@ -30,6 +30,7 @@ private slots:
     void abortSkipsMeasurementsAfter();
     void runEndsBeforeTheMeasurementsAfter();
     void abortInTheMeasurementsAfterReadsTheErrors();
+    void abortAtTheLastMeasurementKeepsTheSourcesFrequency();
     void simulatedMeasurements();
     void commaWorkstationMeasurements();
     void missingReadingsAreNotAvailable();
@@ -519,6 +520,40 @@ void TestMs704::abortInTheMeasurementsAfterReadsTheErrors()
     QVERIFY2(src.errors().isEmpty(), "left in the error queue");
     QCOMPARE(lan.dlg.messages().filter("ABORT"), QStringList{"COMMAND ERROR : Failed to ABORT MS704 Test."});
     QCOMPARE(run.info.TestResult, QString(kResultAbortedAfterTests));
+}
+
+// Abort pressed as the last of the measurements after the tests ends (at
+// 800 Hz): the line that would put the run's frequency back is refused,
+// and the frequency the program keeps is the one the source still has.
+void TestMs704::abortAtTheLastMeasurementKeepsTheSourcesFrequency()
+{
+    Ms704Fixture fx;
+    gOptions[Option::Advanced] = false;  // scalars only
+    Ms704Selection s = selection();
+    const FirmwareSourceFacts f = facts(true, true);
+    Ms704AdaptToSource(s, f);
+    Ms704SelectGroup(s, 3, f);  // SVF: measured at four frequencies after the tests
+    s.base.phase = 0;
+    s.base.box(0, 0).value = 1;
+    RecordingRunView view;
+    Ms704Readings readings;
+    Ms704Run run(s, view, readings);
+    fx.prepare(run);
+    fx.src->withState([](EmulatedSource::State& st) { st.firmware.testSeconds = 0.5; });
+    int measurements = 0;
+    run.measured = [&] {
+        if (++measurements == 5)  // before the tests, then 400, 360, 600 and 800 Hz
+            run.AbortTest();
+    };
+    run.rebuildTables();
+    run.RunTestSequence();
+
+    QCOMPARE(measurements, 5);
+    const QStringList log = fx.sent();
+    const qsizetype last = log.lastIndexOf("freq 800");
+    QVERIFY2(last > 0 && !log.mid(last).contains("freq 400.0"), qPrintable(log.mid(last).join(" | ")));
+    QCOMPARE(fx.src->state().out.frequency, 800.0);
+    QCOMPARE(float(gFrequency), 800.0f);
 }
 
 void TestMs704::simulatedMeasurements()

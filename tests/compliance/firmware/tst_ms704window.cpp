@@ -50,6 +50,8 @@ private slots:
     void everyActivationReadsTheSource();
     void printedReportHasEutSummary();
     void busyPointerWhileMeasuring();
+    void completedRunKeepsItsStatus_data();
+    void completedRunKeepsItsStatus();
 
 private:
     // The window's limits, durations and data folder from the test's hand.
@@ -723,6 +725,51 @@ void TestMs704Window::busyPointerWhileMeasuring()
     QVERIFY(!busyWhileWaiting.isEmpty());
     QVERIFY(!busyWhileWaiting.contains(false));
     QVERIFY(!QApplication::overrideCursor());
+}
+
+// A run that went to its end shows "Completed" in the window's status bar
+// once it has ended, also after the EUT measurements that follow the tests
+// (at each frequency of a variable-frequency group) have shown their own
+// progress ("Ready..." at the end of each capture) there.
+void TestMs704Window::completedRunKeepsItsStatus_data()
+{
+    QTest::addColumn<bool>("linked");
+    QTest::addColumn<QString>("group");
+    QTest::newRow("source, fixed frequency") << true << "TAC";
+    QTest::newRow("source, variable frequency") << true << "TVF";
+    QTest::newRow("no source") << false << "TAC";
+}
+
+void TestMs704Window::completedRunKeepsItsStatus()
+{
+    QFETCH(bool, linked);
+    QFETCH(QString, group);
+    FirmwareFixture fx;
+    gThreePhase = PhaseMode::Three;
+    gOptions[Option::Advanced] = true;  // the waveform capture tells its progress
+    gWaveAcqPeriod = 10.4f;
+    if (!linked)
+        gInterfaceType = LinkKind::None;
+    fx.src->withState([group](EmulatedSource::State& s) {
+        s.firmware.ms704Group = group;
+        s.firmware.testSeconds = 1;
+        s.arrayMode = QStringLiteral("BIN");
+    });
+    QTemporaryDir dir;
+    const OpenedAsTheMenuDoes<frmMS704> wOpened("frmMS704");
+    QVERIFY(wOpened);
+    frmMS704& w = *wOpened;
+    prepare(w, dir.path());
+    w.show();
+    const int groupIndex = group == "TVF" ? 1 : 0;
+    QVERIFY(w.findChild<QRadioButton*>(QString("optPowerGroup(%1)").arg(groupIndex))->isChecked());
+    w.selection.box(0, 0).value = 1;  // Steady State Limits, Nominal Voltage
+    w.cmdStart_Click();
+    QCOMPARE(w.run->info.TestResult, QString("COMPLETED"));
+    QVERIFY(QFile::exists(dir.filePath("MeasData_400_Hz.txt")));
+    QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join('\n')));
+    QCOMPARE(w.statusText(), QString("Completed"));
+    w.close();
 }
 
 QTEST_MAIN(TestMs704Window)

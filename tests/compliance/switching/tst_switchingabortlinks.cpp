@@ -160,6 +160,93 @@ private slots:
         QVERIFY(next.relayClosed);
         stopLink();
     }
+    // A way out pressed in the wait of the line just before one of the
+    // run's set-up lines (the relay's "outp 1" before the frequency, the
+    // first phase's voltage before the second's): that line is refused, and
+    // the frequency and voltages the program keeps afterwards are the ones
+    // the source has, not the run's nominal values it never got.
+    void wayOutBeforeASetUpLine_data()
+    {
+        QTest::addColumn<Link>("link");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("dc");
+        QTest::addColumn<QString>("pressedAt");
+        QTest::addColumn<QString>("refused");
+        const struct {
+            const char* name;
+            bool dc;
+            const char* pressedAt;
+            const char* refused;
+        } moments[] = {
+            {"frequency", false, "outp 1", "freq 400.0"},
+            {"second AC phase", false, "inst:nsel 1;:volt:ac 115.0", "inst:nsel 2;:volt:ac 115.0"},
+            {"second DC phase", true, "inst:nsel 1;:volt:dc 115.0", "inst:nsel 2;:volt:dc 115.0"},
+        };
+        for (Link l : {Link::Lan, Link::Serial, Link::Gpib})
+            for (const auto& m : moments)
+                for (const char* way : {"Abort", "Off", "close"})
+                    QTest::addRow("%s, %s, %s", linkName(l), m.name, way)
+                        << l << QString(way) << m.dc << QString(m.pressedAt) << QString(m.refused);
+    }
+    void wayOutBeforeASetUpLine()
+    {
+        QFETCH(Link, link);
+        QFETCH(QString, way);
+        QFETCH(bool, dc);
+        QFETCH(QString, pressedAt);
+        QFETCH(QString, refused);
+        QVERIFY(startLink(link));
+        gCmdDelay = 50;
+        // The program and the source agree before the run: relay open,
+        // phases uncoupled, 50 Hz, 120 V AC and 28 V DC on each phase.
+        src->withState([&](EmulatedSource::State& st) {
+            st.out.coupled = false;
+            st.out.mode = dc ? "DC" : "AC";
+            st.out.frequency = 50.0;
+            for (auto& ph : st.out.phases) {
+                ph.acVolt = 120.0;
+                ph.dcVolt = 28.0;
+            }
+        });
+        gOutputMode = dc ? OutputMode::Dc : OutputMode::Ac;
+        gOutputOn = RelayState::Open;
+        gThreePhase = PhaseMode::Three;
+        gFrequency = 50;
+        for (auto& ph : gPhaseSettings) {
+            ph.ACVolt = 120;
+            ph.DCVolt = 28;
+        }
+        dlg->answers = {true, true};  // Start's relay question; Off's question
+        FakeSwitchingView view;
+        view.snap = ThreeTable2Transients({true, true, true});
+        switching::SwitchingTest test(view);
+
+        bool pressed = false;
+        src->onLine(pressedAt, [&] {
+            QMetaObject::invokeMethod(qApp, [&] {
+                pressed = true;
+                if (way == "Off")
+                    test.outputOff();
+                else if (way == "close")
+                    test.stopForClose();
+                else
+                    test.abort();
+            }, Qt::QueuedConnection);
+        });
+        test.start();
+        QVERIFY2(pressed, "the press did not come in the line's wait");
+        const QStringList log = settled();
+        QVERIFY2(log.contains(pressedAt) && !log.contains(refused), qPrintable(log.join(", ")));
+        QCOMPARE(test.record().info.TestResult, QString("Test aborted by the operator"));
+
+        const EmulatedSource::State st = src->state();
+        QCOMPARE(float(gFrequency), float(st.out.frequency));
+        for (size_t p = 0; p < 3; ++p) {
+            QCOMPARE(float(gPhaseSettings[p].ACVolt), float(st.out.phases[p].acVolt));
+            QCOMPARE(float(gPhaseSettings[p].DCVolt), float(st.out.phases[p].dcVolt));
+        }
+        stopLink();
+    }
 };
 
 QTEST_MAIN(TestSwitchingAbortLinks)

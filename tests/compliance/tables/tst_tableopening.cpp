@@ -255,10 +255,18 @@ private slots:
     // another window) over a late link, the window stops the read-back at
     // its next line, as a close in its opening does: past the close the
     // source receives only the window's closing steps (the list defaults
-    // and the error read), and the window goes.
+    // and the error read), and the window goes. Both windows that re-read
+    // the source at activation.
+    void closeInALaterActivationStopsItsReadBack_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("DO-160") << "frmDO160Tables";
+        QTest::newRow("ABD0100.1.8") << "frmABD010018Tables";
+    }
     void closeInALaterActivationStopsItsReadBack()
     {
-        const ProfileBinding b = bindingOf("frmDO160Tables");
+        QFETCH(QString, window);
+        const ProfileBinding b = bindingOf(window);
         QVERIFY(b.data && b.data->rereadSourceAtActivation);
         LanFixture fx(LanFixture::Start::Lan);
         QVERIFY(linkTo(fx, LinkKind::Lan));

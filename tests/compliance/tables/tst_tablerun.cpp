@@ -1,5 +1,6 @@
 #include "transients/ListFixture.h"
 #include <QtTest>
+#include <core/LinkHealth.h>
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <optional>
@@ -527,6 +528,26 @@ private slots:
         QCOMPARE(ListModeCommands(dc).first(), QString("freq:mode fix;:freq:slew:mode fix"));
         QCOMPARE(TransientTriggerCommands(dc, false, 0, 1).last(), QString(":init:cont 0;:trig:sync:sour imm"));
         QCOMPARE(RestoreSteadyCommands(dc), QStringList{"volt:dc 0.0"});
+    }
+    // The operator's abort taken in during the settling wait after a test
+    // frequency went out: the slew's line after it is refused, and the
+    // frequency the program keeps is the one the source took.
+    void testFrequencyKeptWhenTheWaitAfterItIsAborted()
+    {
+        gFrequency = 400;
+        fx->src->withState([](EmulatedSource::State& s) { s.out.frequency = 400; });
+        TableRun run(Do160(), &view);
+        run.setSource(sourceOf(false));
+        fx->src->onLine("freq:slew 440;:freq 360.0", [] {
+            QMetaObject::invokeMethod(qApp, [] { NoteOperatorAbort(); }, Qt::QueuedConnection);
+        });
+        {
+            const RunScope scope(QStringLiteral("Test tables"));
+            run.selectTestFrequency(0);
+        }
+        QCOMPARE(fx->log(), QStringList{"freq:slew 440;:freq 360.0"});
+        QCOMPARE(fx->src->state().out.frequency, 360.0);
+        QCOMPARE(float(gFrequency), 360.0f);
     }
 };
 
