@@ -12,6 +12,20 @@
 #include <QTimer>
 #include <QtTest>
 
+namespace {
+// The way out `way` names ("Off", "close", else Abort), pressed as the
+// window's control hands it to the run.
+void PressWay(switching::SwitchingTest& test, const QString& way)
+{
+    if (way == "Off")
+        test.outputOff();
+    else if (way == "close")
+        test.stopForClose();
+    else
+        test.abort();
+}
+}  // namespace
+
 class TestSwitchingAbortLinks : public QObject, private TraceLinkFixture {
     Q_OBJECT
 
@@ -53,12 +67,7 @@ private slots:
             press.stop();
             atPress = log.size();
             src->pushError(-222, "Data out of range");
-            if (way == "Off")
-                test.outputOff();
-            else if (way == "close")
-                test.stopForClose();
-            else
-                test.abort();
+            PressWay(test, way);
         });
         press.start();
         test.start();
@@ -116,12 +125,7 @@ private slots:
         src->onLine("freq:mode list", [&] {
             QMetaObject::invokeMethod(qApp, [&] {
                 atPress = src->log().size();
-                if (way == "Off")
-                    test.outputOff();
-                else if (way == "close")
-                    test.stopForClose();
-                else
-                    test.abort();
+                PressWay(test, way);
             }, Qt::QueuedConnection);
         });
         test.start();
@@ -225,12 +229,7 @@ private slots:
         src->onLine(pressedAt, [&] {
             QMetaObject::invokeMethod(qApp, [&] {
                 pressed = true;
-                if (way == "Off")
-                    test.outputOff();
-                else if (way == "close")
-                    test.stopForClose();
-                else
-                    test.abort();
+                PressWay(test, way);
             }, Qt::QueuedConnection);
         });
         test.start();
