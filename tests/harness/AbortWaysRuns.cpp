@@ -79,17 +79,9 @@ namespace abortways {
 
 void RegisterRowWindows()
 {
-    static bool registered = false;
-    if (std::exchange(registered, true))
-        return;
-    RegisterTransientsWindows();
-    RegisterMeasurementWindows();
-    RegisterIecWindows();
-    RegisterTraceWindows();
-    RegisterCalibrationWindows();
-    RegisterFirmwareTestWindows();
-    RegisterTableWindows();
-    RegisterSwitchingWindows();
+    RegisterOpenersOnce<RegisterTransientsWindows, RegisterMeasurementWindows, RegisterIecWindows,
+                        RegisterTraceWindows, RegisterCalibrationWindows, RegisterFirmwareTestWindows,
+                        RegisterTableWindows, RegisterSwitchingWindows>();
 }
 
 // The dips after a 50 % dip of 2 s at 230 V / 50 Hz. A run still armed

@@ -71,15 +71,8 @@ private:
 template <class W>
 std::unique_ptr<W> OpenRunOnWindow(const QString& name)
 {
-    static bool registered = false;
-    if (!std::exchange(registered, true)) {
-        RegisterTransientsWindows();
-        RegisterMeasurementWindows();
-        RegisterIecWindows();
-        RegisterTraceWindows();
-        RegisterCalibrationWindows();
-        RegisterFirmwareTestWindows();
-    }
+    RegisterOpenersOnce<RegisterTransientsWindows, RegisterMeasurementWindows, RegisterIecWindows,
+                        RegisterTraceWindows, RegisterCalibrationWindows, RegisterFirmwareTestWindows>();
     // Behind a modal window of its kind the menu cannot be reached: the
     // operator's run goes on in that window, not in a second one.
     if (auto* modal = dynamic_cast<W*>(QApplication::activeModalWidget()))
