@@ -530,11 +530,15 @@ void frmABD0100Dips::Form_Activate()
     optTestTable[int(TestSelection::Table12)]->setEnabled(SelectionEnabled(TestSelection::Table12, gOutputMode));
     optTestTable[int(TestSelection::Table2)]->setEnabled(SelectionEnabled(TestSelection::Table2, gOutputMode));
     // The nominal values follow the source, except at the activation that
-    // the closing of the Open dialog brings: the values the file just gave
-    // stay then, and only then.
-    const bool keepLoaded = std::exchange(m_keepLoadedAtActivation, false);
+    // the closing of the Open dialog brings (the values the file just gave
+    // stay then) and during the window's own run: the run is setting the
+    // source to them, and an activation while one of those lines waits
+    // would put back the value it replaces, shown after the run and saved.
+    const bool running = test.running();
+    const bool keepLoaded = std::exchange(m_keepLoadedAtActivation, false) || running;
     const float v = keepLoaded ? m_vnomRestore : presentVoltage();
-    txtVNom->setText(numtext::formatMask(v, "##0.0", DisplayDecimalChar()));
+    if (!running)
+        txtVNom->setText(numtext::formatMask(v, "##0.0", DisplayDecimalChar()));
     refreshEntryRules();  // the source's limits as they are now
     if (!dc) {
         if (!keepLoaded)
