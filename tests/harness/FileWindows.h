@@ -168,7 +168,7 @@ inline Window tableWindow(tables::ProfileBinding (*binding)())
     SetTableLibraryFolder(lib->path());
     auto w = openedForRow<frmTestTables>(binding().data->windowName);
     Window win = windowOf(w);
-    win.keep = std::shared_ptr<void>(lib.get(), [lib](void*) { SetTableLibraryFolder({}); });
+    win.keep = std::shared_ptr<void>(lib.get(), [](void*) { SetTableLibraryFolder({}); });
     win.saveAs = [w] { w->mnuFSAs_Click(); };
     win.fill = [w] {
         auto* steps = w->findChild<QTableWidget*>(QStringLiteral("grdSettings"));
