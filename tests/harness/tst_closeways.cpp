@@ -7,6 +7,7 @@
 // closing question comes after the shut-down.
 #include "HeldWindow.h"
 #include "IecWindowOnTestTimer.h"
+#include "MenuTables.h"
 #include <QtTest>
 #include <QAction>
 #include <QDialog>
@@ -264,7 +265,9 @@ private slots:
         QTest::newRow("waveform library") << Make([] { return new frmLibrary; });
         QTest::newRow("waveform from scope") << Make([] { return new frmDSOmdl; });
         QTest::newRow("waveform capture set-up") << Make([] { return new frmWaveStp; });
-        QTest::newRow("table graph set-up") << Make([] { return new frmMeasGraphSetup; });
+        // A test-table window's graph set-up as its owner opens it: the
+        // Settings of its Waveforms page.
+        QTest::newRow("table graph set-up") << Make([]() -> QWidget* { return OpenTableGraphSetup(); });
         // The advanced window's graph set-up as its owner opens it: the
         // Settings of its Waveforms page.
         QTest::newRow("advanced graph set-up") << Make([]() -> QWidget* {

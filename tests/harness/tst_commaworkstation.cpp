@@ -1,4 +1,5 @@
 #include "HeldWindow.h"
+#include "MenuTables.h"
 #include <QtTest>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -229,7 +230,8 @@ private slots:
         QTest::newRow("waveform library") << Make([] { return new frmLibrary; });
         QTest::newRow("waveform from scope") << Make([] { return new frmDSOmdl; });
         QTest::newRow("waveform capture set-up") << Make([] { return new frmWaveStp; });
-        QTest::newRow("table graph set-up") << Make([] { return new frmMeasGraphSetup; });
+        // A test-table window's, from the Settings of its Waveforms page.
+        QTest::newRow("table graph set-up") << Make([]() -> QWidget* { return OpenTableGraphSetup(); });
     }
     void ownedWindowsShowCommas()
     {
@@ -239,15 +241,19 @@ private slots:
         store->set("PowerSource", "Model_number", "4");
         src->overrideReply("curr? max", "10.000");
         workstation(',');
-        std::unique_ptr<QWidget> w(make());
+        // A dialog its owner opened is deleted by the opening once it has
+        // closed; what is left of the others is let go of here.
+        QPointer<QWidget> w = make();
         QVERIFY(w);
         w->show();
         QCoreApplication::processEvents();
-        const QStringList seen = pointNumbersShown(w.get());
-        if (auto* m = qobject_cast<frmMain*>(w.get()))
+        const QStringList seen = pointNumbersShown(w);
+        if (auto* m = qobject_cast<frmMain*>(w.data()))
             m->FormQueryUnload();
-        else if (auto* d = qobject_cast<QDialog*>(w.get()))
+        else if (auto* d = qobject_cast<QDialog*>(w.data()))
             d->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete w.data();
         QVERIFY2(seen.isEmpty(), qPrintable(seen.join('\n')));
     }
 

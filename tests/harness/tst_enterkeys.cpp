@@ -6,6 +6,7 @@
 // itself does with the key. And a window destroyed while the focus is in
 // one of its entries runs none of its handlers on what is left of it.
 #include "HeldWindow.h"
+#include "MenuTables.h"
 #include <QtTest>
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -166,7 +167,8 @@ QList<std::pair<const char*, Make>> ownedDialogs()
         {"waveform library", [] { return new frmLibrary; }},
         {"waveform from scope", [] { return new frmDSOmdl; }},
         {"waveform capture set-up", [] { return new frmWaveStp; }},
-        {"table graph set-up", [] { return new frmMeasGraphSetup; }},
+        // A test-table window's, from the Settings of its Waveforms page.
+        {"table graph set-up", []() -> QWidget* { return OpenTableGraphSetup(); }},
     };
 }
 

@@ -14,6 +14,7 @@
 #include "BoxTyping.h"
 #include "SomePlacement.h"
 #include "EntryTyping.h"
+#include "MenuTables.h"
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -106,21 +107,24 @@ class TestEntryBoxesFiles : public QObject, CalFixture {
         gWaveSettings.YMaximum = {425, 34, 5000};
         Kept o;
         {
-            frmMeasGraphSetup w;
-            w.show();
-            if (!QTest::qVerify(QTest::qWaitForWindowExposed(&w), "exposed", "", __FILE__, __LINE__))
+            const QPointer<frmMeasGraphSetup> w = OpenTableGraphSetup();
+            QVERIFY2_RET(w, QStringLiteral("the graph settings open from a test-table window's Settings"));
+            if (!QTest::qVerify(QTest::qWaitForWindowExposed(w), "exposed", "", __FILE__, __LINE__))
                 return o;
-            typeInto(w.txtScale[1], typed, way);
-            w.close();
-            o.shown = withPoint(w.txtScale[1]->text());
-            if (w.isVisible())
-                w.close();  // refused at the first close: the kept maximum stays
+            typeInto(w->txtScale[1], typed, way);
+            w->close();
+            QVERIFY2_RET(w, QStringLiteral("deleted once its close has been handled, not within it"));
+            o.shown = withPoint(w->txtScale[1]->text());
+            if (w->isVisible())
+                w->close();  // refused at the first close: the kept maximum stays
         }
         const QStringList unread = saveAndReadBack();
         QVERIFY2_RET(unread.isEmpty(), unread.join(' '));
         o.stored = stored("WaveSettings", "C_YMaximum");
-        frmMeasGraphSetup again;
-        o.reopened = withPoint(again.txtScale[1]->text());
+        const QPointer<frmMeasGraphSetup> again = OpenTableGraphSetup();
+        QVERIFY2_RET(again, QStringLiteral("the graph settings open again"));
+        o.reopened = withPoint(again->txtScale[1]->text());
+        again->close();
         return o;
     }
 
@@ -209,6 +213,7 @@ private slots:
     void init() { setUpCal(); }
     void cleanup()
     {
+        CloseWindowsTheRegistryOpened();
         QApplication::closeAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tearDownCal();

@@ -10,6 +10,7 @@
 // that is no number is refused with one message naming the box, and the
 // value kept before stays.
 #include "HeldWindow.h"
+#include "MenuTables.h"
 #include <calibration/CalibrationWindows.h>
 #include <measurement/MeasurementWindows.h>
 #include <QtTest>
@@ -115,18 +116,21 @@ class TestEntryBoxesSettings : public QObject, CalFixture {
         gWaveSettings.YMaximum = {425, 34, 5000};
         Outcome o;
         {
-            frmMeasGraphSetup w;
-            w.show();
-            QVERIFY2_RET(QTest::qWaitForWindowExposed(&w));
-            typeInto(w.txtScale[1], typed, way);
-            w.close();
-            o.shown = withPoint(w.txtScale[1]->text());
-            if (w.isVisible())
-                w.close();  // refused at the first close: the kept maximum is stored
+            const QPointer<frmMeasGraphSetup> w = OpenTableGraphSetup();
+            QVERIFY2_RET(w);
+            QVERIFY2_RET(QTest::qWaitForWindowExposed(w));
+            typeInto(w->txtScale[1], typed, way);
+            w->close();
+            QVERIFY2_RET(w);  // deleted once its close has been handled, not within it
+            o.shown = withPoint(w->txtScale[1]->text());
+            if (w->isVisible())
+                w->close();  // refused at the first close: the kept maximum is stored
         }
         o.stored = QString::number(gWaveSettings.YMaximum[1], 'f', 2);
-        frmMeasGraphSetup again;
-        o.reopened = withPoint(again.txtScale[1]->text());
+        const QPointer<frmMeasGraphSetup> again = OpenTableGraphSetup();
+        QVERIFY2_RET(again);
+        o.reopened = withPoint(again->txtScale[1]->text());
+        again->close();
         return o;
     }
 

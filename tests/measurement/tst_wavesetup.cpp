@@ -7,6 +7,7 @@
 #include <measurement/frmTMeas.h>
 #include <measurement/frmWaveSetup.h>
 #include <support/OpenAsTheMenuDoes.h>
+#include "harness/MenuTables.h"
 #include <support/ScriptedDialogs.h>
 #include <QApplication>
 #include <QCheckBox>
@@ -112,8 +113,10 @@ private slots:
         const QByteArray shots = qgetenv("TORVIMO_SHOT_DIR");
         if (!shots.isEmpty()) {
             w.grab().save(QString::fromLocal8Bit(shots) + "/trace_setup.png");
-            frmMeasGraphSetup g;
-            g.grab().save(QString::fromLocal8Bit(shots) + "/graph_setup.png");
+            const QPointer<frmMeasGraphSetup> g = OpenTableGraphSetup();
+            QVERIFY2(g, "the graph settings open from a test-table window's Settings");
+            g->grab().save(QString::fromLocal8Bit(shots) + "/graph_setup.png");
+            g->close();
         }
     }
 
@@ -311,17 +314,16 @@ private slots:
         gWaveSettings.YScale = {0, 2, 0};
         gWaveSettings.YMaximum = {425, 12.345f, 5000};
         // The advanced MIL-STD-704 window's settings open through the
-        // registry; the test tables' own are built here (their window is
-        // not part of these tests).
-        std::unique_ptr<WaveformGraphSetup> built;
+        // registry; the test tables' own from a test-table window's
+        // Waveforms page, as the operator opens them.
         QPointer<WaveformGraphSetup> w;
         if (which == "frmMSGraphSetup") {
             RegisterMeasurementWindows();
             w = OpenFreshAsTheMenuDoes<frmMSGraphSetup>("frmMSGraphSetup");
             QVERIFY2(w, "the graph settings open through the registry's opener");
         } else {
-            built = std::make_unique<frmMeasGraphSetup>();
-            w = built.get();
+            w = OpenTableGraphSetup();
+            QVERIFY2(w, "the graph settings open from a test-table window's Settings");
         }
         QCOMPARE(w->objectName(), which);
         QCOMPARE(w->windowTitle(), QString("Waveform Graph Settings"));
@@ -353,9 +355,10 @@ private slots:
     {
         gWaveSettings.YMaximum[0] = 123.456f;
         {
-            frmMeasGraphSetup w;
-            w.show();
-            w.close();
+            const QPointer<frmMeasGraphSetup> w = OpenTableGraphSetup();
+            QVERIFY2(w, "the graph settings open from a test-table window's Settings");
+            w->show();
+            w->close();
         }
         QCOMPARE(gWaveSettings.YMaximum[0], 123.46f);
     }
