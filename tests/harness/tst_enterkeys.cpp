@@ -186,8 +186,10 @@ class TestEnterKeys : public QObject, CalFixture {
 
     // Enter on each control of the window, one after the other; a line for
     // every control where anything happened: "control: what", sorted.
-    QStringList pressEnterOnEachControl(QWidget* window)
+    QStringList pressEnterOnEachControl(QWidget* opened)
     {
+        // A dialog its owner opened is deleted once it has closed.
+        const QPointer<QWidget> window(opened);
         QStringList seen;
         window->activateWindow();
         if (!QTest::qWaitForWindowActive(window))
@@ -205,6 +207,7 @@ class TestEnterKeys : public QObject, CalFixture {
             QPointer<QWidget> control = controls.at(k);
             if (!control || !control->isVisible() || !control->isEnabled())
                 continue;
+            const QString name = controlName(control, k);
             control->setFocus(Qt::TabFocusReason);
             QCoreApplication::processEvents();
             src->clearLog();
@@ -217,11 +220,12 @@ class TestEnterKeys : public QObject, CalFixture {
                 what << QString("[%1 %2]").arg(dlg->shown.at(s).kind, dlg->shown.at(s).text);
             if (clicks)
                 what << "[button " + clicked + "]";
-            if (!window->isVisible())
+            const bool closed = !window || !window->isVisible();
+            if (closed)
                 what << "[window closed]";
             if (!what.isEmpty())
-                seen << controlName(control, k) + ": " + what.join(" | ");
-            if (!window->isVisible())
+                seen << name + ": " + what.join(" | ");
+            if (closed)
                 break;
         }
         for (const auto& c : watch)
