@@ -73,7 +73,11 @@ inline QStringList LookAtEachOpenedWindow(QObject* context, const QString& name,
             }
             before.insert(w);
             titles << w->windowTitle();
+            // What act does may close the window, and the registry delete it.
+            const QPointer<QWidget> kept(w);
             act(w);
+            if (!kept)
+                continue;
             if (auto* d = qobject_cast<QDialog*>(w))
                 QTimer::singleShot(0, d, &QDialog::reject);
             else
