@@ -200,7 +200,10 @@ private slots:
         QFETCH(QString, pressedAt);
         QFETCH(QString, refused);
         QVERIFY(startLink(link));
-        gCmdDelay = 50;
+        // The press is posted once the emulator's thread has read the line,
+        // and has only that line's pause to land in: a pause of 250 ms leaves
+        // room for a loaded machine's late thread (50 ms did not always).
+        gCmdDelay = 250;
         // The program and the source agree before the run: relay open,
         // phases uncoupled, 50 Hz, 120 V AC and 28 V DC on each phase.
         src->withState([&](EmulatedSource::State& st) {
