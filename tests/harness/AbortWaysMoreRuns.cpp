@@ -230,7 +230,11 @@ void hfCalibration(Stage stage, Way way, AbortSeen& seen)
     QCoreApplication::processEvents();
     b.settledLog();
     b.src().clearLog();
-    PressWhen press(stage == Stage::Measurement ? Received(b.src(), "meas:volt:ac?") : Received(b.src(), "*trg"), [&] {
+    // Between steps the press comes in the settling wait, or at the latest
+    // in the pause after a reading: never while a reading's query is on its
+    // way, which the source may log only after the press is counted.
+    const auto inSettling = [trg = Received(b.src(), "*trg")] { return trg() && !QueryInProgress(); };
+    PressWhen press(stage == Stage::Measurement ? Received(b.src(), "meas:volt:ac?") : inSettling, [&] {
         b.mark();
         // The relay button is off until the calibration has closed the
         // relay: pressed before, it is no way out.
