@@ -10,6 +10,7 @@
 #include "BesideARun.h"
 #include <core/ui/EntryKeys.h>
 #include <mainwindow/AllWindows.h>
+#include <support/Slowdown.h>
 #include <platform/GridPrint.h>
 #include <QDialog>
 #include <QMessageBox>
@@ -205,7 +206,7 @@ private slots:
         // than the run alone makes.
         QVERIFY(shownAt >= 0 && closedAt >= shownAt);
         const qint64 gapWhileOpen = seen.longestGap(shownAt, closedAt);
-        QVERIFY2(gapWhileOpen <= alone.longestGap() + GapAllowanceMs,
+        QVERIFY2(gapWhileOpen <= alone.longestGap() + GapAllowanceMs * Slowdown(),
                  qPrintable(QString("the run paused %1 ms between two of its lines with the dialog open, "
                                     "%2 ms at most alone")
                                 .arg(gapWhileOpen)
