@@ -12,12 +12,14 @@
 #include <core/SourceState.h>
 #include <core/UiHooks.h>
 #include <support/LanFixture.h>
+#include <support/Slowdown.h>
 #include <support/QuickWaitClock.h>
 #include <support/ScriptedDialogs.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
@@ -246,9 +248,16 @@ private slots:
         disconnect(c);
         gMonitorCommands = false;
         QVERIFY(asked);
+        // The activation's own work before that exchange takes several
+        // times as long where the build is slower (the sanitizers): the
+        // bounds on it are that many times as wide there.
         const double passed = *asked - start;
-        QVERIFY2((passed >= 0.5) == settles, qPrintable(QString::number(passed)));
-        QVERIFY2(passed < 1.0, qPrintable(QString::number(passed)));
+        const double own = 0.5 * Slowdown();
+        if (settles)
+            QVERIFY2(passed >= 0.5, qPrintable(QString::number(passed)));
+        else
+            QVERIFY2(passed < own, qPrintable(QString::number(passed)));
+        QVERIFY2(passed < 0.5 + own, qPrintable(QString::number(passed)));
     }
 
     // Closed in the read-back of a later activation (its return from
@@ -300,9 +309,11 @@ private slots:
             QSpontaneKeyEvent::setSpontaneous(&e);
             QCoreApplication::instance()->notify(w.windowHandle(), &e);
         });
+        const QPointer<frmTestTables> shown(&w);
         press.start();
         w.activateWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(atClose >= 0 && !w.isVisible(), 15000);
+        // The window may be deleted by its close once the read-back has ended.
+        QTRY_VERIFY_WITH_TIMEOUT(atClose >= 0 && (!shown || !shown->isVisible()), 15000);
         QStringList closing = ListDefaultCommands(RunSource::fromSourceState(b.data->steps), b.data->steps);
         closing << "syst:err?";
         QTRY_COMPARE(fx.src.log().mid(atClose), closing);
