@@ -1,4 +1,5 @@
 #include "frmIEC411Test.h"
+#include <core/LinkHealth.h>
 #include <core/ui/SourceDoor.h>
 #include <reports/ReportHelpers.h>
 #include <core/Numbers.h>
@@ -275,8 +276,10 @@ void frmIEC411Test::buildWindow()
 
     tmrMeas = new QTimer(this);
     tmrMeas->setInterval(1000);
+    // Beside another window's run the readings stand as they are: that run
+    // holds the source, and a read-back refused there would blank them.
     connect(tmrMeas, &QTimer::timeout, this, [this] {
-        if (!m_run.active())
+        if (!m_run.active() && !AnyRunInProgress())
             m_run.UpdateMeasurements();
     });
     // The date and time panels keep the system's date and time while the

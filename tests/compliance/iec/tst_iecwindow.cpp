@@ -208,6 +208,32 @@ private slots:
         QCOMPARE(w->lblTestTime->text(), QString("Test time = 00:30"));  // three empty delays of 10 s
     }
 
+    // Beside another window's run the readings' tick stands aside: nothing
+    // goes out, and the readings and the status stay as they were (a tick
+    // that reached the link showed empty readings and "Not sent" there);
+    // once that run has ended the tick reads again.
+    void measurementTickStandsAsideBesideAnotherRun()
+    {
+        open();
+        QTimer* tick = w->measTimer();
+        tick->setInterval(1);
+        const QString reading = w->lblMData[0]->text();
+        const QString shown = status();
+        {
+            const RunScope other;
+            tick->start();
+            QTest::qWait(50);
+            tick->stop();
+            QCOMPARE(src->log(), QStringList{});
+            QCOMPARE(w->lblMData[0]->text(), reading);
+            QCOMPARE(status(), shown);
+        }
+        tick->start();
+        QTRY_VERIFY(src->log().contains("meas:volt:ac? "));
+        tick->stop();
+        closeWindow();
+    }
+
     void gridAndNominalEntries()
     {
         open(false);
