@@ -1,4 +1,5 @@
 #pragma once
+#include "Slowdown.h"
 #include <core/SourceState.h>
 #include <measurement/TraceAcquisition.h>
 #include <platform/Gpib.h>
@@ -73,9 +74,11 @@ protected:
         gWaveSettings.BufferOffset = 0;
         TraceTimeouts& t = TraceTransferTimeouts();
         t = TraceTimeouts();
-        t.gpibMs = 1500;
-        t.lanMs = 600;
-        t.serialFloorMs = 600;
+        // Short enough for the cases that wait one out, scaled where the
+        // build runs slower (the emulator's thread writes the blocks).
+        t.gpibMs = 1500 * Slowdown();
+        t.lanMs = 600 * Slowdown();
+        t.serialFloorMs = 600 * Slowdown();
         t.serialFactor = 0;
         t.drainMs = 200;
         src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
