@@ -8,6 +8,7 @@
 // SIGTERM column the program's main window runs beside the row's run and
 // the press is the desktop's request to end the program: the row's own
 // press is not made.
+#include <support/Slowdown.h>
 #include "transients/ListFixture.h"
 #include "RowWindows.h"
 #include <core/CommandServices.h>
@@ -572,17 +573,21 @@ struct AbortBench {
             gMoment.endedAtPress = gMoment.ended;
         boxesAtPress = dlg().shown.size();
     }
-    // The source's log once what is on its way has arrived.
+    // The source's log once what is on its way has arrived: unchanged for
+    // 60 ms (the emulator's thread reads a line a moment after the program
+    // wrote it, later on a busy machine), longer where the build is slower.
     QStringList settledLog()
     {
-        QStringList before;
-        for (int i = 0; i < 50; ++i) {
-            before = src().log();
+        const int quietTurns = 3 * Slowdown();
+        QStringList seen = src().log();
+        int quiet = 0;
+        for (int i = 0; i < 100 && quiet < quietTurns; ++i) {
             QTest::qWait(20);
-            if (src().log() == before)
-                break;
+            const QStringList now = src().log();
+            quiet = now == seen ? quiet + 1 : 0;
+            seen = now;
         }
-        return src().log();
+        return seen;
     }
     void end(AbortSeen& seen)
     {
