@@ -8,6 +8,7 @@
 // SIGTERM column the program's main window runs beside the row's run and
 // the press is the desktop's request to end the program: the row's own
 // press is not made.
+#include <support/SettledLog.h>
 #include <support/Slowdown.h>
 #include "transients/ListFixture.h"
 #include "RowWindows.h"
@@ -574,21 +575,8 @@ struct AbortBench {
         boxesAtPress = dlg().shown.size();
     }
     // The source's log once what is on its way has arrived: unchanged for
-    // 60 ms (the emulator's thread reads a line a moment after the program
-    // wrote it, later on a busy machine), longer where the build is slower.
-    QStringList settledLog()
-    {
-        const int quietTurns = 3 * Slowdown();
-        QStringList seen = src().log();
-        int quiet = 0;
-        for (int i = 0; i < 100 && quiet < quietTurns; ++i) {
-            QTest::qWait(20);
-            const QStringList now = src().log();
-            quiet = now == seen ? quiet + 1 : 0;
-            seen = now;
-        }
-        return seen;
-    }
+    // 60 ms, longer where the build is slower.
+    QStringList settledLog() { return SettledLog(src(), 60 * Slowdown(), 2000); }
     void end(AbortSeen& seen)
     {
         if (program && EndsProgram()) {

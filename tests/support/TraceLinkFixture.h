@@ -1,4 +1,5 @@
 #pragma once
+#include "SettledLog.h"
 #include "Slowdown.h"
 #include <core/SourceState.h>
 #include <measurement/TraceAcquisition.h>
@@ -113,20 +114,8 @@ protected:
     // The lines a capture sends, as the log shows them after it.
     QStringList settled()
     {
-        // Commands that need no reply may still be on their way: a line the
-        // program wrote reaches the emulator's thread a moment later, longer
-        // on a loaded machine (a pseudo-terminal hands its bytes on from a
-        // kernel worker), so the transcript counts as whole once it has not
-        // changed for 150 ms.
-        QStringList seen = src->log();
-        int quiet = 0;
-        for (int i = 0; i < 300 && quiet < 15; ++i) {
-            QTest::qWait(10);
-            const QStringList now = src->log();
-            quiet = now == seen ? quiet + 1 : 0;
-            seen = now;
-        }
-        return seen;
+        // Commands that need no reply may still be on their way.
+        return SettledLog(*src, 150, 3000);
     }
 
     // Puts a record of its own in the source: phase p's voltage is
