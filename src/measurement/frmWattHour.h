@@ -13,6 +13,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
+class QTimer;
 
 // "Watt Hour Measurement": starts and stops the source's watt-hour meter and
 // shows its elapsed time and the watt-hours of each phase and of all phases,
@@ -109,5 +110,11 @@ private:
     // the pass ends (takeHeldTurn), not a whole timer period later.
     bool m_tickHeld = false;
     void takeHeldTurn();
+    // A tick held for another window's exchange is taken once that exchange
+    // has ended, the period counted from then: a window that reads every
+    // second too would otherwise keep the meter unread for as long as both
+    // are open, its reading falling in the same part of each second.
+    QTimer* m_heldRetry = nullptr;
+    void retryHeldTick();
     bool m_singlePhase = true;
 };

@@ -277,11 +277,16 @@ inline void WattHourMeter(Bench& b, RunSeen& seen, qsizetype& start)
     start = b.settledLog().size();
     QTest::mouseClick(w->cmdStart, Qt::LeftButton);
     const QString tick = QStringLiteral("whm:who?");
-    QTRY_VERIFY_WITH_TIMEOUT(b.src->log().mid(start).count(tick) >= 4 && !w->meter().inTick() && !gQueryBusy,
-                             60000);
+    // Bounded in real time: another window's reading inside the wait takes
+    // a while and counts as one turn of a QTRY loop.
+    QVERIFY2(QTest::qWaitFor(
+                 [&] { return b.src->log().mid(start).count(tick) >= 4 && !w->meter().inTick() && !gQueryBusy; },
+                 60000),
+             qPrintable("the meter did not read four times: " + b.src->log().mid(start).join(" / ")));
     QTest::mouseClick(w->cmdStop, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(b.src->log().mid(start).contains(QStringLiteral("whm:stat 0")), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(!w->tmrUpdate->isActive() && !w->meter().inTick(), 30000);
+    QVERIFY2(QTest::qWaitFor([&] { return b.src->log().mid(start).contains(QStringLiteral("whm:stat 0")); }, 30000),
+             "the meter's stop did not go out");
+    QVERIFY(QTest::qWaitFor([&] { return !w->tmrUpdate->isActive() && !w->meter().inTick(); }, 30000));
     seen.record = w->windowTitle() + QStringLiteral(" | Start ") + (w->cmdStart->isEnabled() ? "on" : "off") +
                   QStringLiteral(" | Stop ") + (w->cmdStop->isEnabled() ? "on" : "off");
     w->hide();

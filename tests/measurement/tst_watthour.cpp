@@ -80,6 +80,7 @@ private slots:
     void waitsForTheMeasurementPass();
     void holdsThroughOtherExchanges_data();
     void holdsThroughOtherExchanges();
+    void heldTickTakenWhenTheExchangeEnds();
     void tickCannotReenter();
     void closingDuringATick_data();
     void closingDuringATick();
@@ -500,9 +501,10 @@ void TestWattHour::holdsThroughOtherExchanges()
         break;
     }
     case Beside::ReadBack:
+        // The read-back still waits when the log is read: a held tick is
+        // taken once it has ended (heldTickTakenWhenTheExchangeEnds).
         gReadStateBusy = true;
         w.tmrUpdate_Timer();
-        gReadStateBusy = false;
         break;
     case Beside::MeasurementCycle: {
         CycleHooks h;
@@ -519,8 +521,10 @@ void TestWattHour::holdsThroughOtherExchanges()
     QCOMPARE(w.meter().simulatedSeconds(), beside == Beside::SimulatedRun ? 1 : 0);
     QVERIFY(!gWhmBusy);
     QVERIFY(w.tmrUpdate->isActive() || beside == Beside::SimulatedRun);
-    QTest::qWait(20);
-    QCOMPARE(src->log(), transcript);
+    QTest::qWait(100);
+    const QStringList log = src->log();
+    gReadStateBusy = false;
+    QCOMPARE(log, transcript);
     // The next tick with nothing beside it reads the meter again.
     if (beside != Beside::SimulatedRun) {
         src->clearLog();
@@ -528,6 +532,39 @@ void TestWattHour::holdsThroughOtherExchanges()
         QCOMPARE(w.windowTitle(), kReading);
         QCOMPARE(src->log(), kSinglePhaseTick);
     }
+}
+
+// A tick held while another window's exchange waits (a window that reads
+// every second, its reading falling in the same part of each second as the
+// meter's tick) is taken once that exchange has ended, not a period later.
+void TestWattHour::heldTickTakenWhenTheExchangeEnds()
+{
+    QVERIFY(fx->connect(false));
+    setProgramDefaults();
+    startMeter(*src);
+    const QPointer<frmWattHour> opened = OpenFreshAsTheMenuDoes<frmWattHour>("frmWattHour");
+    QVERIFY2(opened, "the watt-hour window opens through its menu's opener");
+    frmWattHour& w = *opened;
+    QVERIFY(w.tmrUpdate->isActive());
+    // A period no test outlasts: a tick that comes is the held one taken.
+    w.tmrUpdate->setInterval(600000);
+    w.tmrUpdate->start();
+    src->clearLog();
+    gReadStateBusy = true;
+    w.tmrUpdate_Timer();
+    QCOMPARE(w.windowTitle(), WattHourMeter::HeldForExchangeText);
+    // Nothing goes out while the other exchange waits.
+    QTest::qWait(200);
+    const QStringList whileWaiting = src->log();
+    gReadStateBusy = false;
+    QVERIFY2(whileWaiting.isEmpty(), qPrintable(whileWaiting.join(" / ")));
+    QTRY_COMPARE_WITH_TIMEOUT(src->log(), kSinglePhaseTick, 5000);
+    QCOMPARE(w.windowTitle(), kReading);
+    QCOMPARE(w.meter().tickCounter(), 1);
+    QVERIFY(w.tmrUpdate->isActive());
+    // Taken once: the next tick is the next period's.
+    QTest::qWait(200);
+    QCOMPARE(src->log(), kSinglePhaseTick);
 }
 
 void TestWattHour::tickCannotReenter()
