@@ -65,6 +65,19 @@ private slots:
         tearDownFixture();
     }
 
+private:
+    // The window opened as its menu opens it, on the source over LAN whose
+    // meter runs; null when the link or the window did not come up.
+    QPointer<frmWattHour> openOnRunningMeter()
+    {
+        if (!fx->connect(false))
+            return nullptr;
+        setProgramDefaults();
+        startMeter(*src);
+        return OpenFreshAsTheMenuDoes<frmWattHour>("frmWattHour");
+    }
+
+private slots:
     void tickTranscript_data();
     void tickTranscript();
     void opensOnARunningMeter();
@@ -426,10 +439,7 @@ void TestWattHour::ticksOnTheProgramClock()
 
 void TestWattHour::waitsForTheMeasurementPass()
 {
-    QVERIFY(fx->connect(false));
-    setProgramDefaults();
-    startMeter(*src);
-    const QPointer<frmWattHour> opened = OpenFreshAsTheMenuDoes<frmWattHour>("frmWattHour");
+    const QPointer<frmWattHour> opened = openOnRunningMeter();
     QVERIFY2(opened, "the watt-hour window opens through its menu's opener");
     frmWattHour& w = *opened;
     w.tmrUpdate_Timer();
@@ -539,10 +549,7 @@ void TestWattHour::holdsThroughOtherExchanges()
 // meter's tick) is taken once that exchange has ended, not a period later.
 void TestWattHour::heldTickTakenWhenTheExchangeEnds()
 {
-    QVERIFY(fx->connect(false));
-    setProgramDefaults();
-    startMeter(*src);
-    const QPointer<frmWattHour> opened = OpenFreshAsTheMenuDoes<frmWattHour>("frmWattHour");
+    const QPointer<frmWattHour> opened = openOnRunningMeter();
     QVERIFY2(opened, "the watt-hour window opens through its menu's opener");
     frmWattHour& w = *opened;
     QVERIFY(w.tmrUpdate->isActive());
@@ -612,10 +619,7 @@ void TestWattHour::closingDuringATick_data()
 void TestWattHour::closingDuringATick()
 {
     QFETCH(bool, closeBox);
-    QVERIFY(fx->connect(false));
-    setProgramDefaults();
-    startMeter(*src);
-    QPointer<frmWattHour> w = OpenFreshAsTheMenuDoes<frmWattHour>("frmWattHour");
+    QPointer<frmWattHour> w = openOnRunningMeter();
     QVERIFY2(w, "the watt-hour window opens through its menu's opener");
     QVERIFY(w->tmrUpdate->isActive());
     int unloaded = 0;
