@@ -2,6 +2,7 @@
 #include "MeasurementCycle.h"
 #include "MeasurementState.h"
 #include <core/SourceState.h>
+#include <core/HeldTick.h>
 #include <core/LinkHealth.h>
 #include <core/ui/EntryBox.h>
 #include <core/ui/SourceDoor.h>
@@ -32,8 +33,6 @@ constexpr int TwipsPerPixel = 15;
 constexpr int PaletteOfGraph[4] = {10, 11, 14, 7};  // Lt Green, Lt Cyan, Yellow, Lt gray
 // Every this many points of a graph carries its time label on the axis.
 constexpr int LabelEvery = 40;
-// How often a tick held for another exchange looks whether it has ended.
-constexpr int HeldRetryMs = 20;
 
 QLabel* readout(const QString& text, QWidget* parent, const QString& tip)
 {
@@ -138,28 +137,22 @@ void frmWattHour::build()
 
     tmrUpdate = new ProgramTimer(this);
     connect(tmrUpdate, &ProgramTimer::timeout, this, &frmWattHour::tmrUpdate_Timer);
-    m_heldRetry = new QTimer(this);
-    m_heldRetry->setSingleShot(true);
-    m_heldRetry->setInterval(HeldRetryMs);
-    connect(m_heldRetry, &QTimer::timeout, this, &frmWattHour::retryHeldTick);
+    m_heldForExchange = new HeldTick(
+        this,
+        [this] {
+            return m_tickHeld && m_pending == Pending::Nothing && tmrUpdate->isActive() && !m_unloadPending &&
+                   m_busy == 0;
+        },
+        [this] {
+            tmrUpdate->start();
+            tmrUpdate_Timer();
+        });
     connect(cmdStart, &QPushButton::clicked, this, &frmWattHour::cmdStart_Click);
     connect(cmdStop, &QPushButton::clicked, this, &frmWattHour::cmdStop_Click);
     connect(chkPlot, &QCheckBox::toggled, this, &frmWattHour::chkPlot_Click);
     connect(tbsPhase, &QTabBar::tabBarClicked, this, &frmWattHour::tbsPhase_Click);
     connect(tbsPhase, &QTabBar::currentChanged, this, &frmWattHour::tbsPhase_Click);
     meas::OnPassEnded(this, [this] { takeHeldTurn(); });
-}
-
-void frmWattHour::retryHeldTick()
-{
-    if (!m_tickHeld || m_pending != Pending::Nothing || !tmrUpdate->isActive() || m_unloadPending || m_busy > 0)
-        return;
-    if (ExchangeWaiting()) {
-        m_heldRetry->start();
-        return;
-    }
-    tmrUpdate->start();
-    tmrUpdate_Timer();
 }
 
 void frmWattHour::takeHeldTurn()
@@ -425,9 +418,9 @@ void frmWattHour::tmrUpdate_Timer()
     const WattHourMeter::Tick t = m_meter.tick(wattHourSetupFromState());
     m_tickHeld = !t.ran && !t.caption.isEmpty();
     if (m_tickHeld && t.caption == WattHourMeter::HeldForExchangeText)
-        m_heldRetry->start();
+        m_heldForExchange->hold();
     else
-        m_heldRetry->stop();
+        m_heldForExchange->drop();
     if (--m_busy == 0 && m_unloadPending) {
         // Closed while the tick read the meter: nothing more is shown.
         finishUnload();

@@ -13,7 +13,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
-class QTimer;
+class HeldTick;
 
 // "Watt Hour Measurement": starts and stops the source's watt-hour meter and
 // shows its elapsed time and the watt-hours of each phase and of all phases,
@@ -111,10 +111,7 @@ private:
     bool m_tickHeld = false;
     void takeHeldTurn();
     // A tick held for another window's exchange is taken once that exchange
-    // has ended, the period counted from then: a window that reads every
-    // second too would otherwise keep the meter unread for as long as both
-    // are open, its reading falling in the same part of each second.
-    QTimer* m_heldRetry = nullptr;
-    void retryHeldTick();
+    // has ended, the period counted from then.
+    HeldTick* m_heldForExchange = nullptr;
     bool m_singlePhase = true;
 };

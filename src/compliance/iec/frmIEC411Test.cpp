@@ -1,4 +1,5 @@
 #include "frmIEC411Test.h"
+#include <core/HeldTick.h>
 #include <core/LinkHealth.h>
 #include <core/ui/SourceDoor.h>
 #include <reports/ReportHelpers.h>
@@ -276,12 +277,13 @@ void frmIEC411Test::buildWindow()
 
     tmrMeas = new QTimer(this);
     tmrMeas->setInterval(1000);
-    // Beside another window's run the readings stand as they are: that run
-    // holds the source, and a read-back refused there would blank them.
-    connect(tmrMeas, &QTimer::timeout, this, [this] {
-        if (!m_run.active() && !AnyRunInProgress())
-            m_run.UpdateMeasurements();
-    });
+    connect(tmrMeas, &QTimer::timeout, this, [this] { readingsTick(); });
+    m_readingsHeld = new HeldTick(
+        this, [this] { return tmrMeas->isActive() && !m_run.active() && !AnyRunInProgress(); },
+        [this] {
+            tmrMeas->start();
+            readingsTick();
+        });
     // The date and time panels keep the system's date and time while the
     // window is open, whatever the run does with the read-back timer.
     tmrClock = new QTimer(this);
@@ -703,6 +705,25 @@ void frmIEC411Test::showDateAndTime()
     const QDateTime now = programClock().now();
     panels[1]->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
     panels[2]->setText(QLocale().toString(now.time(), QLocale::ShortFormat));
+}
+
+void frmIEC411Test::readingsTick()
+{
+    // Beside another window's run the readings stand as they are: that run
+    // holds the source, and a read-back refused there would blank them and
+    // say "Not sent". So while another exchange waits (a watt-hour tick,
+    // another window's read-back), but then the tick is taken once it has
+    // ended. A tick that comes during this window's own read-back is that
+    // read-back's.
+    if (m_reading || m_run.active() || AnyRunInProgress())
+        return;
+    if (ExchangeWaiting()) {
+        m_readingsHeld->hold();
+        return;
+    }
+    m_readingsHeld->drop();
+    const QScopedValueRollback reading(m_reading, true);
+    m_run.UpdateMeasurements();
 }
 
 void frmIEC411Test::setMeasTimerEnabled(bool on)

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class HeldTick;
+
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -189,6 +191,12 @@ private:
     std::optional<ReportRecord> m_ran;
     bool m_runGoing = false;
     QTimer* tmrMeas = nullptr;
+    // One tick of the readings' timer.
+    void readingsTick();
+    // A readings' tick that came while another exchange waited, taken once
+    // it has ended.
+    HeldTick* m_readingsHeld = nullptr;
+    bool m_reading = false;  // a tick's read-back waits for its replies
     QTimer* tmrClock = nullptr;  // the date and time panels
     QString m_testFile;
     QString m_dialogName;  // the test file dialog's last name

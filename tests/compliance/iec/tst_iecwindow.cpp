@@ -13,6 +13,7 @@
 #include <core/ui/SourceDoor.h>
 #include <support/OwnRunFileActions.h>
 #include <core/LinkHealth.h>
+#include <core/SourceState.h>
 #include <core/ui/WindowRegistry.h>
 #include <platform/GridPrint.h>
 #include <platform/IniFile.h>
@@ -230,6 +231,36 @@ private slots:
         }
         tick->start();
         QTRY_VERIFY(src->log().contains("meas:volt:ac? "));
+        tick->stop();
+        closeWindow();
+    }
+
+    // While another exchange waits for the source (another window's read-back,
+    // the watt-hour meter's tick) the readings' tick sends nothing and the
+    // readings and the status stay; it is taken once that exchange has
+    // ended, not a period later: two windows that read every second take
+    // turns instead of one's tick falling inside the other's reading.
+    void measurementTickHeldWhileAnotherExchangeWaits()
+    {
+        open();
+        QTimer* tick = w->measTimer();
+        const QString reading = w->lblMData[0]->text();
+        const QString shown = status();
+        src->clearLog();
+        gReadStateBusy = true;
+        tick->setInterval(1);
+        tick->start();
+        QTest::qWait(50);
+        // A period no test outlasts: what reads from now on is the held tick.
+        tick->setInterval(600000);
+        tick->start();
+        QTest::qWait(100);
+        const QStringList whileWaiting = src->log();
+        gReadStateBusy = false;
+        QCOMPARE(whileWaiting, QStringList{});
+        QCOMPARE(w->lblMData[0]->text(), reading);
+        QCOMPARE(status(), shown);
+        QTRY_VERIFY_WITH_TIMEOUT(src->log().contains("meas:volt:ac? "), 5000);
         tick->stop();
         closeWindow();
     }
