@@ -164,4 +164,14 @@ inline QStringList captions(frmTestTables& w)
     }
 }
 
+
+// The program's state as a profile-window test starts it: the windows the
+// last test closed are gone first.
+inline void ResetForProfileWindowTest()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ResetSourceStateForTests();
+    gAppTitle = "Torvimo";
+    gDecimalChar = '.';
+}
 }  // namespace

@@ -172,4 +172,14 @@ inline void shoot(frmTestTables& w, int section, int measTab, const QString& nam
 {
     ShootTableWindow(w, section, measTab, name);
 }
+
+// The program's state as a table-window test starts it.
+inline void ResetForTableWindowTest()
+{
+    ResetSourceStateForTests();
+    tables::ResetTableSettingsForTests();
+    gAppTitle = "Torvimo";
+    gDecimalChar = '.';
+    QLocale::setDefault(QLocale::c());
+}
 }  // namespace

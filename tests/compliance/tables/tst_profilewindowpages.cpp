@@ -8,14 +8,7 @@
 class TestProfileWindowPages : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        // Windows closed by the last test are gone before the next opens.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ResetSourceStateForTests();
-        gAppTitle = "Torvimo";
-        gDecimalChar = '.';
-    }
+    void init() { ResetForProfileWindowTest(); }
 
     void fileDialogsKeepTheirOwnFolder();
     void waveformListsTopUp_data();

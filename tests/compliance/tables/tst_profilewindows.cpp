@@ -7,14 +7,7 @@
 class TestProfileWindows : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        // Windows closed by the last test are gone before the next opens.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ResetSourceStateForTests();
-        gAppTitle = "Torvimo";
-        gDecimalChar = '.';
-    }
+    void init() { ResetForProfileWindowTest(); }
 
     void opensOnSimulatedSource_data();
     void opensOnSimulatedSource();

@@ -7,14 +7,7 @@
 class TestTableWindow : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        ResetSourceStateForTests();
-        tables::ResetTableSettingsForTests();
-        gAppTitle = "Torvimo";
-        gDecimalChar = '.';
-        QLocale::setDefault(QLocale::c());
-    }
+    void init() { ResetForTableWindowTest(); }
 
     // The registry opens the window on the selected library's first test.
     void opensThroughRegistry()

@@ -6,14 +6,7 @@
 class TestTableWindowData : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        ResetSourceStateForTests();
-        tables::ResetTableSettingsForTests();
-        gAppTitle = "Torvimo";
-        gDecimalChar = '.';
-        QLocale::setDefault(QLocale::c());
-    }
+    void init() { ResetForTableWindowTest(); }
 
     // A run with "Auto-acquire EUT Data after execution" measures at its end
     // and stores the data of the test frequency.
