@@ -51,7 +51,7 @@ struct PlaceException {
     const char* reason;
 };
 const PlaceException kPlaceExceptions[] = {
-    {"compliance/tables/tst_profilewindows.cpp", "frmTestTables",
+    {"compliance/tables/tst_profilewindowpages.cpp", "frmTestTables",
      "a profile the test changes (a link column, the user-data frame's place), which no menu item opens"},
     // A second window of a kind beside the first, which no menu gives.
     {"harness/MissingReadingsMeasurement.cpp", "frmHMeas", "a second harmonic window beside the first, which no menu gives"},

@@ -83,9 +83,12 @@ private slots:
         const QString shown = status();
         src->clearLog();
         gReadStateBusy = true;
+        int ticks = 0;
+        const QMetaObject::Connection counting = connect(tick, &QTimer::timeout, this, [&] { ++ticks; });
         tick->setInterval(1);
         tick->start();
-        QTest::qWait(50);
+        QVERIFY(QTest::qWaitFor([&] { return ticks >= 2; }, 10000));
+        disconnect(counting);
         // A period no test outlasts: what reads from now on is the held tick.
         tick->setInterval(600000);
         tick->start();
