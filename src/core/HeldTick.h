@@ -19,7 +19,6 @@ public:
     void hold();
     // The tick was taken, or is no longer wanted.
     void drop() { m_retry.stop(); }
-    bool held() const { return m_retry.isActive(); }
 
     static constexpr int RetryMs = 20;
 
