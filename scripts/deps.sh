@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when some are missing.
 set -euo pipefail
-need=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
+need=(cmake g++ make ccache pkg-config qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
       libqcustomplot-dev libzip-dev libgl-dev
       poppler-utils)
 # The fonts the tests draw with (tests/support/TestFonts.cpp), so that they
