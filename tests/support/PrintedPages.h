@@ -266,7 +266,14 @@ private:
             .replace("&apos;", "'")
             .replace("&#39;", "'")
             .replace("&amp;", "&")
+            // The text extractor writes "ff", "fi", "ffl"... as one ligature
+            // where the font has one; a page is compared letter by letter.
+            .replace(QChar(0xFB00), QLatin1String("ff"))
             .replace(QChar(0xFB01), QLatin1String("fi"))
-            .replace(QChar(0xFB02), QLatin1String("fl"));
+            .replace(QChar(0xFB02), QLatin1String("fl"))
+            .replace(QChar(0xFB03), QLatin1String("ffi"))
+            .replace(QChar(0xFB04), QLatin1String("ffl"))
+            .replace(QChar(0xFB05), QLatin1String("st"))
+            .replace(QChar(0xFB06), QLatin1String("st"));
     }
 };
