@@ -70,7 +70,7 @@ private slots:
         gPhaseLimit = phaseLimit;
         const QString text = CalReportLines(sample(), context()).join('\n') + '\n';
         if (qEnvironmentVariableIsSet("TORVIMO_WRITE_FIXTURES")) {
-            QFile out(QString(QT_TESTCASE_SOURCEDIR) + "/calibration/fixtures/" + fixture);
+            QFile out(QFINDTESTDATA("fixtures/" + fixture));
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(text.toUtf8());
         }
