@@ -7,6 +7,10 @@ scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 cd build
 # The entries mostly wait for their emulated sources' replies, not for the
-# processor (a processor is busy a fifth of the time with five entries on
-# it): four times as many as there are processors run side by side.
-ctest --output-on-failure -j"$(( $(nproc) * 4 ))" "$@"
+# processor (the whole suite keeps about two processors busy): four times as
+# many as there are processors run side by side, and never fewer than 32, so
+# that a machine of two processors is kept busy too. CTest starts the
+# longest first (their costs are in tests/durations.cmake).
+n=$(nproc)
+jobs=$(( n * 4 > 32 ? n * 4 : 32 ))
+ctest --output-on-failure -j"$jobs" "$@"
