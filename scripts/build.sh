@@ -10,7 +10,14 @@ if command -v ccache >/dev/null; then
   # folder, so a clone in another folder reuses what this one compiled.
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+# TORVIMO_WARNINGS_AS_ERRORS=1 (as CI runs it) makes every warning an error;
+# otherwise a warning is printed and the build goes on. Given each time, so
+# that a build folder never keeps the other setting.
+werror=OFF
+if [ "${TORVIMO_WARNINGS_AS_ERRORS:-0}" = 1 ]; then
+  werror=ON
+fi
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVIMO_WARNINGS_AS_ERRORS="$werror" "${launcher[@]}" >/dev/null
 targets=()
 for t in "$@"; do
   targets+=(--target "$t")
