@@ -59,10 +59,12 @@ class TestEntryBoxesSettings : public QObject, CalFixture {
     Q_OBJECT
 
     // The calibration data window: the factor typed, the window closed (no
-    // file wanted); the settings' factor and the box of a new window.
+    // file wanted); the settings' factor (kept as the box shows it, in the
+    // workstation's notation) and the box of a new window.
     Outcome shuntBox(const QString& typed, Way way)
     {
         Outcome o;
+        QString shownThen;
         {
             const HeldWindow heldW(OpenAsTheMenuDoes<frmRJrs>("frmRJrs"));
             if (!heldW)
@@ -74,9 +76,12 @@ class TestEntryBoxesSettings : public QObject, CalFixture {
             typeInto(w.txtShuntFactor, typed, way);
             dlg->answers = {false};
             w.reject();
-            o.shown = withPoint(w.txtShuntFactor->text());
+            shownThen = w.txtShuntFactor->text();
+            o.shown = withPoint(shownThen);
         }
-        o.stored = store->values.value("Torvimo/Calibration Equipment/Shunt Factor");
+        const QString stored = store->values.value("Torvimo/Calibration Equipment/Shunt Factor");
+        QVERIFY2_RET(stored == shownThen);
+        o.stored = withPoint(stored);
         const HeldWindow heldAgain(OpenAsTheMenuDoes<frmRJrs>("frmRJrs"));
         if (!heldAgain)
             return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
