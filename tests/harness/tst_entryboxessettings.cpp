@@ -362,6 +362,43 @@ private slots:
             QCOMPARE(s, taken);
         w->close();
     }
+
+    // A maximum that is no number keeps the graph settings open at their
+    // close (the window has no other way to end): the refusal says how to
+    // go on, and the operator goes on so: the maximum held is kept at the
+    // next close, or the number typed then is.
+    void graphSettingsRefusalSaysHowToGoOn_data()
+    {
+        QTest::addColumn<QString>("then");    // typed after the refusal; empty: none
+        QTest::addColumn<double>("stored");
+        QTest::newRow("closed again") << QString() << 34.0;
+        QTest::newRow("a number typed") << QString("12") << 12.0;
+    }
+    void graphSettingsRefusalSaysHowToGoOn()
+    {
+        QFETCH(QString, then);
+        QFETCH(double, stored);
+        gWaveSettings.YScale = {0, 2, 0};
+        gWaveSettings.YMaximum = {425, 34, 5000};
+        const QPointer<frmMeasGraphSetup> w = OpenTableGraphSetup();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        dlg->shown.clear();
+        typeInto(w->txtScale[1], "abc", Way::InBox);
+        w->close();
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(dlg->messages(),
+                 QStringList{"Current waveform scale: \"abc\" is not a number. The maximum it held is back in the "
+                             "box: close the window to keep it, or type a number from 0.01 to 1000 and close it."});
+        QCOMPARE(gWaveSettings.YMaximum[1], 34.0f);
+        if (!then.isEmpty())
+            typeInto(w->txtScale[1], then, Way::InBox);
+        w->close();
+        QTRY_VERIFY(!w || !w->isVisible());
+        QCOMPARE(double(gWaveSettings.YMaximum[1]), stored);
+        QCOMPARE(gWaveSettings.YScale[1], 2);
+        QCOMPARE(dlg->messages().size(), 1);
+    }
 };
 
 QTEST_MAIN(TestEntryBoxesSettings)
