@@ -108,17 +108,8 @@ int open(const char* path, int flags, ...)
     static const auto real = next<int (*)(const char*, int, ...)>("open");
     return real(path, flags, mode);
 }
-int open64(const char* path, int flags, ...)
-{
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = va_arg(ap, mode_t);
-    va_end(ap);
-    if (writes(flags) && onReadOnlyFs(path))
-        return refuseReadOnly();
-    static const auto real = next<int (*)(const char*, int, ...)>("open64");
-    return real(path, flags, mode);
-}
+// The same open by its large-file name (one function on this system).
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 int openat(int dir, const char* path, int flags, ...)
 {
     va_list ap;
@@ -130,17 +121,7 @@ int openat(int dir, const char* path, int flags, ...)
     static const auto real = next<int (*)(int, const char*, int, ...)>("openat");
     return real(dir, path, flags, mode);
 }
-int openat64(int dir, const char* path, int flags, ...)
-{
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = va_arg(ap, mode_t);
-    va_end(ap);
-    if (writes(flags) && (dir == AT_FDCWD || isAbsolute(path)) && onReadOnlyFs(path))
-        return refuseReadOnly();
-    static const auto real = next<int (*)(int, const char*, int, ...)>("openat64");
-    return real(dir, path, flags, mode);
-}
+int openat64(int dir, const char* path, int flags, ...) __attribute__((alias("openat")));
 int access(const char* path, int mode) noexcept
 {
     if ((mode & W_OK) && onReadOnlyFs(path))

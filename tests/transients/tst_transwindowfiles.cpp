@@ -5,6 +5,17 @@
 class TestTransWindowFiles : public TransWindowFixture {
     Q_OBJECT
 
+    // The window's program saved with Save As under `name` in the test's
+    // folder (a file of that name there before is gone first); its path.
+    QString savedAs(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        QFile::remove(path);
+        fx->dlg->files.push_back(path);
+        w->mnuFAs_Click();
+        return path;
+    }
+
 private slots:
     void initTestCase() { setUpCase(); }
     void init() { setUpRow(); }
@@ -262,10 +273,7 @@ private slots:
         open();
         setRow(1, {"V Step", "0.2", "100", "", "0", "sine", ""});
         setRow(2, {"V Step", "0.2", "90", "", "0", "MYWAVE", ""});
-        const QString path = dir.filePath("waves.tls");
-        QFile::remove(path);
-        fx->dlg->files.push_back(path);
-        w->mnuFAs_Click();
+        const QString path = savedAs("waves.tls");
         QVERIFY2(fx->dlg->messages().isEmpty(), qPrintable(fx->dlg->messages().join('\n')));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -336,10 +344,7 @@ private slots:
         setRow(1, {"V Step", "0.2", "100", "", "0", "SQUARE", ""});
         setRow(2, {"V Step", "0.2", "90", "", "0", "MYWAVE", ""});
         setRow(3, {"V Step", "0.2", "80", "", "0", "CSIN", ""});
-        const QString path = dir.filePath("catalogue.tls");
-        QFile::remove(path);
-        fx->dlg->files.push_back(path);
-        w->mnuFAs_Click();
+        const QString path = savedAs("catalogue.tls");
         QVERIFY2(fx->dlg->messages().isEmpty(), qPrintable(fx->dlg->messages().join('\n')));
         closeWindow();
 
