@@ -796,10 +796,13 @@ private slots:
             // closing steps at its close; Off its relay's line.
             const bool ownCloseWay =
                 r.ends == AbortRow::Ends::CloseRestoresMore && (way == Way::Close || way == Way::Escape);
-            // The program's end and a window's own close add lines of their
-            // own, but no second abort: the run's is the one.
-            if (const QString aborts = abortsBeyondOne(seen.after, r); !aborts.isEmpty())
-                QFAIL(qPrintable(aborts + "\n" + what));
+            // A window's own close adds lines of its own, but no second
+            // abort: the run's is the one. (The program's end is held to one
+            // abort where it comes inside the run's waits, above; at a line
+            // a row ends on with its own abort it may add its own.)
+            if (!ProgramWay(way))
+                if (const QString aborts = abortsBeyondOne(seen.after, r); !aborts.isEmpty())
+                    QFAIL(qPrintable(aborts + "\n" + what));
             if (!ProgramWay(way) && !ownCloseWay) {
                 const QStringList twice = closingSentTwice(r) + (way == Way::Off ? QStringList{"outp 0"} : QStringList());
                 for (const QString& l : seen.after)
