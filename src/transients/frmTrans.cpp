@@ -467,7 +467,7 @@ void frmTrans::cmdStart_Click()
         return;
     // An open cell editor hands its entry to the grid first; a refused
     // entry runs nothing.
-    if (!takeOpenCell())
+    if (!TakeOpenCell(grdRegs))
         return;
     if (QWidget* f = QApplication::focusWidget(); f && grdRegs->isAncestorOf(f))
         cmdStart->setFocus();
