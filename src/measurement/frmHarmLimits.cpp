@@ -315,7 +315,8 @@ void frmLimitEdit::closeEvent(QCloseEvent* e)
     // A value still being typed is an edit like any other; one refused as
     // the window closes keeps it open with the cell as it was.
     const int told = RefusalsTold();
-    CommitOpenCell(grdLimits);
+    if (grdLimits->currentIndex().column() == 1)
+        CommitOpenCell(grdLimits);
     if (RefusalsTold() != told) {
         e->ignore();
         return;

@@ -102,6 +102,18 @@ std::optional<double> TakeEntryBox(QLineEdit* box)
     return std::nullopt;
 }
 
+std::optional<double> TakeEntryBoxInForce(QLineEdit* box)
+{
+    if (!StandingRefusal(box))
+        return TakeEntryBox(box);
+    EntryRuleHolder* h = holderOf(box);
+    const EntryRule rule = h ? h->rule : EntryRule{QStringLiteral("0.##########"), {}, box->objectName()};
+    const auto r = TakeEntry(box->text(), rule, DisplayDecimalChar());
+    if (const AcceptedEntry* e = std::get_if<AcceptedEntry>(&r))
+        return e->value;
+    return std::nullopt;
+}
+
 bool TakeEntryBoxes(std::initializer_list<QLineEdit*> boxes)
 {
     for (QLineEdit* b : boxes)

@@ -31,6 +31,12 @@ std::optional<double> TakeEntryBox(QLineEdit* box);
 // Every box in order, each through its rule; false at the first refusal
 // (one message), the boxes after it left as they are.
 bool TakeEntryBoxes(std::initializer_list<QLineEdit*> boxes);
+// The same for what goes on whatever the box holds: the box's own entry
+// handler, or a close that keeps the values in force. A refusal that
+// stands leaves the value the box shows again (the one in force), returned
+// without a second word; a text typed since is taken as TakeEntryBox
+// takes it.
+std::optional<double> TakeEntryBoxInForce(QLineEdit* box);
 
 // A value from the window's file into the box, through the box's rule (see
 // TakeStoredEntry): the box shows it as a typed value would be shown, and
