@@ -26,11 +26,20 @@ namespace refused {
 // Where the operator types: a box (QLineEdit, or an editable combo box's)
 // or a cell of a grid.
 struct Entry {
-    QString box;   // object name of the box
-    QString grid;  // object name of the grid
-    int row = 0;   // the cell, from 0
-    std::function<int(QWidget* window)> column;
+    std::function<QLineEdit*(QWidget* window)> box = {};
+    std::function<QTableWidget*(QWidget* window)> grid = {};
+    int row = 0;  // the cell, from 0
+    std::function<int(QWidget* window)> column = {};
 };
+
+// A window's child of class W by its object name.
+template <class W> std::function<W*(QWidget*)> named(const QString& name)
+{
+    return [name](QWidget* window) { return window->findChild<W*>(name); };
+}
+
+// A window's action: its button, or its menu item.
+using Control = std::function<QObject*(QWidget* window)>;
 
 // A menu item by its object name, or by its menus' texts and its own
 // ("&File > Save &As...").
@@ -113,32 +122,43 @@ inline bool typeIntoCell(QTableWidget* grid, int row, int column, const QString&
 
 inline bool typeInto(QWidget* window, const Entry& entry, const QString& text)
 {
-    if (!entry.box.isEmpty()) {
-        auto* box = window->findChild<QLineEdit*>(entry.box);
+    if (entry.box) {
+        QLineEdit* box = entry.box(window);
         return box && typeIntoBox(box, text);
     }
-    auto* grid = window->findChild<QTableWidget*>(entry.grid);
+    QTableWidget* grid = entry.grid(window);
     return grid && typeIntoCell(grid, entry.row, entry.column(window), text);
 }
 
-// The ways the action `control` of `window` can be pressed: a button by
-// the mouse; a menu item by Alt and its letters, by its menus opened by
-// the mouse (and its tool-bar button, where one shows it).
-inline QList<person::Way> waysOf(QWidget* window, const QString& control)
+// A menu item by its menus' texts and its own ("&File > Save &As...").
+inline Control menuItem(const QString& path)
 {
-    if (window->findChild<QAbstractButton*>(control))
+    return [path](QWidget* window) -> QObject* { return actionOf(window, path); };
+}
+// A button by its object name.
+inline Control button(const QString& name)
+{
+    return [name](QWidget* window) -> QObject* { return window->findChild<QAbstractButton*>(name); };
+}
+
+// The ways `control` of `window` can be pressed: a button by the mouse; a
+// menu item by Alt and its letters, by its menus opened by the mouse (and
+// its tool-bar button, where one shows it).
+inline QList<person::Way> waysOf(QWidget* window, QObject* control)
+{
+    if (qobject_cast<QAbstractButton*>(control))
         return {person::Way::Mouse};
-    if (QAction* a = actionOf(window, control))
+    if (auto* a = qobject_cast<QAction*>(control))
         return person::waysOf(window, a);
     return {};
 }
 
-// The action pressed one way; false when it could not be pressed so.
-inline bool press(QWidget* window, const QString& control, person::Way way)
+// The control pressed one way; false when it could not be pressed so.
+inline bool press(QWidget* window, QObject* control, person::Way way)
 {
-    if (auto* b = window->findChild<QAbstractButton*>(control))
+    if (auto* b = qobject_cast<QAbstractButton*>(control))
         return way == person::Way::Mouse && b->isVisible() && b->isEnabled() && person::click(b);
-    if (QAction* a = actionOf(window, control))
+    if (auto* a = qobject_cast<QAction*>(control))
         return a->isEnabled() && person::pressAction(window, a, way);
     return false;
 }

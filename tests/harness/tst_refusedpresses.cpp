@@ -20,6 +20,12 @@
 #include <core/ui/EntryKeys.h>
 #include <mainwindow/AllWindows.h>
 #include <platform/IniFile.h>
+#include <compliance/iec/frmIEC411Test.h>
+#include <compliance/switching/frmABD0100Dips.h>
+#include <transients/SequenceGrid.h>
+#include <transients/frmSequencer.h>
+#include <support/TcpEmulator.h>
+#include "EntryWorkstation.h"
 #include "../calibration/CalFixture.h"
 #include <functional>
 
@@ -28,6 +34,8 @@ class TestRefusedPresses;
 namespace {
 
 using person::Way;
+using refused::button;
+using refused::menuItem;
 
 // One entry of one window and one of its actions.
 struct Case {
@@ -37,15 +45,35 @@ struct Case {
     refused::Entry entry;
     QString refusedText;  // a text the entry refuses
     QString word;         // how the refusal starts
-    QString acceptedText;
-    QString action;       // the button or menu item
+    refused::Control action;
+    QList<Way> ways;
     // What the action took of the entry (sent or saved); nothing when it
-    // took nothing.
+    // took nothing. It ends what the action began (a run).
     std::function<std::optional<QString>(TestRefusedPresses&, QWidget*)> taken;
-    QString acceptedTaken;
-    // Readies the action (a file name for its chooser); undone by `taken`.
+    QString acceptedText = {};   // none: the entry is accepted through another action's row
+    QString acceptedTaken = {};
+    // Readies the action (a file name for its chooser).
     std::function<void(TestRefusedPresses&)> ready = {};
+    QChar decimal = '.';         // the workstation's
 };
+
+const QList<Way> kButton{Way::Mouse};
+const QList<Way> kMenu{Way::AltKeys, Way::MenuByMouse};
+
+// The value after `stem` in the first line of the transcript holding it,
+// up to the next ";" or ","; nothing when none holds it.
+std::optional<QString> firstAfter(const QStringList& log, const QString& stem)
+{
+    for (const QString& line : log)
+        if (const qsizetype at = line.indexOf(stem); at >= 0) {
+            const QString rest = line.mid(at + stem.size());
+            qsizetype end = 0;
+            while (end < rest.size() && rest.at(end) != ';' && rest.at(end) != ',')
+                ++end;
+            return rest.left(end).trimmed();
+        }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -57,26 +85,33 @@ class TestRefusedPresses : public QObject, public CalFixture {
 
 public:
     QTemporaryDir lib;
+    std::unique_ptr<TcpEmulator> tcp;
 
-    QString savedPath() const { return QDir(dataDir.path()).filePath("pressed.ini"); }
-    void chooseSavedPath()
+    QString savedPath(const QString& name) const { return QDir(dataDir.path()).filePath(name); }
+    void chooseSavedPath(const QString& name)
     {
-        QFile::remove(savedPath());
-        dlg->files.push_back(savedPath());
+        QFile::remove(savedPath(name));
+        dlg->files.push_back(savedPath(name));
     }
-    // The value under `key` of the file Save As wrote; nothing when none.
-    std::optional<QString> savedValue(const QString& section, const QString& key)
+    // The value under `key` of the settings file Save As wrote; nothing
+    // when none was written.
+    std::optional<QString> savedValue(const QString& name, const QString& section, const QString& key)
     {
         dlg->files.clear();
-        if (!QFile::exists(savedPath()))
+        if (!QFile::exists(savedPath(name)))
             return std::nullopt;
-        return IniSnapshot(savedPath()).string(section, key, QStringLiteral("<missing>"));
+        return IniSnapshot(savedPath(name)).string(section, key, QStringLiteral("<missing>"));
     }
+    std::optional<QString> sent(const QString& stem) const { return firstAfter(src->log(), stem); }
 
     // The linked source a run goes to: its lists run on the test's clock.
     void linkedSource()
     {
         gInterfaceType = LinkKind::Gpib;
+        gOutputOn = RelayState::Closed;
+        gFrequency = 400;
+        for (auto& p : gPhaseSettings)
+            p.ACVolt = 115;
         FakeClock* c = clock.get();
         src->withState([c](EmulatedSource::State& s) {
             s.lists.clockMs = [c] { return c->ms; };
@@ -85,6 +120,13 @@ public:
             for (auto& p : s.out.phases)
                 p.acVolt = 115;
         });
+    }
+    template <class W> W* opened(const QString& name)
+    {
+        W* w = OpenAsTheMenuDoes<W>(name);
+        if (w && !QTest::qWaitForWindowActive(w))
+            return nullptr;
+        return w;
     }
 
     // ---- the test-table windows ----
@@ -101,7 +143,6 @@ public:
         w->findChild<QRadioButton*>("optExecutionControl(1)")->click();
         return w;
     }
-    static int voltA(QWidget* w) { return *static_cast<frmTestTables*>(w)->sequence().findColumn("Volt_A") - 1; }
     // Phase A's first list point the run sent.
     std::optional<QString> sentVoltA()
     {
@@ -110,28 +151,166 @@ public:
             return std::nullopt;
         return QString::number(s.lists.phases[0].volt.first());
     }
-
-    static QList<std::pair<QString, Case>> cases()
+    static QList<std::pair<QString, Case>> tableCases()
     {
         using T = TestRefusedPresses;
         QList<std::pair<QString, Case>> out;
+        const auto column = [](const char* header) {
+            return [header](QWidget* w) { return *static_cast<frmTestTables*>(w)->sequence().findColumn(header) - 1; };
+        };
+        const auto grid = refused::named<QTableWidget>("grdSettings");
+        const auto run = [](T& t, QWidget*) { return t.sentVoltA(); };
+        const auto saved = [](T& t, QWidget*) { return t.savedValue("pressed.ini", "RowData1", "Volt_A"); };
+        const auto choose = [](T& t) { t.chooseSavedPath("pressed.ini"); };
         for (const QString& standard : QStringList{"DO160", "MS704", "ABD", "A350", "AMD24", "B787"}) {
             const auto open = [standard](T& t) { return t.openTables(standard); };
-            const refused::Entry cell{{}, "grdSettings", 0, &T::voltA};
+            const refused::Entry voltA{{}, grid, 0, column("Volt_A")};
             const QString word = "Row 1, column Volt_A: \"40x\"";
             out << std::pair{standard + ", Volt_A, Start",
-                             Case{open, cell, "40x", word, "120", "cmdStart",
-                                  [](T& t, QWidget*) { return t.sentVoltA(); }, "120"}};
+                             Case{open, voltA, "40x", word, button("cmdStart"), kButton, run, "120", "120"}};
             out << std::pair{standard + ", Volt_A, Run",
-                             Case{open, cell, "40x", word, "120", "mnuRStart",
-                                  [](T& t, QWidget*) { return t.sentVoltA(); }, "120"}};
+                             Case{open, voltA, "40x", word, menuItem("mnuRStart"), kMenu, run, "120", "120"}};
             out << std::pair{standard + ", Volt_A, Save As",
-                             Case{open, cell, "40x", word, "120", "&File > Save &As...",
-                                  [](T& t, QWidget*) { return t.savedValue("RowData1", "Volt_A"); }, "120.0",
-                                  [](T& t) { t.chooseSavedPath(); }}};
+                             Case{open, voltA, "40x", word, menuItem("&File > Save &As..."), kMenu, saved, "120",
+                                  "120.0", choose}};
         }
+        // A unit typed after a frequency, and on a "," workstation a "."
+        // number, which would be a thousand elsewhere.
+        const auto do160 = [](T& t) { return t.openTables("DO160"); };
+        out << std::pair{QString("DO160, Freq, Start"),
+                         Case{do160, refused::Entry{{}, grid, 0, column("Freq")}, "450 Hz",
+                              "Row 1, column Freq: \"450 Hz\"", button("cmdStart"), kButton,
+                              [](T& t, QWidget*) {
+                                  const EmulatedSource::State s = t.src->state();
+                                  if (t.src->log().filter("list:dwell").isEmpty() || s.lists.freq.isEmpty())
+                                      return std::optional<QString>();
+                                  return std::optional<QString>(QString::number(s.lists.freq.first()));
+                              },
+                              "450", "450"}};
+        out << std::pair{QString("DO160, Volt_A on ',', Save As"),
+                         Case{do160, refused::Entry{{}, grid, 0, column("Volt_A")}, "400.5",
+                              "Row 1, column Volt_A: \"400.5\" is not a number on this workstation",
+                              menuItem("&File > Save &As..."), kMenu, saved, "120,5", "120.5", choose, ','}};
         return out;
     }
+
+    // ---- the sequencer, the switching transients, EN 61000-4-11 ----
+
+    QWidget* openSequencer()
+    {
+        linkedSource();
+        gCurrentMax = 20;
+        auto* w = opened<frmSequencer>("frmSequencer");
+        if (!w)
+            return nullptr;
+        // The steps as a file would give them: step 1 at 60 Hz, 115 V, 10 A.
+        const int r = sequence::StepRow(1) - 1;
+        w->grdSequence->item(r, int(sequence::Col::Freq) - 1)->setText("60");
+        w->grdSequence->item(r, int(sequence::Col::Volt) - 1)->setText("115");
+        w->grdSequence->item(r, int(sequence::Col::CurLim) - 1)->setText("10");
+        return dlg->messages().isEmpty() ? w : nullptr;
+    }
+    QWidget* openSwitching()
+    {
+        linkedSource();
+        auto* w = opened<frmABD0100Dips>("frmABD0100Dips");
+        if (!w)
+            return nullptr;
+        w->findChild<QCheckBox*>("chkRetrigger")->setChecked(false);
+        return w;
+    }
+    // The run is stopped at its first poll.
+    void stopAtFirstPoll(QWidget* w)
+    {
+        QPointer<QWidget> window(w);
+        src->onLine("trig:stat? ", [window] {
+            QMetaObject::invokeMethod(
+                window,
+                [window] {
+                    if (auto* s = qobject_cast<frmABD0100Dips*>(window))
+                        s->cmdAbort_Click();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    QWidget* openIec()
+    {
+        gUserLimits = {65, 45, 300, 150, 0, 0, 0, 0, 0};
+        gVoltRange = VoltRange::High;
+        gPhaseSettings[0].ACVolt = 230;
+        gFrequency = 50;
+        gThreePhase = PhaseMode::Single;
+        auto* w = opened<frmIEC411Test>("frmIEC411Test");
+        if (!w)
+            return nullptr;
+        w->measTimer()->stop();
+        for (const auto& [col, text] : {std::pair{0, "50"}, std::pair{3, "1"}, std::pair{4, "2"}})
+            w->grdSequence->item(0, col)->setText(text);
+        return w;
+    }
+    static QList<std::pair<QString, Case>> testWindowCases()
+    {
+        using T = TestRefusedPresses;
+        QList<std::pair<QString, Case>> out;
+        const auto sequencer = [](T& t) { return t.openSequencer(); };
+        const refused::Entry volt{{}, refused::named<QTableWidget>("grdSequence"), sequence::StepRow(1) - 1,
+                                  [](QWidget*) { return int(sequence::Col::Volt) - 1; }};
+        const QString stepWord = "Row Step #1, column Volt";
+        out << std::pair{QString("sequencer, Volt, Run"),
+                         Case{sequencer, volt, "40x", stepWord, menuItem("&Test > &Run"), kMenu,
+                              [](T& t, QWidget*) { return t.sent("volt:ac "); }, "120", "120.00"}};
+        out << std::pair{QString("sequencer, Volt, Save As"),
+                         Case{sequencer, volt, "40x", stepWord, menuItem("&File > Save &As..."), kMenu,
+                              [](T& t, QWidget*) -> std::optional<QString> {
+                                  t.dlg->files.clear();
+                                  const auto g = sequence::LoadSequenceFile(t.savedPath("pressed.seq"));
+                                  if (!g)
+                                      return std::nullopt;
+                                  return g->text(sequence::StepRow(1), int(sequence::Col::Volt));
+                              },
+                              "120", "120.000", [](T& t) { t.chooseSavedPath("pressed.seq"); }}};
+
+        const auto switching = [](T& t) { return t.openSwitching(); };
+        const refused::Entry fnom{refused::named<QLineEdit>("txtFNom")};
+        const auto started = [](T& t, QWidget* w) {
+            const std::optional<QString> f = t.sent("freq ");
+            if (!t.src->log().isEmpty())
+                static_cast<frmABD0100Dips*>(w)->cmdAbort_Click();
+            return f;
+        };
+        const auto stopped = [](T& t) { t.stopAtFirstPoll(QApplication::activeWindow()); };
+        out << std::pair{QString("switching, Freq, Start"),
+                         Case{switching, fnom, "40x", "Freq: \"40x\"", button("cmdStart"), kButton, started, "120",
+                              "120.0", stopped}};
+        out << std::pair{QString("switching, Freq, Run"),
+                         Case{switching, fnom, "40x", "Freq: \"40x\"", menuItem("mnuRStart"), kMenu, started, "120",
+                              "120.0", stopped}};
+        out << std::pair{QString("switching, Freq, Save As"),
+                         Case{switching, fnom, "40x", "Freq: \"40x\"", menuItem("mnuFSAs"), kMenu,
+                              [](T& t, QWidget*) { return t.savedValue("pressed.ABD0100_1_8", "UserSettings", "Fnom"); },
+                              "120", "120.0", [](T& t) { t.chooseSavedPath("pressed.ABD0100_1_8"); }}};
+
+        const auto iec = [](T& t) { return t.openIec(); };
+        out << std::pair{QString("IEC, Unom, Start"),
+                         Case{iec, refused::Entry{[](QWidget* w) { return static_cast<frmIEC411Test*>(w)->txtParm[0]; }},
+                              "40x", "Unom: \"40x\"",
+                              [](QWidget* w) -> QObject* { return static_cast<frmIEC411Test*>(w)->cmdStart; }, kButton,
+                              [](T& t, QWidget* w) {
+                                  const QStringList log = t.src->log();
+                                  if (!log.isEmpty())
+                                      static_cast<frmIEC411Test*>(w)->cmdAbort_Click();
+                                  return firstAfter(log.filter("abort;:inst:coup"), ":volt ");
+                              },
+                              "220", "220.00"}};
+        out << std::pair{QString("IEC, Pre-Test, Save As"),
+                         Case{iec, refused::Entry{refused::named<QLineEdit>("txtPreTest")}, "40x", "Pre-Test",
+                              menuItem("&File > Save &As..."), kMenu,
+                              [](T& t, QWidget*) { return t.savedValue("pressed.411", "Pretest", "Delay"); }, "5", "5",
+                              [](T& t) { t.chooseSavedPath("pressed.411"); }}};
+        return out;
+    }
+
+    static QList<std::pair<QString, Case>> allCases() { return tableCases() + testWindowCases(); }
 
 private slots:
     void initTestCase()
@@ -147,51 +326,59 @@ private slots:
         CloseWindowsTheRegistryOpened();
         QApplication::closeAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        tcp.reset();
         tearDownCal();
+        workstation('.');
     }
 
     void refusedThenPressed_data()
     {
         QTest::addColumn<Case>("entry");
         QTest::addColumn<Way>("way");
-        for (const auto& [name, c] : cases()) {
-            const bool button = c.action.startsWith("cmd");  // else a menu item
-            for (Way way : button ? QList<Way>{Way::Mouse} : QList<Way>{Way::AltKeys, Way::MenuByMouse})
+        for (const auto& [name, c] : allCases())
+            for (Way way : c.ways)
                 QTest::addRow("%s, %s", qPrintable(name), person::wayName(way)) << c << way;
-        }
     }
     void refusedThenPressed()
     {
         QFETCH(Case, entry);
         QFETCH(Way, way);
+        workstation(entry.decimal);
         const HeldWindow held(entry.open(*this));
         QVERIFY2(held, "the menu did not open the window");
         QWidget* w = held.get();
-        QVERIFY2(refused::waysOf(w, entry.action).contains(way),
-                 qPrintable(QString("%1 cannot be pressed so").arg(entry.action)));
+        QObject* action = entry.action(w);
+        QVERIFY2(action, "the window has no such action");
+        QVERIFY2(refused::waysOf(w, action).contains(way), "the action cannot be pressed so");
 
-        // Refused: nothing goes out, nothing is written, the word is shown.
+        // Refused: nothing goes out, nothing is written, the word is shown;
+        // and so again at a second press.
         QVERIFY(refused::typeInto(w, entry.entry, entry.refusedText));
         src->clearLog();
         dlg->shown.clear();
-        if (entry.ready)
-            entry.ready(*this);
-        QVERIFY(refused::press(w, entry.action, way));
-        QCoreApplication::processEvents();
-        QCOMPARE(src->log(), QStringList());
-        const std::optional<QString> took = entry.taken(*this, w);
-        QVERIFY2(!took, qPrintable("the action took " + took.value_or(QString())));
-        const QString wrong = refused::wrongWords(dlg->messages(), entry.word);
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        for (int pressed = 0; pressed < 2; ++pressed) {
+            if (entry.ready)
+                entry.ready(*this);
+            QVERIFY(refused::press(w, action, way));
+            QCoreApplication::processEvents();
+            QCOMPARE(src->log(), QStringList());
+            const std::optional<QString> took = entry.taken(*this, w);
+            QVERIFY2(!took, qPrintable("the action took " + took.value_or(QString())));
+            const QString wrong = refused::wrongWords(dlg->messages(), entry.word);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
 
         // Accepted: that value is what the action takes.
+        if (entry.acceptedText.isEmpty())
+            return;
         QVERIFY(refused::typeInto(w, entry.entry, entry.acceptedText));
         dlg->shown.clear();
         if (entry.ready)
             entry.ready(*this);
-        QVERIFY(refused::press(w, entry.action, way));
+        QVERIFY(refused::press(w, action, way));
         QCoreApplication::processEvents();
-        QCOMPARE(entry.taken(*this, w), std::optional<QString>(entry.acceptedTaken));
+        QCOMPARE(entry.taken(*this, w).value_or("<nothing>"), entry.acceptedTaken);
+        QCOMPARE(dlg->messages(), QStringList());
     }
 };
 
