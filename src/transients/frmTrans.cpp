@@ -160,7 +160,9 @@ void frmTrans::build()
     RoundEntryBox(txtFNom, EntryRule{QStringLiteral("##0.0##"), {}, QStringLiteral("F_nom")});
     right->addWidget(fraMode);
 
-    fraPhase = new QGroupBox(QStringLiteral("Ph&ase:"), central);
+    // Alt+A is the Transient menu's; the frame goes by Alt+P, which nothing
+    // else of the window takes.
+    fraPhase = new QGroupBox(QStringLiteral("&Phase:"), central);
     auto* ph = new QHBoxLayout(fraPhase);
     for (int i = 0; i < 3; ++i) {
         chkPhase[size_t(i)] = new QCheckBox(fraPhase);

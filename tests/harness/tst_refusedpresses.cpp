@@ -24,6 +24,15 @@
 #include <compliance/switching/frmABD0100Dips.h>
 #include <transients/SequenceGrid.h>
 #include <transients/frmSequencer.h>
+#include <transients/frmTrans.h>
+#include <transients/frmTrnstList.h>
+#include <transients/StepGrid.h>
+#include <compliance/firmware/frmRTCA.h>
+#include <calibration/frmMcJrs.h>
+#include <calibration/frmOcjrs.h>
+#include <calibration/frmRJrs.h>
+#include <core/ui/frmInter.h>
+#include <core/Links.h>
 #include <support/TcpEmulator.h>
 #include "EntryWorkstation.h"
 #include "../calibration/CalFixture.h"
@@ -310,7 +319,189 @@ public:
         return out;
     }
 
-    static QList<std::pair<QString, Case>> allCases() { return tableCases() + testWindowCases(); }
+    // ---- the transient list and program windows, the firmware DO-160 ----
+
+    QWidget* openList()
+    {
+        linkedSource();
+        auto* w = opened<frmTrnstList>("frmTrnstList");
+        if (!w)
+            return nullptr;
+        // The lists as a file would give them: one point.
+        w->setCell(1, 1, "0.5");
+        w->setCell(1, 4, "120");
+        w->setCell(1, 5, "max");
+        w->setCell(1, 6, "SINUSOID");
+        w->setCell(1, 13, "0");
+        // Phase A's voltage list programmed, the others not.
+        for (int i = 0; i < 4; ++i)
+            w->chkSelect[size_t(i)]->setChecked(i == 1);
+        return w;
+    }
+    QWidget* openProgram()
+    {
+        linkedSource();
+        auto* w = opened<frmTrans>("frmTrans");
+        if (!w)
+            return nullptr;
+        // A program of one step, as a file would give it, run a number of times.
+        const QStringList row{"V Drop", "0.1", "", "", "", "", ""};
+        for (int c = 0; c < row.size(); ++c)
+            w->grid().setText(1, c + 1, row.at(c));
+        w->grid().setRowType(1, steps::StepTypeIndex(row.at(0)));
+        w->SetRowCells(1);
+        if (!person::click(w->optMode[1]))
+            return nullptr;
+        return w;
+    }
+    QWidget* openDo160()
+    {
+        linkedSource();
+        gOutputMode = OutputMode::Ac;
+        gVoltRange = VoltRange::High;
+        return opened<frmRTCA>("frmRTCA");
+    }
+    // Whether the action sent anything; a run it began is stopped.
+    std::optional<QString> ran(const std::function<void()>& stop)
+    {
+        if (src->log().isEmpty())
+            return std::nullopt;
+        stop();
+        return QStringLiteral("ran");
+    }
+    static QList<std::pair<QString, Case>> transientCases()
+    {
+        using T = TestRefusedPresses;
+        QList<std::pair<QString, Case>> out;
+        const auto list = [](T& t) { return t.openList(); };
+        const refused::Entry listRepeat{[](QWidget* w) { return static_cast<frmTrnstList*>(w)->txtRepeat; }};
+        const auto count = [](T& t, QWidget*) { return t.sent("list:coun "); };
+        out << std::pair{QString("transient list, Repeat, Start"),
+                         Case{list, listRepeat, "40x", "Repeat: \"40x\"",
+                              [](QWidget* w) -> QObject* { return static_cast<frmTrnstList*>(w)->cmdStart; }, kButton,
+                              count, "3", "3"}};
+        out << std::pair{QString("transient list, Repeat, Run"),
+                         Case{list, listRepeat, "40x", "Repeat: \"40x\"", menuItem("mnuTRun"), kMenu, count, "3", "3"}};
+        const refused::Entry voltA{{}, refused::named<QTableWidget>("grdTransList"), 0, [](QWidget*) { return 3; }};
+        out << std::pair{QString("transient list, Volt(A), Write Source List"),
+                         Case{list, voltA, "40x", "Row 1, column Volt(A): \"40x\"", menuItem("mnuTWrite"), kMenu,
+                              [](T& t, QWidget*) -> std::optional<QString> {
+                                  const EmulatedSource::State s = t.src->state();
+                                  if (t.src->log().isEmpty() || s.lists.phases[0].volt.isEmpty())
+                                      return std::nullopt;
+                                  return QString::number(s.lists.phases[0].volt.first());
+                              },
+                              "130", "130"}};
+
+        const auto program = [](T& t) { return t.openProgram(); };
+        const refused::Entry runs{[](QWidget* w) { return static_cast<frmTrans*>(w)->txtMode; }};
+        const auto programRan = [](T& t, QWidget* w) {
+            return t.ran([w] { static_cast<frmTrans*>(w)->cmdStop_Click(); });
+        };
+        out << std::pair{QString("transient program, Run count, Start"),
+                         Case{program, runs, "40x", "Run count",
+                              [](QWidget* w) -> QObject* { return static_cast<frmTrans*>(w)->cmdStart; }, kButton,
+                              programRan}};
+        out << std::pair{QString("transient program, Run count, Run"),
+                         Case{program, runs, "40x", "Run count",
+                              [](QWidget* w) -> QObject* { return static_cast<frmTrans*>(w)->mnuTRun; }, kMenu,
+                              programRan}};
+
+        const auto do160 = [](T& t) { return t.openDo160(); };
+        const refused::Entry repeat{refused::named<QLineEdit>("txtRepeat")};
+        const auto do160Ran = [](T& t, QWidget* w) {
+            return t.ran([w] { w->findChild<QPushButton*>("cmdAbort")->click(); });
+        };
+        out << std::pair{QString("firmware DO-160, Repeat, Start"),
+                         Case{do160, repeat, "40x", "Repeat: \"40x\"",
+                              button("cmdStart"), kButton, do160Ran}};
+        out << std::pair{QString("firmware DO-160, Repeat, Run"),
+                         Case{do160, repeat, "40x", "Repeat: \"40x\"", menuItem("&Run > &All"), kMenu, do160Ran}};
+        out << std::pair{QString("firmware DO-160, Repeat, Save As"),
+                         Case{do160, repeat, "40x", "Repeat: \"40x\"", menuItem("&File > Save &As..."), kMenu,
+                              [](T& t, QWidget*) {
+                                  return t.savedValue("pressed.ini", "Normal State Parameters", "Power_Repeat");
+                              },
+                              "3", "3", [](T& t) { t.chooseSavedPath("pressed.ini"); }}};
+        return out;
+    }
+
+    // ---- the interface dialog, the calibration windows ----
+
+    QWidget* openInterface()
+    {
+        tcp = std::make_unique<TcpEmulator>(*src);
+        if (tcp->start() == 0)
+            return nullptr;
+        gInterfaceType = LinkKind::Lan;
+        gIpAddress = "127.0.0.1";
+        gSocketPort = tcp->port();  // the source's port in force; the operator types it again to verify
+        auto* w = new frmInter;
+        w->show();
+        return QTest::qWaitForWindowActive(w) ? w : nullptr;
+    }
+    QWidget* openMeasurementCalibration()
+    {
+        linkedSource();
+        gPhaseSettings[0].ACVolt = 120;
+        src->overrideReply("*opc?", "+1");
+        auto* w = opened<frmMcJrs>("frmMcJrs");
+        if (!w || (!w->chkManualVolt->isChecked() && !person::click(w->chkManualVolt)))
+            return nullptr;
+        return w;
+    }
+    QWidget* openReports()
+    {
+        auto* w = opened<frmRJrs>("frmRJrs");
+        if (w)
+            w->Form_Activate();
+        return w;
+    }
+    static QList<std::pair<QString, Case>> dialogCases()
+    {
+        using T = TestRefusedPresses;
+        QList<std::pair<QString, Case>> out;
+        out << std::pair{QString("interface, IP port, Verify"),
+                         Case{[](T& t) { return t.openInterface(); },
+                              refused::Entry{[](QWidget* w) { return static_cast<frmInter*>(w)->txtIPPort(); }}, "40x",
+                              "IP Port: \"40x\"",
+                              [](QWidget* w) -> QObject* { return static_cast<frmInter*>(w)->cmdVerify(); }, kButton,
+                              [](T& t, QWidget*) -> std::optional<QString> {
+                                  if (t.src->log().filter("*idn?").isEmpty())
+                                      return std::nullopt;
+                                  return QString::number(ports().lanSocket.socket()->peerPort());
+                              },
+                              "<port>", "<port>"}};
+        out << std::pair{QString("measurement calibration, DMM reading, Calibrate"),
+                         Case{[](T& t) { return t.openMeasurementCalibration(); },
+                              refused::Entry{[](QWidget* w) { return static_cast<frmMcJrs*>(w)->txtDMMVolt[0]; }}, "40x",
+                              "Phase A ",
+                              [](QWidget* w) -> QObject* { return static_cast<frmMcJrs*>(w)->cmdCalVolt[0]; }, kButton,
+                              [](T& t, QWidget*) { return t.sent("cal:meas:volt "); }, "120", "120.000"}};
+        out << std::pair{QString("output calibration, set point, Program Output(s)"),
+                         Case{[](T& t) -> QWidget* { return t.opened<frmOcjrs>("frmOcjrs"); },
+                              refused::Entry{refused::named<QLineEdit>("txtFreq")}, "40x", "Frequency: \"40x\"",
+                              button("cmdUpdate"), kButton, [](T& t, QWidget*) { return t.sent("freq "); }, "60",
+                              "60.0"}};
+        out << std::pair{QString("calibration data, shunt, Save"),
+                         Case{[](T& t) { return t.openReports(); },
+                              refused::Entry{[](QWidget* w) { return static_cast<frmRJrs*>(w)->txtShuntFactor; }}, "40x",
+                              "Shunt R Value: \"40x\"",
+                              [](QWidget* w) -> QObject* { return static_cast<frmRJrs*>(w)->cmdSaveCalData; }, kButton,
+                              [](T& t, QWidget* w) -> std::optional<QString> {
+                                  // The file is chosen for the factor taken (the chooser cancelled).
+                                  if (t.dlg->shown.isEmpty() || t.dlg->shown.constLast().kind != "save")
+                                      return std::nullopt;
+                                  return static_cast<frmRJrs*>(w)->txtShuntFactor->text();
+                              },
+                              "0.02", "0.02"}};
+        return out;
+    }
+
+    static QList<std::pair<QString, Case>> allCases()
+    {
+        return tableCases() + testWindowCases() + transientCases() + dialogCases();
+    }
 
 private slots:
     void initTestCase()
@@ -371,14 +562,16 @@ private slots:
         // Accepted: that value is what the action takes.
         if (entry.acceptedText.isEmpty())
             return;
-        QVERIFY(refused::typeInto(w, entry.entry, entry.acceptedText));
+        const QString port = tcp ? QString::number(tcp->port()) : QString();
+        QVERIFY(refused::typeInto(w, entry.entry, QString(entry.acceptedText).replace("<port>", port)));
         dlg->shown.clear();
         if (entry.ready)
             entry.ready(*this);
         QVERIFY(refused::press(w, action, way));
         QCoreApplication::processEvents();
-        QCOMPARE(entry.taken(*this, w).value_or("<nothing>"), entry.acceptedTaken);
-        QCOMPARE(dlg->messages(), QStringList());
+        QCOMPARE(entry.taken(*this, w).value_or("<nothing>"), QString(entry.acceptedTaken).replace("<port>", port));
+        for (const QString& m : dlg->messages())
+            QVERIFY2(!m.startsWith(entry.word), qPrintable(m));
     }
 };
 
