@@ -229,8 +229,8 @@ class TestEntryBoxesAddresses : public QObject, CalFixture {
 
     // "Harmonic Data Display Setup", both graphs "Max =" (300 and 50 held):
     // typed into the absolute (0) or relative (1) maximum, the window
-    // closed. When the close kept it open it does so again until an entry
-    // is taken there: the maximum shown entered with Return, then closed.
+    // closed; closed again when the first close kept it open, which then
+    // keeps the maximum held.
     Outcome graphMaximumAtClose(int graph, const QString& typed, Way way)
     {
         gGraphSettings.YScale = {2, 2};
@@ -246,9 +246,6 @@ class TestEntryBoxesAddresses : public QObject, CalFixture {
             o.shown = withPoint(w.txtScale[size_t(graph)]->text());
             if (w.isVisible()) {
                 QVERIFY2_RET(!gDialogResult);  // nothing stored by the refused close
-                w.close();
-                QVERIFY2_RET(w.isVisible() && !gDialogResult);
-                enterShown(w.txtScale[size_t(graph)]);
                 w.close();
             }
             QVERIFY2_RET(!w.isVisible() && gDialogResult);

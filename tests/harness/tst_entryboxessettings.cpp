@@ -109,8 +109,7 @@ class TestEntryBoxesSettings : public QObject, CalFixture {
     }
 
     // A test window's graph settings, current maximum ("Max =" chosen):
-    // typed, the window closed (refused: closed again once the value shown
-    // is entered).
+    // typed, the window closed.
     Outcome graphScaleBox(const QString& typed, Way way)
     {
         gWaveSettings.YScale = {0, 2, 0};
@@ -124,14 +123,8 @@ class TestEntryBoxesSettings : public QObject, CalFixture {
             w->close();
             QVERIFY2_RET(w);  // deleted once its close has been handled, not within it
             o.shown = withPoint(w->txtScale[1]->text());
-            if (w->isVisible()) {
-                // Refused at the first close, and again until an entry is
-                // taken there: the kept maximum entered with Return is stored.
-                w->close();
-                QVERIFY2_RET(w && w->isVisible());
-                enterShown(w->txtScale[1]);
-                w->close();
-            }
+            if (w->isVisible())
+                w->close();  // refused at the first close: the kept maximum is stored
         }
         o.stored = QString::number(gWaveSettings.YMaximum[1], 'f', 2);
         const QPointer<frmMeasGraphSetup> again = OpenTableGraphSetup();
@@ -341,7 +334,7 @@ private slots:
         w->mnuFOpen->trigger();
         const QStringList messages = dlg->messages();
         if (taken.isEmpty()) {
-            QVERIFY2(sameWordEachTime(messages), qPrintable(messages.join(" | ")));
+            QCOMPARE(messages.size(), 1);
             QVERIFY2(messages.first().contains("Offset") && messages.first().contains("offset.wfd"),
                      qPrintable(messages.first()));
             taken = "-5";
