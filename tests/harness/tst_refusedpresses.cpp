@@ -1,7 +1,8 @@
 // A value the program refused stops the action pressed after it, however
 // it is pressed. Into a step cell of each test-table window, a box or cell
 // of the sequencer, the switching-transients, EN 61000-4-11, transient
-// list and program, firmware DO-160 and calibration windows and the
+// list and program, modulation, harmonics generator, firmware DO-160 and
+// calibration windows and the
 // interface dialog, the operator types a value the program refuses, then
 // presses the window's action as a person does: Start or Calibrate by a
 // mouse click (the press takes the focus, so the box or cell refuses the
@@ -26,6 +27,8 @@
 #include <transients/frmSequencer.h>
 #include <transients/frmTrans.h>
 #include <transients/frmTrnstList.h>
+#include <transients/frmModulation.h>
+#include <waveforms/frmHarmgen.h>
 #include <transients/StepGrid.h>
 #include <compliance/firmware/frmRTCA.h>
 #include <calibration/frmMcJrs.h>
@@ -495,6 +498,27 @@ public:
                                   return static_cast<frmRJrs*>(w)->txtShuntFactor->text();
                               },
                               "0.02", "0.02"}};
+        out << std::pair{QString("modulation, V Average, Save As"),
+                         Case{[](T& t) -> QWidget* { return t.opened<frmModulation>("frmModulation"); },
+                              refused::Entry{[](QWidget* w) { return static_cast<frmModulation*>(w)->txtVNom[0]; }},
+                              "40x", "V Average: \"40x\"", menuItem("&File > Save &As..."), kMenu,
+                              [](T& t, QWidget*) {
+                                  return t.savedValue("pressed.mod", "Voltage_Modulation", "Average_Voltage");
+                              },
+                              "120", "120.0", [](T& t) { t.chooseSavedPath("pressed.mod"); }}};
+        out << std::pair{QString("harmonics generator, Ampl, Save As"),
+                         Case{[](T& t) -> QWidget* { return t.opened<frmHarmgen>("frmHarmgen"); },
+                              refused::Entry{{}, [](QWidget* w) { return static_cast<frmHarmgen*>(w)->grdOdd; }, 1,
+                                             [](QWidget*) { return 0; }},
+                              "40x", "Row 3, column Ampl (%): \"40x\"",
+                              [](QWidget* w) -> QObject* { return static_cast<frmHarmgen*>(w)->cmdSaveAs; }, kButton,
+                              [](T& t, QWidget* w) -> std::optional<QString> {
+                                  // The file is chosen for the table taken (the chooser cancelled).
+                                  if (t.dlg->shown.isEmpty() || t.dlg->shown.constLast().kind != "save")
+                                      return std::nullopt;
+                                  return static_cast<frmHarmgen*>(w)->grdOdd->item(1, 0)->text();
+                              },
+                              "20", "20.00"}};
         return out;
     }
 
