@@ -1,9 +1,9 @@
 // A value the program refused stops the action pressed after it, however
 // it is pressed. Into a step cell of each test-table window, a box or cell
 // of the sequencer, the switching-transients, EN 61000-4-11, transient
-// list and program, modulation, harmonics generator, firmware DO-160 and
-// calibration windows and the
-// interface dialog, the operator types a value the program refuses, then
+// list and program, modulation, harmonics generator, harmonic limits,
+// firmware DO-160 and calibration windows and the interface dialog, the
+// operator types a value the program refuses, then
 // presses the window's action as a person does: Start or Calibrate by a
 // mouse click (the press takes the focus, so the box or cell refuses the
 // value first and shows the one it held), Run or Save As by Alt and the
@@ -34,6 +34,8 @@
 #include <calibration/frmMcJrs.h>
 #include <calibration/frmOcjrs.h>
 #include <calibration/frmRJrs.h>
+#include <calibration/frmHighFreqCal.h>
+#include <measurement/frmLimitEdit.h>
 #include <core/ui/frmInter.h>
 #include <core/Links.h>
 #include <support/TcpEmulator.h>
@@ -519,6 +521,30 @@ public:
                                   return static_cast<frmHarmgen*>(w)->grdOdd->item(1, 0)->text();
                               },
                               "20", "20.00"}};
+        out << std::pair{QString("high-frequency calibration, factor, Auto Cal"),
+                         Case{[](T& t) -> QWidget* {
+                                  t.linkedSource();
+                                  return t.opened<frmHighFreqCal>("frmHighFreqCal");
+                              },
+                              refused::Entry{[](QWidget* w) { return static_cast<frmHighFreqCal*>(w)->txtFHVCoef[0]; }},
+                              "40x", "500 Hz factor: \"40x\"",
+                              [](QWidget* w) -> QObject* { return static_cast<frmHighFreqCal*>(w)->cmdAutoCal; },
+                              kButton, [](T& t, QWidget*) { return t.sent("cal"); }}};
+        out << std::pair{QString("harmonic limits, Value, Save As"),
+                         Case{[](T& t) -> QWidget* { return t.opened<frmLimitEdit>("frmLimitEdit"); },
+                              refused::Entry{{}, [](QWidget* w) { return static_cast<frmLimitEdit*>(w)->grdLimits; }, 0,
+                                             [](QWidget*) { return 1; }},
+                              "40x", "Row 1, column Value: \"40x\"",
+                              // Its "&Save" and "&Save As..." share their letter: by the mouse.
+                              [](QWidget* w) -> QObject* { return static_cast<frmLimitEdit*>(w)->mnuSaveAs; },
+                              {Way::MenuByMouse},
+                              [](T& t, QWidget* w) -> std::optional<QString> {
+                                  // The file is chosen for the limits taken (the chooser cancelled).
+                                  if (t.dlg->shown.isEmpty() || t.dlg->shown.constLast().kind != "save")
+                                      return std::nullopt;
+                                  return static_cast<frmLimitEdit*>(w)->grdLimits->item(0, 1)->text();
+                              },
+                              "5", "5.000"}};
         return out;
     }
 
