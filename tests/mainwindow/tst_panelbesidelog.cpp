@@ -4,27 +4,13 @@
 // is about to begin, and Return pressed while the pass reads, reaches the
 // source once the pass has ended; the box never shows a value that was not
 // sent.
+#include "FrontPanelFixture.h"
 #include <support/OpenAsTheMenuDoes.h>
 #include <support/PersonPress.h>
-#include <QtTest>
-#include <QApplication>
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QLocale>
-#include <QRadioButton>
-#include <QTemporaryDir>
-#include <core/CommandServices.h>
-#include <core/Links.h>
-#include <core/SourceState.h>
-#include <mainwindow/frmMain.h>
 #include <measurement/MeasurementWindows.h>
 #include <measurement/frmMeas.h>
-#include <support/EmulatedSource.h>
-#include <support/MainWindowFixture.h>
-#include <support/ScriptedDialogs.h>
-#include <support/TcpEmulator.h>
 
-class TestPanelBesideLog : public QObject, MainWindowFixture {
+class TestPanelBesideLog : public FrontPanelFixture {
     Q_OBJECT
 
     // The box of the panel under test.
@@ -36,16 +22,8 @@ private slots:
         useDataDir();
         RegisterMeasurementWindows();
     }
-    void init()
-    {
-        QLocale::setDefault(QLocale::c());
-        setUpMainWindow();
-    }
-    void cleanup()
-    {
-        ResetPorts();
-        tearDownMainWindow();
-    }
+    void init() { setUpRow(); }
+    void cleanup() { tearDownRow(); }
 
     void typedAsAPassBegins_data()
     {
@@ -60,22 +38,15 @@ private slots:
         QFETCH(int, box);
         QFETCH(QString, typed);
         QFETCH(QString, sent);
-        TcpEmulator tcp(*src);
-        const quint16 port = tcp.start();
-        QVERIFY(port != 0);
-        store->set("Interface", "Bus", "3");
-        store->set("Interface", "IPAdress", "127.0.0.1");
-        store->set("Interface", "SocketPort", QString::number(port));
-        store->set("PowerSource", "Model_number", "4");
-        src->withState([](EmulatedSource::State& s) {
+        startLan(false, [](EmulatedSource::State& s) {
             s.out.outputOn = true;
             s.out.frequency = 400;
         });
+        if (QTest::currentTestFailed())
+            return;
         QTemporaryDir dir;
-        frmMain w;
-        QVERIFY(w.FormLoad({"Torvimo"}));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         gCmdDelay = 0;
         gVoltAverage = 1;
         gCurrAverage = 1;
@@ -87,8 +58,8 @@ private slots:
         rec.Interval = 1;
         rec.Phase = {true, false, false};
         rec.Readout = {1, 1, 0, 0, 0, 0, 0, 0, 0};
-        QLineEdit* entry = box == int(Box::Frequency) ? w.findChild<QLineEdit*>("txtFreq")
-                                                      : w.findChild<QLineEdit*>("txtAmpc");
+        QLineEdit* entry = box == int(Box::Frequency) ? w->findChild<QLineEdit*>("txtFreq")
+                                                      : w->findChild<QLineEdit*>("txtAmpc");
         QVERIFY(entry);
         const OpenedAsTheMenuDoes<frmMeas> opened("frmMeas");
         QVERIFY(opened);
