@@ -565,17 +565,39 @@ QString WithoutLineEnd(QString reply)
     return reply;
 }
 
-QString ReadErrorQueue()
+ErrorQueueRead ReadSourceErrors()
 {
-    QString text;
+    ErrorQueueRead read;
     for (int n = 0; n < MaxErrorQueueReads; ++n) {
         const QString r = Query(0, "syst:err?", 1);
+        if (gInterfaceType == LinkKind::None)
+            break;
+        if (!LastLineWentOut() || LastQueryUnanswered()) {
+            // A source not heard from since this read (no probe put the
+            // link back in step after it) is asked the probe now: a silent
+            // one is told as such, once, and the run ends on the lost link.
+            if (LastQueryUnanswered() && UnansweredQueries() > 0 && !TrafficRefused())
+                ProbeSource();
+            read.outcome = ErrorQueueRead::Outcome::NoAnswer;
+            read.refused = TrafficRefused();
+            return read;
+        }
         if (ReplyValue(r) == 0)
             break;
-        text += "\r\n" + r;
+        read.errors += "\r\n" + r;
     }
-    return text;
+    read.outcome = read.errors.isEmpty() ? ErrorQueueRead::Outcome::NoError : ErrorQueueRead::Outcome::Errors;
+    return read;
 }
+
+QString ErrorQueueRead::text() const
+{
+    if (outcome != Outcome::NoAnswer || refused)
+        return errors;
+    return errors + "\r\n" + ErrorReadUnansweredText;
+}
+
+QString ReadErrorQueue() { return ReadSourceErrors().text(); }
 
 void ResetCommandServicesForTests()
 {

@@ -447,7 +447,10 @@ void IecRun::RunNextSequence()
             m_view.setResult(QStringLiteral("ABORT"), kRed);
         }
         RestoreFixedMode();
-        m_state = State::Idle;  // what the source queued meanwhile is read and cleared
+        // The last read-back is still the run's: its window's file actions
+        // wait for its answers; what the source queued meanwhile is read
+        // and cleared.
+        m_state = State::Ending;
         UpdateMeasurements();
         backToIdle();
     }
@@ -484,7 +487,7 @@ void IecRun::AbortTest(const RunEnd& end)
     if (!errors.isEmpty())
         dialogs().message(errors, gAppTitle, MsgIcon::Information);
     RestoreFixedMode();
-    m_state = State::Idle;  // the read-back below clears what is left
+    m_state = State::Ending;  // the read-back below clears what is left
     UpdateMeasurements();
     info.TestResult = end.result;
     info.TimeEnded = nowText();
@@ -493,6 +496,10 @@ void IecRun::AbortTest(const RunEnd& end)
 
 void IecRun::stop()
 {
+    // Pressed in the run's last read-back: the run has ended (its record
+    // is written), only its answers are awaited.
+    if (m_state == State::Ending)
+        return;
     if (active())
         NoteOperatorAbort();
     m_stopRequested = true;
@@ -523,7 +530,7 @@ void IecRun::closing()
 void IecRun::stopForShutDown()
 {
     m_timer.setEnabled(false);
-    if (!active())
+    if (!active() || m_state == State::Ending)
         return;
     stop();
     info.TestResult = QStringLiteral("NONE, ") + RunStopText();
@@ -547,7 +554,7 @@ QString IecRun::UpdateMeasurements()
     m_view.setMeasurement(0, shownReply(Query(0, QStringLiteral("meas:volt:ac?"), 1)));
     m_view.setMeasurement(1, shownReply(Query(0, QStringLiteral("fetc:curr:ac?"), 1)));
     const QString errors = ReadErrorQueue();
-    if (active() && !errors.isEmpty())
+    if (active() && m_state != State::Ending && !errors.isEmpty())
         return errors;
     SendCommand(0, QStringLiteral("*CLS"));
     return {};

@@ -82,7 +82,9 @@ double GetMaxPeakCurrent(double currentLimit, bool threePhase, bool multiChassis
 
 class IecRun {
 public:
-    enum class State { Idle, PreTest, Initialising, PreTestDelay, Armed, Running, Delay, Paused, Finished };
+    // Ending: the run's closing read-back; the run lasts until its last
+    // line has been answered.
+    enum class State { Idle, PreTest, Initialising, PreTestDelay, Armed, Running, Delay, Paused, Finished, Ending };
 
     IecRun(IecRunView& view, RunTimer& timer);
 
@@ -119,7 +121,8 @@ public:
     int SequenceSeconds(int row) const;
 
     // The read-back. While a run goes on it returns the errors the source
-    // queued (they stop the run) instead of clearing them.
+    // queued (they stop the run) instead of clearing them; the run's own
+    // last read-back, at its end, reads and clears them.
     QString UpdateMeasurements();
     // The report record's start fields: the test's facts and the start time.
     void FillReportInfo(const IecRunInputs& in);
