@@ -100,8 +100,9 @@ void SwitchingTest::start()
         if (go)
             outputOn();
     }
+    // A run that did not start changes no record: the last run's end time
+    // stays as it ended.
     if (!go) {
-        m_record.info.TimeEnded = LongDateTime(programClock().now());
         finish();
         return;
     }

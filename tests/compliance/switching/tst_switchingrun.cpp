@@ -150,7 +150,8 @@ void TestSwitchingRun::noPhaseSendsNothing()
     test.start();
     QVERIFY(fx.sent().isEmpty());
     QVERIFY(fx.dlg->shown.first().text.startsWith("No phase selected."));
-    QVERIFY(!test.record().info.TimeEnded.isEmpty());
+    // No run started: no record of one.
+    QVERIFY(test.record().info.TimeEnded.isEmpty());
     QCOMPARE(test.lastEnd(), RunEnd::None);
 }
 
