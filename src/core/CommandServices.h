@@ -96,9 +96,10 @@ struct ErrorQueueRead {
     Outcome outcome = Outcome::NoError;
     // The errors read, each after CR LF (for no answer, those read before it).
     QString errors;
-    // No answer because traffic is refused now (the link is down, the
-    // program ends, the operator aborted the run, another run holds the
-    // source): the refusal is told where it is decided, and a run ends on it.
+    // No answer because the read never went out, or traffic is refused now
+    // (the link is down, the program ends, the operator aborted the run,
+    // another run holds the source, another exchange's wait held it): the
+    // refusal is told where it is decided, and a run ends on it.
     bool refused = false;
     bool noError() const { return outcome == Outcome::NoError; }
     bool unanswered() const { return outcome == Outcome::NoAnswer; }
