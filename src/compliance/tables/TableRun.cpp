@@ -667,7 +667,7 @@ void TableRun::abortAndRestore(bool sendAbort, bool openRelay)
         send(QStringLiteral("outp 0"));
         gOutputOn = RelayState::Open;
         if (m_view)
-            m_view->showOutputState(false);
+            m_view->showOutputState(gOutputOn == RelayState::Closed);
     }
 }
 
