@@ -17,7 +17,8 @@ inline void LetGoOfWindow(QWidget* window)
     }
     if (w->isVisible())
         w->close();
-    QTest::qWaitFor([&] { return !w || (!w->isVisible() && !RegistryWindowsAwaitDeletion()); }, 5000);
+    if (!QTest::qWaitFor([&] { return !w || (!w->isVisible() && !RegistryWindowsAwaitDeletion()); }, 5000))
+        qWarning("a case's window did not go through its close path within 5 s");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <core/CommandServices.h>
 #include "IecTables.h"
 #include <core/LinkHealth.h>
 #include <reports/TestReport.h>
@@ -123,7 +124,7 @@ public:
     // The read-back. While a run goes on it returns the errors the source
     // queued (they stop the run) instead of clearing them; the run's own
     // last read-back, at its end, reads and clears them.
-    QString UpdateMeasurements();
+    ErrorQueueRead UpdateMeasurements();
     // The report record's start fields: the test's facts and the start time.
     void FillReportInfo(const IecRunInputs& in);
 
@@ -158,7 +159,8 @@ private:
     void endOnLinkLoss();
     void RestoreFixedMode();
     void backToIdle();
-    void refused(const QString& errors);
+    // The source refused the sequence, or its error read did not answer.
+    void refused(const ErrorQueueRead& read);
     bool completionPoll(const QString& query);
     bool oneSecondStep();
     void send(const QString& cmd);
