@@ -14,6 +14,7 @@
 #include "compliance/iec/IecRunFixture.h"
 #include "compliance/switching/SwitchingRunFake.h"
 #include "transients/ListFixture.h"
+#include "transients/ModulationLimits.h"
 #include <QtTest>
 #include <compliance/firmware/DcRipple.h>
 #include <compliance/firmware/FirmwareRun.h>
@@ -30,6 +31,8 @@
 #include <core/LinkHealth.h>
 #include <support/QuickWaitClock.h>
 #include <transients/ListRun.h>
+#include <transients/Modulation.h>
+#include <transients/SequenceRun.h>
 #include <QLabel>
 #include <QRegularExpression>
 #include <optional>
@@ -198,6 +201,61 @@ void firmwareMil704(ErrorBench& fx, Seen& seen)
     firmwareRun(fx, seen, run, view);
 }
 
+// The advanced MIL-STD-704 run: one step of the steady-state limits at
+// nominal voltage on a three-phase 115 V source, its EUT measured.
+void firmwareMs704Advanced(ErrorBench& fx, Seen& seen)
+{
+    gFrequency = 400;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Three;
+    gVoltRange = VoltRange::High;
+    fx.b.src.setThreePhase(true);
+    QTemporaryDir dir;
+    Ms704Selection sel = AdvancedMs704Selection(fx.b.src);
+    RecordingRunView view;
+    Ms704Readings readings;
+    Ms704Run run(sel, view, readings);
+    SetUpAdvancedRun(run, dir.path());
+    firmwareRun(fx, seen, run, view);
+}
+
+// The sequencer's three steps of 120 V, 60 Hz, 5 A, a second each.
+void sequencer(ErrorBench& fx, Seen& seen)
+{
+    using namespace sequence;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Single;
+    gFrequency = 60;
+    gCurrentMax = 20;
+    fx.b.src.setThreePhase(false);
+    SequenceGrid g = ThreeSequencerSteps(QStringLiteral("1"));
+    SequenceView view;
+    view.status = [&](const QString& s) { seen.statuses << s; };
+    SequenceRunner runner(g, view);
+    RunOptions opt;
+    opt.outputOff = true;
+    runner.run(0, OutputMode::Ac, opt, QString());
+    fx.end(seen);
+    seen.record = seen.statuses.isEmpty() ? QString() : seen.statuses.last();
+}
+
+// Three seconds of voltage modulation on every phase.
+void modulationRun(ErrorBench& fx, Seen& seen)
+{
+    using namespace modulation;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Three;
+    fx.b.src.setThreePhase(true);
+    RunView view;
+    view.status = [&](const QString& s) { seen.statuses << s; };
+    view.processEvents = [] { programClock().processEvents(); };
+    ModulationRunner runner(view);
+    ModulationRec rec{120, 6, 10, 3, 7};
+    runner.start(Tab::Voltage, rec, acModulationLimits());
+    fx.end(seen);
+    seen.record = seen.statuses.isEmpty() ? QString() : seen.statuses.last();
+}
+
 // The DC ripple list, the relay closed.
 void dcRipple(ErrorBench& fx, Seen& seen)
 {
@@ -264,9 +322,12 @@ const Row kRows[] = {
     {"EN 61000-4-11 dips", iecDips, "^:init:cont:name tran,0;:init:name tran$"},
     {"firmware DO-160", firmwareDo160, "^\\*OPC;:DO160:"},
     {"firmware MIL-STD-704", firmwareMil704, "^\\*OPC;:MIL704:"},
+    {"advanced MIL-STD-704", firmwareMs704Advanced, "(?i)^ms704:norm:"},
     {"DC ripple", dcRipple, "^:init$"},
     {"transient list", transientList, "^:init:seq1$"},
     {"transient program", transientProgram, "^abort;:init:name tran$"},
+    {"sequencer", sequencer, "^freq [0-9.]+;:volt:ac "},
+    {"modulation", modulationRun, "^volt:slew:mode list$"},
 };
 
 bool runsLink(const char* name)
