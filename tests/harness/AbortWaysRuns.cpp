@@ -283,14 +283,12 @@ void firmwareDo160TwoTests(Stage stage, Way way, AbortSeen& seen)
     firmwareSinglePhase<frmRTCA>("frmRTCA", stage, way, seen, 2);
 }
 
-// The advanced MIL-STD-704 window: a test of the first group, its EUT
-// measured before and after, on a three-phase 115 V source.
-void firmwareMs704Advanced(Stage stage, Way way, AbortSeen& seen)
+namespace {
+// The advanced MIL-STD-704 window as its menu item opens it (nullptr when
+// it did not open) on a three-phase 115 V source with the advanced option,
+// binary arrays, its relay closed; its reports into `folder`.
+QPointer<frmMS704> AdvancedMs704Window(AbortBench& b, const QTemporaryDir& folder)
 {
-    AbortBench b(lateMs(stage, way));
-    QVERIFY(b.connected);
-    const RowWindowsClosedAtEnd closed;
-    QTemporaryDir folder;
     SetOutputForEveryWindow();
     gOutputOn = RelayState::Closed;
     gOutputMode = OutputMode::Ac;
@@ -302,12 +300,27 @@ void firmwareMs704Advanced(Stage stage, Way way, AbortSeen& seen)
     b.src().setThreePhase(true);
     b.src().withState([](EmulatedSource::State& s) { s.arrayMode = QStringLiteral("BIN"); });
     const QPointer<frmMS704> w = OpenRowWindow<frmMS704>("frmMS704");
-    QVERIFY_OPENED_BY_REGISTRY(w);
+    if (!w || !OpenedByRegistry(w))
+        return w;
     w->ms().limitsPath = QFINDTESTDATA("../../resources/MS704_Distortion_Limits.ini");
     auto* run = static_cast<Ms704Run*>(w->run.get());
     run->reportsFolder = folder.path();
     run->durationsPath = QFINDTESTDATA("../../resources/MS704_Durations.ini");
     run->random = [] { return 0.5; };
+    return w;
+}
+}  // namespace
+
+// The advanced MIL-STD-704 window: a test of the first group, its EUT
+// measured before and after, on a three-phase 115 V source.
+void firmwareMs704Advanced(Stage stage, Way way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(stage, way));
+    QVERIFY(b.connected);
+    const RowWindowsClosedAtEnd closed;
+    QTemporaryDir folder;
+    const QPointer<frmMS704> w = AdvancedMs704Window(b, folder);
+    QVERIFY_OPENED_BY_REGISTRY(w);
     firmwareWindow(*w, b, stage, way, seen, 2);
 }
 
@@ -615,29 +628,14 @@ void firmwareMs704AfterTests(Way way, AbortSeen& seen)
     QVERIFY(b.connected);
     const RowWindowsClosedAtEnd closed;
     QTemporaryDir folder;
-    SetOutputForEveryWindow();
-    gOutputOn = RelayState::Closed;
-    gOutputMode = OutputMode::Ac;
-    gThreePhase = PhaseMode::Three;
-    gPhaseLimit = 120;
-    gVoltRange = VoltRange::High;
     gFrequency = 400;
-    gOptions[Option::Advanced] = true;
-    gWaveAcqPeriod = 10.4f;
-    b.src().setThreePhase(true);
     b.src().withState([](EmulatedSource::State& s) {
-        s.arrayMode = QStringLiteral("BIN");
         s.firmware.ms704Group = QStringLiteral("TVF");
         s.firmware.testSeconds = 1;
         s.out.frequency = 400;
     });
-    const QPointer<frmMS704> w = OpenRowWindow<frmMS704>("frmMS704");
+    const QPointer<frmMS704> w = AdvancedMs704Window(b, folder);
     QVERIFY_OPENED_BY_REGISTRY(w);
-    w->ms().limitsPath = QFINDTESTDATA("../../resources/MS704_Distortion_Limits.ini");
-    auto* run = static_cast<Ms704Run*>(w->run.get());
-    run->reportsFolder = folder.path();
-    run->durationsPath = QFINDTESTDATA("../../resources/MS704_Durations.ini");
-    run->random = [] { return 0.5; };
     QVERIFY(QTest::qWaitForWindowExposed(w));
     auto* tvf = w->findChild<QRadioButton*>(QStringLiteral("optPowerGroup(1)"));
     QVERIFY(tvf && tvf->isEnabled());

@@ -176,29 +176,24 @@ void firmwareRun(ErrorBench& fx, Seen& seen, FirmwareRun& run, const RecordingRu
     seen.record = run.info.TestResult;
     seen.statuses = view.status;
 }
-void firmwareDo160(ErrorBench& fx, Seen& seen)
+// The test of box `box` of group `group` of a single-phase firmware window
+// at 115 V, 400 Hz.
+template <class Run>
+void firmwareSinglePhase(ErrorBench& fx, Seen& seen, FirmwareSelection sel, int group, int box)
 {
     gFrequency = 400;
     gOutputMode = OutputMode::Ac;
     gVoltRange = VoltRange::High;
     gPhaseSettings[0].ACVolt = 115;
-    FirmwareSelection sel = MakeDo160Selection();
-    sel.box(0, 0).value = 1;
+    sel.box(group, box).value = 1;
     RecordingRunView view;
-    Do160Run run(sel, view);
+    Run run(sel, view);
     firmwareRun(fx, seen, run, view);
 }
+void firmwareDo160(ErrorBench& fx, Seen& seen) { firmwareSinglePhase<Do160Run>(fx, seen, MakeDo160Selection(), 0, 0); }
 void firmwareMil704(ErrorBench& fx, Seen& seen)
 {
-    gFrequency = 400;
-    gOutputMode = OutputMode::Ac;
-    gVoltRange = VoltRange::High;
-    gPhaseSettings[0].ACVolt = 115;
-    FirmwareSelection sel = MakeMil704Selection();
-    sel.box(1, 2).value = 1;
-    RecordingRunView view;
-    Mil704Run run(sel, view);
-    firmwareRun(fx, seen, run, view);
+    firmwareSinglePhase<Mil704Run>(fx, seen, MakeMil704Selection(), 1, 2);
 }
 
 // The advanced MIL-STD-704 run: one step of the steady-state limits at
@@ -287,15 +282,7 @@ void transientList(ErrorBench& fx, Seen& seen)
 // The transient program's window with one voltage step of a second, one pass.
 void transientProgram(ErrorBench& fx, Seen& seen)
 {
-    gFrequency = 60;
-    gFreqMin = 45;
-    gFreqMax = 1200;
-    gAcVoltLimitHigh = 300;
-    gDcVoltLimitHigh = 400;
-    gOptions[Option::Advanced] = true;
-    gWaveformNames[0] = "SINUSOID";
-    gWaveformNames[1] = "SQUARE";
-    gWaveformNames[2] = "CSINUSOID";
+    SetListTestSource();
     OneVoltStepProgram program(QStringLiteral("1"));
     frmTrans& w = program.w;
     w.cmdStart_Click();

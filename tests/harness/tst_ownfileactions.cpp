@@ -510,27 +510,8 @@ private slots:
         QVERIFY(b.ready);
         const QString other = b.files.filePath("other-dips.411");
         QVERIFY(QFile::copy(QFINDTESTDATA("../fuzz/seeds/iectestfile/class3.411"), other));
-        gFrequency = 400;
-        gOutputMode = OutputMode::Ac;
-        gThreePhase = PhaseMode::Single;
-        gPhaseSettings[0].ACVolt = 115;
-        b.src->setThreePhase(false);
-        b.src->withState([](EmulatedSource::State& s) {
-            s.out.selected = 0;
-            for (auto& p : s.out.phases)
-                p.acVolt = 115;
-        });
-        const auto w = morerunson::OpenRunOnWindow<frmIEC411Test>(QStringLiteral("frmIEC411Test"));
+        const auto w = morerunson::IecWindowWithOneDip(b);
         QVERIFY_OPENED_BY_REGISTRY(w.get());
-        RunWindows() = {w.get()};
-        w->measTimer()->stop();
-        w->txtParm[0]->setText("115");
-        w->txtParm[1]->setText("400");
-        w->grdSequence->item(0, 0)->setText("50");
-        w->grdSequence->item(0, 3)->setText("1");
-        w->grdSequence->item(0, 4)->setText("2");
-        w->txtPreTest->setText("0");
-        QCoreApplication::processEvents();
         const QList<QPoint> clicks = clicksTo(w.get(), fileAction(w.get(), LoadResString(1002)));
         QVERIFY2(!clicks.isEmpty(), "no File > Open");
         const QString fileBefore = w->testFilePath();
