@@ -543,12 +543,25 @@ struct AbortBench {
         // The moments come from the transcript: late replies add nothing
         // to them but time.
         lan.src.setReplyDelay(MomentMode() ? 10 : replyDelayMs);
+        // The source plays its transients and test programs on the test's
+        // time, as a real one plays them on the time the program waits on:
+        // a step of two seconds takes the program's polls of two seconds,
+        // not the real seconds of a run whose waits pass at once.
+        lan.src.withState([this](EmulatedSource::State& s) {
+            s.lists.clockMs = [this] { return clock.testMs(); };
+            s.firmware.clockMs = [this] { return clock.testMs(); };
+        });
         current() = this;
     }
     ~AbortBench()
     {
         current() = nullptr;
         lan.src.setReplyDelay(0);
+        // The clock goes before the source: its thread no longer reads it.
+        lan.src.withState([](EmulatedSource::State& s) {
+            s.lists.clockMs = {};
+            s.firmware.clockMs = {};
+        });
     }
     AbortBench(const AbortBench&) = delete;
     AbortBench& operator=(const AbortBench&) = delete;

@@ -2,6 +2,7 @@
 #include <platform/Clock.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -19,13 +20,20 @@ public:
     }
     ~QuickWaitClock() override { setClock(nullptr); }
 
-    quint64 eventSkipUs = 0;  // added by each event pass
+    // Added by each event pass; read by an emulated source's thread too
+    // (testMs).
+    std::atomic<quint64> eventSkipUs = 0;
     QDateTime start = QDateTime(QDate(2026, 1, 5), QTime(10, 0, 0));
 
     quint32 tickMs() override { return quint32(tickUs() / 1000); }
     quint64 tickUs() override { return quint64(m_real.nsecsElapsed() / 1000); }
     double secondsSinceMidnight() override { return 36000.0 + (tickUs() + eventSkipUs) / 1e6; }
     QDateTime now() override { return start.addMSecs(qint64((tickUs() + eventSkipUs) / 1000)); }
+    // The milliseconds of test time that have passed: real time and the
+    // event passes' skips. An emulated source whose transients and test
+    // programs run on it plays them out as fast as the program's waits pass
+    // (safe to read from the source's thread).
+    quint64 testMs() { return (tickUs() + eventSkipUs) / 1000; }
     void spin() override {}
     // A wait without window events sleeps in real time, as the system
     // clock's does: a busy wait would take the processor from the source's
