@@ -541,8 +541,9 @@ struct AbortBench {
         gRelayHoldoff = 100;
         lan.src.clearLog();
         // The moments come from the transcript: late replies add nothing
-        // to them but time.
-        lan.src.setReplyDelay(MomentMode() ? 10 : replyDelayMs);
+        // to them but time. (The press comes once a line has ended, from
+        // the bus trace, whenever its reply came.)
+        lan.src.setReplyDelay(MomentMode() ? 0 : replyDelayMs);
         // The source plays its transients and test programs on the test's
         // time, as a real one plays them on the time the program waits on:
         // a step of two seconds takes the program's polls of two seconds,
