@@ -552,6 +552,12 @@ struct AbortBench {
             s.lists.clockMs = [this] { return clock.testMs(); };
             s.firmware.clockMs = [this] { return clock.testMs(); };
         });
+        // The program's pauses without window events outside a reply's wait
+        // (a relay's hold-off, the pause between two status polls, after an
+        // abort) pass on the test's time as well: nothing of the program
+        // runs in them, and the source's lists follow the same time. A
+        // reply's wait still runs in real time.
+        clock.pausesPass = [] { return !exchange::Waiting(); };
         current() = this;
     }
     ~AbortBench()
