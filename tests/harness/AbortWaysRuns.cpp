@@ -193,8 +193,8 @@ void firmwareWindow(frmFirmwareTest& w, AbortBench& b, Stage stage, Way way, Abo
                     int ticked = 1)
 {
     b.src().withState([ticked](EmulatedSource::State& s) { s.firmware.testSeconds = ticked == 1 ? 120 : 3; });
-    QVERIFY_OPENED_BY_REGISTRY(&w);
     const QPointer<frmFirmwareTest> alive = &w;
+    QVERIFY_OPENED_BY_REGISTRY(alive);
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     for (int box = 0; box < ticked; ++box)
         w.selection.box(group, box).value = 1;
