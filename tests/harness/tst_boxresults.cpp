@@ -307,6 +307,14 @@ QByteArray Bytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A file's bytes with the date and time of its saving ("Date:<tab>…<tab>
+// Time:<tab>…", as the calibration report stamps it) left out.
+QByteArray WithoutSaveStamp(QByteArray bytes)
+{
+    static const QRegularExpression stamp(QStringLiteral("Date:\\t[^\\t\\r\\n]*\\tTime:\\t[^\\r\\n]*"));
+    return QString::fromLatin1(bytes).replace(stamp, QStringLiteral("(the saving's stamp)")).toLatin1();
+}
+
 }  // namespace
 
 class TestBoxResults : public QObject, MainWindowFixture {
@@ -382,8 +390,10 @@ private slots:
         second.saveAs();
         QCOMPARE(choosers.open(), QString("save"));
         choosers.choose(again);
-        // (A file that names itself names the file it is.)
-        QCOMPARE(Bytes(again), Bytes(saved).replace(saved.toUtf8(), again.toUtf8()));
+        // (A file that names itself names the file it is; one that stamps
+        // the time of its saving was saved a second or so later.)
+        QCOMPARE(WithoutSaveStamp(Bytes(again)),
+                 WithoutSaveStamp(Bytes(saved).replace(saved.toUtf8(), again.toUtf8())));
     }
 
     void theWindowTakesTheAnswerOnceTheBoxHasClosed_data()
