@@ -4,12 +4,14 @@
 // second for a while (the first argument, in seconds; 20 by default). Each
 // pass disables the main window's six output frames while it reads and
 // enables them after it. Counted over the log:
-// - the processor time of the program's thread as a share of one core
-//   (target: under 2 %),
+// - the processor time of the program's thread and of the whole process
+//   (the emulated source's thread with it) as a share of one core (target:
+//   the process under 1.5 %),
 // - the wake-ups of the program's thread and the repaints of the two
 //   windows, a second,
 // - the lines written against the passes.
 #include "BenchLink.h"
+#include "BenchMeasures.h"
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
@@ -28,49 +30,10 @@
 #include <support/MemorySettingsStore.h>
 #include <support/ScriptedDialogs.h>
 #include <support/TcpEmulator.h>
-#include <sys/resource.h>
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-double threadCpuMs()
-{
-    rusage u{};
-    getrusage(RUSAGE_THREAD, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
-// Counts paint events and layout requests of the program's widgets.
-class PaintCount : public QObject {
-public:
-    bool counting = false;
-    int paints = 0;
-    int layouts = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (counting) {
-            if (e->type() == QEvent::Paint)
-                ++paints;
-            else if (e->type() == QEvent::LayoutRequest)
-                ++layouts;
-        }
-        return false;
-    }
-};
-
-int dataLines(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    int n = 0;
-    while (!f.atEnd())
-        n += f.readLine().trimmed().isEmpty() ? 0 : 1;
-    return n - 2;  // the creation line and the column header
-}
-
-}  // namespace
+using namespace bench;
 
 int main(int argc, char** argv)
 {
@@ -79,6 +42,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Torvimo");
     const int seconds = argc > 1 ? std::max(3, QByteArray(argv[1]).toInt()) : 20;
     QTemporaryDir dir;
+    // A data folder of its own: another copy of the program running on the
+    // machine does not make this one ask whether to start.
+    qputenv("TORVIMO_DATA_DIR", dir.path().toLocal8Bit());
     ScriptedDialogs dlg;
     MemorySettingsStore store;
     EmulatedSource src;
@@ -132,6 +98,7 @@ int main(int argc, char** argv)
     });
     QElapsedTimer wall;
     double cpuStart = 0;
+    double procStart = 0;
     int passes = 0;
     QTimer::singleShot(qint64(seconds) * 1000 - 500, [meas] {
         if (meas)
@@ -144,6 +111,7 @@ int main(int argc, char** argv)
         paints.counting = true;
         wall.start();
         cpuStart = threadCpuMs();
+        procStart = processCpuMs();
         if (meas)
             meas->cmdMeas_Click();
         counting = false;
@@ -152,6 +120,7 @@ int main(int argc, char** argv)
     });
     app.exec();
     const double cpuMs = threadCpuMs() - cpuStart;
+    const double procMs = processCpuMs() - procStart;
     const double wallS = wall.nsecsElapsed() / 1e9;
     passes = int(src.log().count("meas:freq?"));
 
@@ -160,8 +129,10 @@ int main(int argc, char** argv)
     std::printf("wake-ups of the program's thread  %d = %.1f a second\n", wakeUps, wakeUps / wallS);
     std::printf("paint events %d = %.1f a second, layout requests %d = %.1f a second\n", paints.paints,
                 paints.paints / wallS, paints.layouts, paints.layouts / wallS);
-    std::printf("processor time of the program's thread  %.0f ms = %.2f %% of one core (target under 2 %%)\n",
-                cpuMs, 100.0 * cpuMs / (wallS * 1000));
+    std::printf("processor time of the program's thread  %.0f ms = %.2f %% of one core\n", cpuMs,
+                100.0 * cpuMs / (wallS * 1000));
+    std::printf("processor time of the process  %.0f ms = %.2f %% of one core (target under 1.5 %%)\n", procMs,
+                100.0 * procMs / (wallS * 1000));
     main.close();
     return 0;
 }

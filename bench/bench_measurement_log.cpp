@@ -1,12 +1,15 @@
 // Measures the measurement log as a lab day runs it:
-// - the processor time the program's own thread uses while the measurement
-//   window logs every second (three phases, every readout) from the
-//   emulated source on LAN, as a share of one core over the wall time
-//   (target: under 2 %);
+// - the processor time the measurement window, shown, costs while it logs
+//   every second (three phases, every readout) from the emulated source on
+//   LAN, as a share of one core over the wall time: the program's own
+//   thread, and the whole process (the emulated source's thread with it);
+//   target: the process under 1.5 %; with the paint events and layout
+//   requests a second;
 // - the cadence of a 7-hour log at 1 s on the simulated source, in test time
 //   on a clock whose waits end a little late as the system's timers do:
 //   the lines written against the 25,200 seconds (target: one per second).
 #include "BenchLink.h"
+#include "BenchMeasures.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -26,29 +29,11 @@
 #include <support/FakeClock.h>
 #include <support/ScriptedDialogs.h>
 #include <support/TcpEmulator.h>
-#include <sys/resource.h>
 #include <cstdio>
 
+using namespace bench;
+
 namespace {
-
-// Processor time of the calling thread, user and system, in ms.
-double threadCpuMs()
-{
-    rusage u{};
-    getrusage(RUSAGE_THREAD, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
-int dataLines(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    int n = 0;
-    while (!f.atEnd())
-        n += f.readLine().trimmed().isEmpty() ? 0 : 1;
-    return n - 2;  // the creation line and the column header
-}
 
 void logEverything(const QString& path)
 {
@@ -140,24 +125,35 @@ int main(int argc, char** argv)
     logEverything(path);
 
     frmMeas w;
+    w.show();
     w.Form_Activate();
     w.optMode[1]->setChecked(true);
     w.txtLog->setText("1");
     w.chkLog->setChecked(true);
+    PaintCount paints;
+    app.installEventFilter(&paints);
     QElapsedTimer wall;
     double cpuStart = 0;
     QTimer::singleShot(qint64(seconds) * 1000 - 500, [&w] { w.cmdStop_Click(); });
+    paints.counting = true;
     wall.start();
     cpuStart = threadCpuMs();
+    const double procStart = processCpuMs();
     w.cmdMeas_Click();
     const double cpuMs = threadCpuMs() - cpuStart;
+    const double procMs = processCpuMs() - procStart;
+    paints.counting = false;
     const double wallMs = wall.nsecsElapsed() / 1e6;
     const int lines = dataLines(path);
     ResetPorts();
 
     std::printf("1 s log, 3 phases x 9 readouts, emulated source on LAN: %.1f s, %d lines\n", wallMs / 1000, lines);
-    std::printf("processor time of the program's thread  %.0f ms = %.2f %% of one core (target under 2 %%)\n", cpuMs,
+    std::printf("processor time of the program's thread  %.0f ms = %.2f %% of one core\n", cpuMs,
                 100.0 * cpuMs / wallMs);
+    std::printf("paint events %.1f a second, layout requests %.1f a second\n", paints.paints * 1000.0 / wallMs,
+                paints.layouts * 1000.0 / wallMs);
+    std::printf("processor time of the process  %.0f ms = %.2f %% of one core (target under 1.5 %%)\n", procMs,
+                100.0 * procMs / wallMs);
     std::printf("7-hour log at 1 s, simulated source, test time: %d of 25200 lines (target: all)\n", lines7h);
     return 0;
 }

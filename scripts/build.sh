@@ -15,4 +15,29 @@ targets=()
 for t in "$@"; do
   targets+=(--target "$t")
 done
-cmake --build build -j"$(nproc)" "${targets[@]}"
+if [ "${TORVIMO_WARNINGS_AS_ERRORS:-0}" != 1 ]; then
+  cmake --build build -j"$(nproc)" "${targets[@]}"
+  exit 0
+fi
+# TORVIMO_WARNINGS_AS_ERRORS=1 (as CI runs it): a warning fails the build.
+# The compiler's flags stay the same either way (an -Werror would make every
+# object miss the compiler cache filled by a build without it); the build's
+# output is kept and read instead. The cache replays the warnings it stored
+# with an object, so an object taken from it still shows its warnings. An
+# object already up to date in build/ is not compiled again and shows none:
+# CI builds a fresh clone.
+log=build/build-output.log
+cmake --build build -j"$(nproc)" "${targets[@]}" 2>&1 | tee "$log"
+# Every line of the compiler's or the linker's that holds "warning:", but not
+# make's own (a clock skew, a jobserver).
+warnings=$(grep -a 'warning:' "$log" | grep -av -E '^g?make(\[[0-9]+\])?: ' || true)
+if [ -n "$warnings" ]; then
+  count=$(printf '%s\n' "$warnings" | wc -l)
+  {
+    echo
+    echo "build.sh: the build printed $count warning(s), and TORVIMO_WARNINGS_AS_ERRORS=1"
+    echo "makes a warning fail it (the whole output is in $log):"
+    printf '%s\n' "$warnings"
+  } >&2
+  exit 1
+fi

@@ -224,7 +224,9 @@ QStringList CalFileLines(const CalCoefficients& c, const CalFileContext& x)
       << "Last cal date" + tab + x.lastCalDate << eq << "CALIBRATION EQUIPMENT USED:" << eq;
     for (int k = 0; k < 4; ++k)
         l << EquipmentSlotHeading(k) + "  " << EquipmentLine(x.equipment, k);
-    l << "Shunt Factor: = " + coef(x.equipment.ShuntFactor) << eq << "Cal Technician: " + x.equipment.CalTechnician
+    // The shunt factor as the operator typed it (the file's reader never
+    // reads the equipment lines back).
+    l << "Shunt Factor: = " + x.equipment.ShuntFactor << eq << "Cal Technician: " + x.equipment.CalTechnician
       << eq;
     return l;
 }

@@ -137,8 +137,8 @@ QStringList CalReportLines(const CalCoefficients& c, const CalReportContext& x)
     l << equals() << at8(QStringLiteral("CALIBRATION EQUIPMENT USED:")) << equals();
     for (int k = 0; k < 4; ++k)
         l << at8(EquipmentSlotHeading(k) + "  ") << at8(EquipmentLine(x.equipment, k));
-    // The factor as typed, in the workstation's notation (the record holds
-    // it with "."), as the box shows it and the data file holds it.
+    // The factor as typed, in the workstation's notation, as the box shows
+    // it (the measurement calibration stores it with ".").
     l << at8("Shunt Factor: = " + numtext::inNotation(x.equipment.ShuntFactor, dc()));
     l << equals() << at8("Cal Technician: " + x.equipment.CalTechnician) << equals();
     return l;

@@ -200,11 +200,12 @@ bool frmRJrs::ReadCalEquipment()
     m_equipment.CalTechnician = txtCalTech->text();
     // The factor as the box stands, the focus perhaps still in it. Refused
     // (said, naming the box), the box shows again the factor it held and
-    // that one is kept; the settings hold it as typed, with ".".
+    // that one is kept; the settings and the data file hold it as typed,
+    // as the box and the report show it.
     const bool taken = TakeEntryBox(txtShuntFactor).has_value();
     const auto held = TakeEntry(txtShuntFactor->text(), ShuntBoxRule(), DisplayDecimalChar());
     if (const AcceptedEntry* a = std::get_if<AcceptedEntry>(&held))
-        m_equipment.ShuntFactor = QString(a->text).replace(DisplayDecimalChar(), QLatin1Char('.'));
+        m_equipment.ShuntFactor = a->text;
     return taken;
 }
 

@@ -318,8 +318,21 @@ static bool queuedAsClosingStep(int offset, const QString& cmd, bool traced)
     return true;
 }
 
+// The program's close sent the source's abort for the runs in progress: a
+// run's own abort in its closing steps belongs to the same way out and
+// does not go out a second time (it counts as gone out).
+static bool abortAlreadyOut(const QString& cmd)
+{
+    if (!CloseAbortSent() || cmd.trimmed().compare(QLatin1String("abort"), Qt::CaseInsensitive) != 0)
+        return false;
+    g_lastLineOut = true;
+    return true;
+}
+
 void SendCommand(int offset, const QString& cmd)
 {
+    if (abortAlreadyOut(cmd))
+        return;
     if (queuedAsClosingStep(offset, cmd, true))
         return;
     if (commandHeld())
@@ -348,6 +361,8 @@ static void sendUrgentNow(int offset, const QString& cmd, bool traced = true)
 
 void SendUrgentCommand(int offset, const QString& cmd)
 {
+    if (abortAlreadyOut(cmd))
+        return;
     // The abort itself is a closing step: the operator's abort never holds it.
     // Beside a run that holds the source it is refused, unless the run
     // noted the operator's abort (its own Abort or Stop).

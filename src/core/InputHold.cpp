@@ -471,12 +471,16 @@ public:
         else if (opening && exitPicked)
             stopOpeningAt(level, RegistryOwner());
         QWidget* const window = shownWindowOf(o);
-        Held held{o, std::unique_ptr<QEvent>(e->clone()), level, pointerAt(e), window, window != nullptr};
         // A key is handed on to the box it was typed into as that box was
         // then: one that took no typing takes none of it later.
-        if (isKey(e))
-            held.readOnlyThen = boxesTakingNoTyping(topLevelOf(o));
-        held.beforeTheEnd = !ProgramEnding();
+        Held held{o,
+                  std::unique_ptr<QEvent>(e->clone()),
+                  level,
+                  pointerAt(e),
+                  window,
+                  window != nullptr,
+                  isKey(e) ? boxesTakingNoTyping(topLevelOf(o)) : QList<QPointer<QWidget>>{},
+                  !ProgramEnding()};
         m_held.push_back(std::move(held));
         // A close held is no close yet: the window stays until it comes.
         if (e->type() == QEvent::Close)

@@ -30,6 +30,8 @@ std::vector<QString>& monitors()
     return m;
 }
 bool g_operatorAbort = false;
+// The program's close sent the source's abort for the runs in progress.
+bool g_closeAbortSent = false;
 int g_closingSteps = 0;
 
 // Where the link that failed goes, as the box names it: the port or the
@@ -129,6 +131,7 @@ void runEnded()
     if (AnyRunInProgress())
         return;
     g_dropped.clear();
+    g_closeAbortSent = false;
     // A monitor's stop (noted as the operator's abort) holds until the
     // monitor itself has ended.
     if (!MonitorInProgress())
@@ -151,6 +154,7 @@ StoppableRun::StoppableRun(std::function<void()> stop) : m_id(++g_nextStopper)
     // A new run starts with a new abort state.
     if (!AnyRunInProgress()) {
         g_operatorAbort = false;
+        g_closeAbortSent = false;
         NewRunQuestions();
     }
     stoppers().push_back({m_id, std::move(stop)});
@@ -236,6 +240,14 @@ bool AbortRefusesTraffic() { return g_operatorAbort && g_closingSteps == 0; }
 
 bool OperatorAbortNoted() { return g_operatorAbort; }
 
+void NoteCloseAbortSent()
+{
+    if (RunInProgress())
+        g_closeAbortSent = true;
+}
+
+bool CloseAbortSent() { return g_closeAbortSent; }
+
 bool InClosingSteps() { return g_closingSteps > 0; }
 
 ClosingSteps::ClosingSteps() { ++g_closingSteps; }
@@ -280,8 +292,10 @@ RunScope::RunScope(const QString& run, RunStop stop) : m_name(run), m_kind(Opera
 void RunScope::begin()
 {
     // A new run starts with a new abort state.
-    if (!LongOperationInProgress())
+    if (!LongOperationInProgress()) {
         g_operatorAbort = false;
+        g_closeAbortSent = false;
+    }
     if (m_kind == OperationKind::Monitor) {
         // Nothing held between the passes (MonitorPass takes each).
         monitors().push_back(m_name);
@@ -367,6 +381,7 @@ void ResetLinkHealth()
     exchange::ForgetOutOfStep();
     g_dropped.clear();
     g_operatorAbort = false;
+    g_closeAbortSent = false;
     g_health = LinkHealth::Up;
     g_unanswered = 0;
     g_late = 0;

@@ -136,6 +136,12 @@ void NoteOperatorAbort();
 bool AbortRefusesTraffic();
 // The operator's abort of the run in progress was noted.
 bool OperatorAbortNoted();
+// The program's close (its main window's, the desktop's signal) sent the
+// source's abort that stops the runs in progress: it is their abort, one for
+// the way out, and the command services let no second "abort" of theirs go
+// out. Cleared as a new run starts and once the last run has unwound.
+void NoteCloseAbortSent();
+bool CloseAbortSent();
 // Inside a run's closing steps (a command sent there while a query waits is
 // queued as an urgent one, never dropped).
 bool InClosingSteps();

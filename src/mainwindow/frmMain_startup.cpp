@@ -354,6 +354,8 @@ void frmMain::closeEvent(QCloseEvent* e)
             const ShutDownTurn shutDown;
             const ClosingSteps abortGoesOut;
             SendUrgentCommand(0, "abort");
+            if (LastLineWentOut())
+                NoteCloseAbortSent();
         }
         e->ignore();
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);

@@ -47,8 +47,11 @@ WaveformGraphSetup::WaveformGraphSetup(const QString& name, QWidget* parent) : Q
         t->setObjectName(QStringLiteral("txtScale_%1").arg(q));
         txtScale[size_t(q)] = t;
         // Read in the workstation's notation and shown to two decimals; a
-        // text that is no number is refused, naming the box.
-        RoundEntryBox(t, EntryRule{QStringLiteral("###0.00"), {}, titles[q].chopped(1)});
+        // text that is no number is refused, naming the box and saying how
+        // to go on (the window has no other way to end than its close).
+        RoundEntryBox(t, EntryRule{QStringLiteral("###0.00"), {}, titles[q].chopped(1),
+                                   QStringLiteral("The maximum it held is back in the box: close the window to keep "
+                                                  "it, or type a number from 0.01 to 1000 and close it.")});
         optScale[size_t(2 * q)]->setChecked(true);
         layout->addWidget(t, 1, 1);
         connect(t, &QLineEdit::returnPressed, this, [this, q] { txtScale_Enter(q); });

@@ -68,11 +68,16 @@ void colour(QWidget* w, const QColor& c)
 // The red dot beside a read-out while its query waits. It keeps its place
 // and shows or hides the dot by painting alone: a query is marked some 18
 // times a second during a log, and a widget shown and hidden for it would
-// have its frame laid out and repainted each time. Nothing is done when
-// the mark does not change.
+// have its frame laid out and repainted each time. It paints its own
+// background, so the frame around it is not painted again with it. Nothing
+// is done when the mark does not change.
 class BusyIndicator : public QWidget {
 public:
-    explicit BusyIndicator(QWidget* parent) : QWidget(parent) { setFixedSize(8, 8); }
+    explicit BusyIndicator(QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(8, 8);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
     bool isOn() const { return m_on; }
     void setOn(bool on)
     {
@@ -90,9 +95,10 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        QPainter p(this);
+        p.fillRect(rect(), palette().window());
         if (!m_on)
             return;
-        QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0xe0, 0x20, 0x20));
@@ -108,7 +114,8 @@ namespace {
 BusyIndicator* indicator(QWidget* parent) { return new BusyIndicator(parent); }
 
 // A read-out starting at `text` ("." as decimal point), shown in the
-// workstation's notation.
+// workstation's notation. It fills its own background: a new value paints
+// the box alone, not the frame around it.
 QLabel* valueBox(QWidget* parent, const QString& text)
 {
     auto* l = new QLabel(numtext::inNotation(text, decimalChar()), parent);
@@ -116,6 +123,7 @@ QLabel* valueBox(QWidget* parent, const QString& text)
     l->setMinimumWidth(62);
     l->setFrameShape(QFrame::StyledPanel);
     l->setFrameShadow(QFrame::Sunken);
+    l->setAutoFillBackground(true);
     return l;
 }
 }  // namespace

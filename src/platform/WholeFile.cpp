@@ -96,9 +96,19 @@ std::optional<Failure> writeWhole(const QString& path, const QByteArray& bytes)
     const int nameMax = nameMaxOf(folder);
     if (QFile::encodeName(existing.fileName()).size() > nameMax)
         return systemFailure(ENAMETOOLONG);
-    // A file its owner made read-only is not replaced behind its back.
-    if (existing.exists() && !existing.isWritable())
-        return systemFailure(EACCES);
+    // A file its owner made read-only is not replaced behind its back; the
+    // failure names why it may not be written (its rights, or a file system
+    // mounted read-only).
+    if (existing.exists()) {
+#ifdef Q_OS_UNIX
+        errno = 0;
+        if (::access(QFile::encodeName(target).constData(), W_OK) != 0)
+            return systemFailure(errno ? errno : EACCES);
+#else
+        if (!existing.isWritable())
+            return systemFailure(EACCES);
+#endif
+    }
 
     // A new file of a name no other file has, made with the rights new
     // files get.

@@ -37,23 +37,6 @@ QString dcSlew(float delta, float seconds)
     return FormatForInstrument(round3(std::fabs(delta) / seconds), QStringLiteral("###0.000"));
 }
 
-// The shape goes into the command as it stands: the source answers a name
-// it does not know with an error of its own. Nothing in it may end the
-// command, split the list or open a string or block: separators (";",
-// ","), quotes, blanks, line ends, control characters and characters the
-// link carries as something else.
-bool shapeSendable(const QString& shape)
-{
-    if (shape.isEmpty())
-        return false;
-    for (const QChar c : shape) {
-        const ushort u = c.unicode();
-        if (u <= 0x20 || u >= 0x7f || u == ';' || u == ',' || u == '"' || u == '\'' || u == '#')
-            return false;
-    }
-    return true;
-}
-
 QString typeText(int type) { return StepTypeTexts(false).value(type); }
 
 class Builder {
@@ -190,7 +173,7 @@ public:
         QString shapeText;
         if (ac && entry.advanced) {
             shapeText = ShapeEntry(grid.text(r, col::Wave));
-            if (!shapeSendable(shapeText))
+            if (!ShapeSendable(shapeText))
                 return refuse(UnsendableWaveformMessage(r, shapeText));
         }
 
@@ -317,7 +300,24 @@ StepEntry StepEntry::fromSourceState()
     return e;
 }
 
-bool WaveformCellSendable(const QString& cell) { return shapeSendable(ShapeEntry(cell)); }
+// The shape goes into the command as it stands: the source answers a name
+// it does not know with an error of its own. Nothing in it may end the
+// command, split the list or open a string or block: separators (";",
+// ","), quotes, blanks, line ends, control characters and characters the
+// link carries as something else.
+bool ShapeSendable(const QString& shape)
+{
+    if (shape.isEmpty())
+        return false;
+    for (const QChar c : shape) {
+        const ushort u = c.unicode();
+        if (u <= 0x20 || u >= 0x7f || u == ';' || u == ',' || u == '"' || u == '\'' || u == '#')
+            return false;
+    }
+    return true;
+}
+
+bool WaveformCellSendable(const QString& cell) { return ShapeSendable(ShapeEntry(cell)); }
 
 QString UnsendableWaveformMessage(int step, const QString& name)
 {

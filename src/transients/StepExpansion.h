@@ -46,6 +46,10 @@ Expansion BuildDcListCommands(const StepGrid& grid, const StepEntry& entry, int 
 // The shape entry of a waveform cell, sent as it stands (a name with a
 // character that would change the command is refused).
 QString ShapeEntry(const QString& cell);
+// True when a waveform name holds nothing that would change the command it
+// goes into (a separator, quote, "#", blank or line end); the name itself
+// is the source's to refuse.
+bool ShapeSendable(const QString& shape);
 // True when the shape a waveform cell gives holds nothing that would change
 // the command; the run and the program-file reader refuse any other.
 bool WaveformCellSendable(const QString& cell);

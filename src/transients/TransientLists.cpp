@@ -1,4 +1,5 @@
 #include "TransientLists.h"
+#include "StepExpansion.h"
 #include <core/LineEnds.h>
 #include <core/CommandServices.h>
 #include <core/LinkHealth.h>
@@ -30,17 +31,6 @@ const std::array<ListInfo, ListCount + 1> kTable = {{
     {"Repeat", "list:rep", "#0", CellKind::Whole, 0},
     {"Acq Trig", "list:ttlt", "#0", CellKind::Whole, 0},
 }};
-
-// The names a shape list may carry: the source's catalog; the three shapes
-// every source has are always part of it.
-bool inCatalog(const QString& name, const QStringList& catalog)
-{
-    static const QStringList builtIn = {"SINUSOID", "SQUARE", "CSINUSOID"};
-    const QString n = name.trimmed();
-    if (n.isEmpty())
-        return false;
-    return builtIn.contains(n, Qt::CaseInsensitive) || catalog.contains(n, Qt::CaseInsensitive);
-}
 
 QString pointText(const ListPoint& p)
 {
@@ -103,9 +93,6 @@ ListSource ListSource::fromSourceState()
     s.freqMax = gFreqMax;
     s.acVoltHigh = gAcVoltLimitHigh;
     s.dcVoltHigh = gDcVoltLimitHigh;
-    for (const QString& n : gWaveformNames)
-        if (!n.isEmpty())
-            s.catalog << n;
     s.relayHoldoffMs = gRelayHoldoff;
     s.waveAcqOffsetMs = gWaveAcqOffset;
     return s;
@@ -219,14 +206,20 @@ int ParseListReply(const QString& reply, int list, ListTable& data, int* dropped
     return n;
 }
 
-std::optional<QString> SendablePoint(const ListPoint& p, int list, const QStringList& catalog)
+std::optional<QString> SendablePoint(const ListPoint& p, int list)
 {
     if (p.isEmpty())
         return std::nullopt;
+    // A waveform name goes as typed, short forms ("SIN", "CSIN") and stored
+    // waveforms alike: the source answers a name it does not know with an
+    // error of its own. Only a name that would change the command is kept
+    // out of it.
     if (IsShapeList(list)) {
-        const QString name = pointText(p);
-        if (inCatalog(name, catalog))
-            return name.trimmed();
+        if (p.kind != ListPoint::Kind::Text)
+            return std::nullopt;
+        const QString name = p.text.trimmed();
+        if (steps::ShapeSendable(name))
+            return name;
         return std::nullopt;
     }
     const QString mask = QString::fromLatin1(Info(list).mask);
@@ -244,13 +237,14 @@ std::optional<QString> CheckListValues(const ListTable& data, const ListSource& 
     for (int list : listsToSend(src, sel)) {
         for (int r = 1; r <= data.count(list); ++r) {
             const ListPoint& p = data.at(list, r);
-            if (SendablePoint(p, list, src.catalog))
+            if (SendablePoint(p, list))
                 continue;
             QString want = QStringLiteral("a number");
             if (IsSlewList(list))
                 want = QStringLiteral("a number or \"max\"");
             else if (IsShapeList(list))
-                want = QStringLiteral("a waveform name of the source's catalog");
+                want = QStringLiteral("a waveform name that can be sent (no \";\", \",\", quotes, \"#\", blanks "
+                                      "or line ends)");
             return QStringLiteral("Row %1 of the \"%2\" list holds \"%3\", which is not %4.")
                        .arg(r)
                        .arg(QString::fromLatin1(Info(list).header), pointText(p), want) +
@@ -260,7 +254,7 @@ std::optional<QString> CheckListValues(const ListTable& data, const ListSource& 
     return std::nullopt;
 }
 
-QString BuildListCommand(const ListTable& data, int list, const QStringList& catalog)
+QString BuildListCommand(const ListTable& data, int list)
 {
     QString cmd = QString::fromLatin1(Info(list).stem) + QLatin1Char(' ');
     const int n = data.count(list);
@@ -272,7 +266,7 @@ QString BuildListCommand(const ListTable& data, int list, const QStringList& cat
     for (int r = 1; r <= n; ++r) {
         // Points are checked before anything is sent; a point that may not
         // go into a command is never written into one.
-        const auto v = SendablePoint(data.at(list, r), list, catalog);
+        const auto v = SendablePoint(data.at(list, r), list);
         parts << v.value_or(QStringLiteral("0"));
     }
     return cmd + parts.join(QLatin1Char(','));
@@ -374,7 +368,7 @@ QString SetListModes(ListTable& data, const ListSource& src, const ListSelection
     if (const auto bad = CheckListValues(data, src, sel))
         return *bad;
 
-    auto send = [&](int list) { SendCommand(0, BuildListCommand(data, list, src.catalog)); };
+    auto send = [&](int list) { SendCommand(0, BuildListCommand(data, list)); };
     send(idx(ListId::Dwell));
     send(idx(ListId::Repeat));
     send(trig);

@@ -83,7 +83,6 @@ struct ListSource {
     float frequency = 60;      // present output frequency, Hz
     float freqMin = 45, freqMax = 1200;
     float acVoltHigh = 300, dcVoltHigh = 400;
-    QStringList catalog;       // the source's waveform names
     int relayHoldoffMs = 0;
     int waveAcqOffsetMs = 0;
 
@@ -117,15 +116,16 @@ int ParseListReply(const QString& reply, int list, ListTable& data, int* dropped
 
 // The value of one point as it goes into a command, or nothing when it may
 // not: numbers with the list's mask, "max" in the slew lists, and in the
-// shape lists a name of the source's catalog.
-std::optional<QString> SendablePoint(const ListPoint& p, int list, const QStringList& catalog);
+// shape lists a waveform name as typed that holds nothing which would change
+// the command.
+std::optional<QString> SendablePoint(const ListPoint& p, int list);
 // The first point of the lists SetListModes would send that may not go into
 // a command, as a message for the operator; nothing when all may.
 std::optional<QString> CheckListValues(const ListTable& data, const ListSource& src, const ListSelections& sel);
 
 // The full command of one list: stem, blank, points joined by ",". A list
 // without points carries its count (0). Points are assumed checked.
-QString BuildListCommand(const ListTable& data, int list, const QStringList& catalog);
+QString BuildListCommand(const ListTable& data, int list);
 
 // ---- exchanges with the source ----
 // Reads one list ("<stem>:points?", then "<stem>?"); false, and the list

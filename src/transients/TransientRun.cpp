@@ -125,10 +125,22 @@ void TransientRunner::start(const RunSettings& settings)
     }
     // What is sent must be what each column takes: a cell filled from a file
     // or one the checks above let pass is refused before anything goes out.
-    const QString badCell = CheckStepCells(m_grid, ctx, 1, FindSegmentEnd(m_grid, 1));
+    const int programEnd = FindSegmentEnd(m_grid, 1);
+    const QString badCell = CheckStepCells(m_grid, ctx, 1, programEnd);
     if (!badCell.isEmpty()) {
         info(badCell);
         return failureExit();
+    }
+    // So is a waveform name that could not go into the shape list: the run
+    // never begins, rather than stopping once its set-up has gone out.
+    if (advancedAc()) {
+        for (int row = 1; row <= programEnd; ++row) {
+            const QString wave = m_grid.text(row, col::Wave);
+            if (!WaveformCellSendable(wave)) {
+                info(UnsendableWaveformMessage(row, ShapeEntry(wave)));
+                return failureExit();
+            }
+        }
     }
     // The count restarts at every row with a start phase.
     const int capacityRow = CheckListCapacity(m_grid);

@@ -108,7 +108,9 @@ public:
     void SetRowCells(int row);
     int LastUsedRow(int startRow) const;
     transient::TransientProgram program() const;
-    void setProgram(const transient::TransientProgram& p);
+    // The program into the window; returns the steps whose waveform the
+    // source's catalogue does not hold now, each named.
+    QStringList setProgram(const transient::TransientProgram& p);
     bool SaveTransientList(const QString& path);
     bool LoadTransientList(const QString& path);
     QString PrintReport(QPrinter& printer);

@@ -4,6 +4,7 @@
 #include "frmTrans.h"
 #include "StepExpansion.h"
 #include "StepValidation.h"
+#include <core/LineEnds.h>
 #include <core/NumberEntry.h>
 #include <core/ui/EntryBox.h>
 #include <core/ui/SourceDoor.h>
@@ -292,6 +293,20 @@ QString unsavableWaveform(int step, const QString& wave, const QStringList& wave
             .arg(wave);
     return {};
 }
+
+// True when the source's catalogue holds the waveform a cell names: a
+// catalogue name in any case, or a short form of a built-in shape the
+// source takes ("SIN", "SQU", "CSIN").
+bool catalogueHolds(const QString& cell, const QStringList& waves)
+{
+    const QString shape = steps::ShapeEntry(cell.trimmed());
+    if (waves.contains(shape, Qt::CaseInsensitive))
+        return true;
+    for (const char* s : {"SIN", "SQU", "CSIN"})
+        if (shape.compare(QLatin1String(s), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 }  // namespace
 
 TransientProgram frmTrans::program() const
@@ -321,13 +336,19 @@ TransientProgram frmTrans::program() const
         ProgramRow row{m_grid->text(r, col::Type), m_grid->text(r, col::Time),   m_grid->text(r, col::Volt),
                        m_grid->text(r, col::Freq), m_grid->text(r, col::Repeat), -1,
                        m_grid->text(r, col::Phase), {}};
-        // A name in the Waveform list is kept as its position, as files
-        // always have; any other as typed. One the file could not give back
-        // is refused by Save and Save As (unsavableWaveforms) and left out
-        // of the autosave, which could not be opened again with it.
+        // A built-in shape is kept as its position in the Waveform list,
+        // as files always have: the three head every catalogue. A stored
+        // waveform is kept by its name, which stays its own when the
+        // catalogue changes (its position would then name another, or
+        // none); so is a name not in the list, as typed. One the file could
+        // not give back is refused by Save and Save As (unsavableWaveforms)
+        // and left out of the autosave, which could not be opened again
+        // with it.
         const QString wave = m_grid->text(r, col::Wave);
-        row.waveform = wave.isEmpty() ? -1 : int(waves.indexOf(wave));
-        if (row.waveform < 0 && !wave.isEmpty() && unsavableWaveform(r, wave, waves).isEmpty())
+        const int at = wave.isEmpty() ? -1 : int(waves.indexOf(wave));
+        if (at >= 0 && (at <= ClippedSineSlot || !unsavableWaveform(r, wave, {}).isEmpty()))
+            row.waveform = at;
+        else if (!wave.isEmpty() && unsavableWaveform(r, wave, {}).isEmpty())
             row.waveName = wave;
         p.rows.append(row);
         if (IsEndRow(row.type))
@@ -336,7 +357,7 @@ TransientProgram frmTrans::program() const
     return p;
 }
 
-void frmTrans::setProgram(const TransientProgram& p)
+QStringList frmTrans::setProgram(const TransientProgram& p)
 {
     if (!p.comment.isEmpty())
         txtComment->setText(p.comment);
@@ -359,10 +380,20 @@ void frmTrans::setProgram(const TransientProgram& p)
         chkPhase[size_t(i)]->setChecked(p.phase[size_t(i)] != 0);
     const QStringList waves = waveformList();
     GridUpdate guard(m_inGridUpdate);
+    QStringList absent;
     int r = 1;
     for (const ProgramRow& row : p.rows) {
         if (r > StepRows)
             break;
+        // A waveform the catalogue no longer holds is named for the
+        // operator: a name kept as it is, a position beyond the list (an
+        // older file's) as that position, its cell left empty.
+        if (row.waveform >= 0 && row.waveform >= waves.size())
+            absent << QStringLiteral("Step %1: waveform %2 of the Waveform list the file was saved with")
+                          .arg(r)
+                          .arg(row.waveform);
+        else if (row.waveform < 0 && !row.waveName.isEmpty() && !catalogueHolds(row.waveName, waves))
+            absent << QStringLiteral("Step %1: \"%2\"").arg(r).arg(row.waveName);
         m_grid->setRowType(r, StepTypeIndex(row.type));
         m_grid->setText(r, col::Type, row.type);
         m_grid->setText(r, col::Time, row.time);
@@ -376,6 +407,7 @@ void frmTrans::setProgram(const TransientProgram& p)
             break;
         ++r;
     }
+    return absent;
 }
 
 bool frmTrans::SaveTransientList(const QString& path)
@@ -393,7 +425,14 @@ bool frmTrans::LoadTransientList(const QString& path)
     const TransientProgram before = program();
     const LoadResult r = transient::LoadTransientList(path, gThreePhase == PhaseMode::Three, before);
     if (r.ok) {
-        setProgram(r.program);
+        const QStringList absent = setProgram(r.program);
+        if (!absent.isEmpty())
+            dialogs().message(QStringLiteral("The source's waveform catalogue does not hold the waveform of:") + CrLf +
+                                  absent.join(CrLf) + CrLf +
+                                  QStringLiteral("A run sends a name as it stands, for the source to refuse; a step "
+                                                 "without a waveform runs a sine. Choose the waveform again, or "
+                                                 "download it to the source."),
+                              gAppTitle, MsgIcon::Information);
         return true;
     }
     dialogs().message(LoadErrorMessage(r.error, path), gAppTitle, MsgIcon::Information);

@@ -333,31 +333,28 @@ private slots:
         QCOMPARE(dlg->shown.size(), 1);  // the offer to save to a file
     }
 
-    // The shunt factor keeps the form it was typed in: shown and printed
-    // so, in the workstation's notation; stored in the settings and filed
-    // with "." (read the same on a workstation of the other notation). A
-    // factor with more decimals than the box takes is rounded as any entry
-    // is.
+    // The shunt factor keeps the form it was typed in, in the workstation's
+    // notation: shown, printed, stored in the settings and filed as typed
+    // (the data file's reader never reads it back). A factor with more
+    // decimals than the box takes is rounded as any entry is.
     void shuntFactorAsTyped_data()
     {
         QTest::addColumn<QString>("decimal");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("shown");   // the box and the printed report
-        QTest::addColumn<QString>("stored");  // the settings and the data file
-        QTest::newRow("trailing zeros") << "." << "0.0100" << "0.0100" << "0.0100";
-        QTest::newRow("whole") << "." << "1.000000" << "1.000000" << "1.000000";
-        QTest::newRow("beyond the decimals") << "." << "0.123456789" << "0.1234568" << "0.1234568";
-        QTest::newRow("exponent") << "." << "5e-2" << "5e-2" << "5e-2";
-        QTest::newRow("comma workstation") << "," << "0,100" << "0,100" << "0.100";
-        QTest::newRow("comma workstation, exponent") << "," << "1,5E-2" << "1,5E-2" << "1.5E-2";
-        QTest::newRow("comma workstation, beyond the decimals") << "," << "0,123456789" << "0,1234568" << "0.1234568";
+        QTest::addColumn<QString>("shown");  // the box, the printed report, the settings and the data file
+        QTest::newRow("trailing zeros") << "." << "0.0100" << "0.0100";
+        QTest::newRow("whole") << "." << "1.000000" << "1.000000";
+        QTest::newRow("beyond the decimals") << "." << "0.123456789" << "0.1234568";
+        QTest::newRow("exponent") << "." << "5e-2" << "5e-2";
+        QTest::newRow("comma workstation") << "," << "0,100" << "0,100";
+        QTest::newRow("comma workstation, exponent") << "," << "1,5E-2" << "1,5E-2";
+        QTest::newRow("comma workstation, beyond the decimals") << "," << "0,123456789" << "0,1234568";
     }
     void shuntFactorAsTyped()
     {
         QFETCH(QString, decimal);
         QFETCH(QString, typed);
         QFETCH(QString, shown);
-        QFETCH(QString, stored);
         const QLocale locale;
         const auto restore = qScopeGuard([locale] {
             QLocale::setDefault(locale);
@@ -376,11 +373,11 @@ private slots:
             w.cmdSaveCalData_Click();
             QVERIFY(w.dataSaved());
             QCOMPARE(w.txtShuntFactor->text(), shown);
-            QCOMPARE(w.equipment().ShuntFactor, stored);
+            QCOMPARE(w.equipment().ShuntFactor, shown);
             QFile f(files.filePath(name + ".cal"));
             QVERIFY(f.open(QIODevice::ReadOnly));
             const QByteArray file = f.readAll();
-            QVERIFY2(file.contains("\r\nShunt Factor: = " + stored.toLatin1() + "\r\n"), file.constData());
+            QVERIFY2(file.contains("\r\nShunt Factor: = " + shown.toLatin1() + "\r\n"), file.constData());
             CalReportContext ctx;
             ctx.equipment = w.equipment();
             const QStringList printed = CalReportLines(w.coefficients(), ctx).filter("Shunt Factor: = ");
@@ -389,7 +386,7 @@ private slots:
             dlg->answers = {false};
             w.reject();
         }
-        QCOMPARE(store->values.value("Torvimo/Calibration Equipment/Shunt Factor"), stored);
+        QCOMPARE(store->values.value("Torvimo/Calibration Equipment/Shunt Factor"), shown);
         const QPointer<frmRJrs> againWin = OpenFreshAsTheMenuDoes<frmRJrs>("frmRJrs");
         QVERIFY2(againWin, "the calibration data window opens through its menu's opener");
         frmRJrs& again = *againWin;

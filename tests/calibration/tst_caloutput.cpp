@@ -108,7 +108,6 @@ private slots:
         gPhaseLimit = 180;
         const QPointer<frmOcjrs> win = OpenFreshAsTheMenuDoes<frmOcjrs>("frmOcjrs");
         QVERIFY2(win, "the output calibration opens through its menu's opener");
-        frmOcjrs& w = *win;
         const QStringList selects = src->log().filter("nsel");
         QCOMPARE(selects, (QStringList{"inst:coup none;nsel 1", "inst:coup none;nsel 3", "inst:coup none;nsel 1",
                                        "inst:coup none;nsel 3"}));

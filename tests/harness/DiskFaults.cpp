@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -25,6 +26,11 @@ std::mutex g_lock;
 std::string g_folder;  // with a trailing '/'
 qint64 g_free = 0;
 int g_refused = 0;
+
+// The read-only file system: the folder below which it lies.
+std::atomic<bool> g_roArmed{false};
+std::string g_roFolder;  // with a trailing '/'
+std::atomic<int> g_roRefused{0};
 
 using WriteFn = ssize_t (*)(int, const void*, size_t);
 
@@ -52,7 +58,113 @@ std::string canonical(const QString& folder)
     return QFile::encodeName(c.isEmpty() ? folder : c).toStdString() + '/';
 }
 
+// A path (absolute, or relative to the working folder) below the
+// read-only file system's folder.
+bool onReadOnlyFs(const char* path)
+{
+    if (!g_roArmed.load(std::memory_order_acquire) || !path)
+        return false;
+    std::string full = path;
+    if (full.empty() || full.front() != '/') {
+        char cwd[PATH_MAX];
+        if (!::getcwd(cwd, sizeof cwd))
+            return false;
+        full = std::string(cwd) + '/' + full;
+    }
+    std::lock_guard<std::mutex> hold(g_lock);
+    return full.compare(0, g_roFolder.size(), g_roFolder) == 0 || full + '/' == g_roFolder;
+}
+
+bool isAbsolute(const char* path) { return path && path[0] == '/'; }
+
+bool writes(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND)) != 0; }
+
+int refuseReadOnly()
+{
+    g_roRefused.fetch_add(1);
+    errno = EROFS;
+    return -1;
+}
+
+template <class Fn> Fn next(const char* name)
+{
+    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+
 }  // namespace
+
+// The opens, the rights asked and the folder changes of the program (and
+// of the libraries it uses) come here first; only those below an armed
+// read-only file system are refused.
+extern "C" {
+int open(const char* path, int flags, ...)
+{
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = va_arg(ap, mode_t);
+    va_end(ap);
+    if (writes(flags) && onReadOnlyFs(path))
+        return refuseReadOnly();
+    static const auto real = next<int (*)(const char*, int, ...)>("open");
+    return real(path, flags, mode);
+}
+// The same open by its large-file name (one function on this system).
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
+int openat(int dir, const char* path, int flags, ...)
+{
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = va_arg(ap, mode_t);
+    va_end(ap);
+    if (writes(flags) && (dir == AT_FDCWD || isAbsolute(path)) && onReadOnlyFs(path))
+        return refuseReadOnly();
+    static const auto real = next<int (*)(int, const char*, int, ...)>("openat");
+    return real(dir, path, flags, mode);
+}
+int openat64(int dir, const char* path, int flags, ...) __attribute__((alias("openat")));
+int access(const char* path, int mode) noexcept
+{
+    if ((mode & W_OK) && onReadOnlyFs(path))
+        return refuseReadOnly();
+    static const auto real = next<int (*)(const char*, int)>("access");
+    return real(path, mode);
+}
+int faccessat(int dir, const char* path, int mode, int flags) noexcept
+{
+    if ((mode & W_OK) && (dir == AT_FDCWD || isAbsolute(path)) && onReadOnlyFs(path))
+        return refuseReadOnly();
+    static const auto real = next<int (*)(int, const char*, int, int)>("faccessat");
+    return real(dir, path, mode, flags);
+}
+int rename(const char* from, const char* to) noexcept
+{
+    if (onReadOnlyFs(from) || onReadOnlyFs(to))
+        return refuseReadOnly();
+    static const auto real = next<int (*)(const char*, const char*)>("rename");
+    return real(from, to);
+}
+int unlink(const char* path) noexcept
+{
+    if (onReadOnlyFs(path))
+        return refuseReadOnly();
+    static const auto real = next<int (*)(const char*)>("unlink");
+    return real(path);
+}
+int mkdir(const char* path, mode_t mode) noexcept
+{
+    // As the system does, a folder that is there already is told first.
+    struct stat there {};
+    if (onReadOnlyFs(path)) {
+        if (::stat(path, &there) == 0) {
+            errno = EEXIST;
+            return -1;
+        }
+        return refuseReadOnly();
+    }
+    static const auto real = next<int (*)(const char*, mode_t)>("mkdir");
+    return real(path, mode);
+}
+}
 
 // Every write of the program (and of the libraries it uses) comes here
 // first; only those to files below an armed folder are counted.
@@ -141,6 +253,20 @@ ReadOnlyFolder::ReadOnlyFolder(const QString& folder) : m_folder(folder)
     }
     m_works = fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
 }
+
+ReadOnlyFileSystem::ReadOnlyFileSystem(const QString& folder)
+{
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        g_roFolder = canonical(folder);
+    }
+    g_roRefused.store(0);
+    g_roArmed.store(true, std::memory_order_release);
+}
+
+ReadOnlyFileSystem::~ReadOnlyFileSystem() { g_roArmed.store(false, std::memory_order_release); }
+
+int ReadOnlyFileSystem::refusedWrites() const { return g_roRefused.load(); }
 
 ReadOnlyFolder::~ReadOnlyFolder()
 {

@@ -50,4 +50,20 @@ private:
     bool m_works = false;
 };
 
+// While alive, the files below a folder lie on a file system mounted
+// read-only, as the system reports it: every open for writing, every
+// rename, removal or new folder there, and every question whether a file
+// there may be written, fails with "Read-only file system". Reading goes
+// on. The test program's own open(), access() and their kin stand before
+// the C library's, so the program and Qt meet the fault alike.
+class ReadOnlyFileSystem {
+public:
+    explicit ReadOnlyFileSystem(const QString& folder);
+    ~ReadOnlyFileSystem();
+    ReadOnlyFileSystem(const ReadOnlyFileSystem&) = delete;
+    ReadOnlyFileSystem& operator=(const ReadOnlyFileSystem&) = delete;
+    // Writes refused meanwhile.
+    int refusedWrites() const;
+};
+
 }  // namespace diskfaults

@@ -78,7 +78,8 @@ inline void registerFileWindowOpeners()
 template <class W> std::shared_ptr<W> openedForRow(const QString& name)
 {
     registerFileWindowOpeners();
-    QTest::qWaitFor([] { return !RegistryWindowsAwaitDeletion(); }, 5000);
+    if (!QTest::qWaitFor([] { return !RegistryWindowsAwaitDeletion(); }, 5000))
+        qFatal("windows closed before %s still await deletion after 5 s", qPrintable(name));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == name && OpenedByRegistry(w))

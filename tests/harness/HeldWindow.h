@@ -17,7 +17,12 @@ inline void LetGoOfWindow(QWidget* window)
     }
     if (w->isVisible())
         w->close();
-    QTest::qWaitFor([&] { return !w || (!w->isVisible() && !RegistryWindowsAwaitDeletion()); }, 5000);
+    const QString name = w->objectName();
+    // A window its close does not take away fails the case it belongs to
+    // (once: a case that failed already keeps its first word).
+    if (!QTest::qWaitFor([&] { return !w || (!w->isVisible() && !RegistryWindowsAwaitDeletion()); }, 5000) &&
+        !QTest::currentTestFailed())
+        QTest::qFail(qPrintable(name + QStringLiteral(" was still there 5 s after its close")), __FILE__, __LINE__);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

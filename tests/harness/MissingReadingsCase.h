@@ -30,11 +30,12 @@ struct MissingSeen {
 };
 
 // What a place may hold for a reading that did not come: blank, "n/a" or
-// "n/m" (a verdict judged against a zero limit shows a single blank).
+// "n/m" (a verdict judged against a zero limit shows a single blank), or
+// "-- %", an unbalance not judged.
 inline bool IsMissingText(const QString& text)
 {
     const QString t = text.trimmed();
-    return t.isEmpty() || t == QLatin1String("n/a") || t == QLatin1String("n/m");
+    return t.isEmpty() || t == QLatin1String("n/a") || t == QLatin1String("n/m") || t == QLatin1String("-- %");
 }
 
 // The fields of a comma-separated record; quotes are dropped (no field of
@@ -121,6 +122,17 @@ struct SilentPartWay {
     QString status;
 };
 void tableSilentPartWay(const QString& standard, SilentPartWay& seen);
+// What a test-table window shows of a measurement whose `query` went
+// unanswered (on every phase) at a power factor of `powerFactor` on every
+// phase, and the power-factor verdict of the same measurement answered.
+struct NotMeasuredWords {
+    QString answeredVerdict;  // txtPFResult with every query answered
+    QString verdict;          // txtPFResult
+    QString totalVa;          // txtVATotal
+    QString unbalance;        // txtPowerLev(3)
+    QString status;
+};
+void tableNotMeasuredWords(const QString& standard, const QString& query, double powerFactor, NotMeasuredWords& seen);
 // The measurement window's pass of three phases with line-to-line
 // voltages and its log line.
 void measurementPass(const QString& query, MissingSeen& seen);

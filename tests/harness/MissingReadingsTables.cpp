@@ -444,6 +444,26 @@ void tableWindow(const QString& standard, const QString& query, MissingSeen& see
     seen.unanswered = placesOf(t, h);
 }
 
+void tableNotMeasuredWords(const QString& standard, const QString& query, double powerFactor, NotMeasuredWords& seen)
+{
+    LinkedTableWindow t(standard);
+    QVERIFY_OPENED_BY_REGISTRY(t.w.get());
+    QVERIFY(t.moved->ok);
+    t.fx.src->withState([powerFactor](EmulatedSource::State& s) {
+        s.meas.powerFactor = {powerFactor, powerFactor, powerFactor};
+    });
+    t.w->cmdUpdateMeas_Click();
+    QVERIFY2(t.fx.dlg->shown.isEmpty(), qPrintable(t.fx.dlg->messages().join(" | ")));
+    seen.answeredVerdict = t.text("txtPFResult");
+    ArmListFault(*t.fx.src, query, BlockFault::Unanswered, 0);
+    t.w->cmdUpdateMeas_Click();
+    QVERIFY2(t.fx.dlg->shown.isEmpty(), qPrintable(t.fx.dlg->messages().join(" | ")));
+    seen.verdict = t.text("txtPFResult");
+    seen.totalVa = t.text("txtVATotal");
+    seen.unbalance = t.text("txtPowerLev(3)");
+    seen.status = t.w->statusBar()->currentMessage();
+}
+
 void tableSilentPartWay(const QString& standard, SilentPartWay& seen)
 {
     LinkedTableWindow t(standard);

@@ -10,12 +10,23 @@
 #include <QWidget>
 #include <memory>
 
+// Why a row's window is not one the registry's opener brought up (built
+// any other way, or none at all); empty when it is.
+inline QString NotOpenedByRegistry(const QWidget* window)
+{
+    if (window && OpenedByRegistry(window))
+        return {};
+    return QStringLiteral("%1 was not opened by the window registry's opener")
+        .arg(window ? window->objectName() : QStringLiteral("the row's window"));
+}
+
 // Fails the row on a window built any other way than by the registry's
 // opener (or on none at all).
-#define QVERIFY_OPENED_BY_REGISTRY(window)                                                                   \
-    QVERIFY2((window) && OpenedByRegistry(window),                                                           \
-             qPrintable(QStringLiteral("%1 was not opened by the window registry's opener")                  \
-                            .arg((window) ? (window)->objectName() : QStringLiteral("the row's window"))))
+#define QVERIFY_OPENED_BY_REGISTRY(window)                                          \
+    do {                                                                            \
+        const QString notOpenedByRegistry_ = NotOpenedByRegistry(window);           \
+        QVERIFY2(notOpenedByRegistry_.isEmpty(), qPrintable(notOpenedByRegistry_)); \
+    } while (false)
 
 // Closes every window the registry opened through its own close (as its
 // close box does), waits until the close path has let them go, and deletes

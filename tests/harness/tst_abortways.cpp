@@ -319,6 +319,18 @@ QStringList closingSentTwice(const AbortRow& r)
     return out;
 }
 
+// What is wrong with the aborts after a press: one way out is one abort
+// of the run (the window's own, its close's, the program's close's alike),
+// two only where the run's closing steps abort twice by design. Empty when
+// all is well.
+QString abortsBeyondOne(const QStringList& after, const AbortRow& r)
+{
+    static const QRegularExpression abort(QStringLiteral("^abort$"), QRegularExpression::CaseInsensitiveOption);
+    const qsizetype sent = after.filter(abort).size();
+    const qsizetype allowed = closingSentTwice(r).contains(QStringLiteral("abort"), Qt::CaseInsensitive) ? 2 : 1;
+    return sent > allowed ? QStringLiteral("the abort went out %1 times for one way out").arg(sent) : QString();
+}
+
 // The part of a long table this process runs: TORVIMO_ABORT_PART "k/n"
 // takes every n-th case from the k-th; all when unset.
 bool inPart(int caseIndex)
@@ -527,6 +539,8 @@ private slots:
             static const QRegularExpression abort(QStringLiteral("^abort$"), QRegularExpression::CaseInsensitiveOption);
             QVERIFY2(!seen.after.filter(abort).isEmpty(), qPrintable("no abort reached the source\n" + what));
         }
+        if (const QString aborts = abortsBeyondOne(seen.after, r); !aborts.isEmpty())
+            QFAIL(qPrintable(aborts + "\n" + what));
         // Ended by the program's close, a run says so in its own words or
         // names the close as the reason; a window that keeps no record of
         // its own went with the program ("closed").
@@ -782,6 +796,13 @@ private slots:
             // closing steps at its close; Off its relay's line.
             const bool ownCloseWay =
                 r.ends == AbortRow::Ends::CloseRestoresMore && (way == Way::Close || way == Way::Escape);
+            // A window's own close adds lines of its own, but no second
+            // abort: the run's is the one. (The program's end is held to one
+            // abort where it comes inside the run's waits, above; at a line
+            // a row ends on with its own abort it may add its own.)
+            if (!ProgramWay(way))
+                if (const QString aborts = abortsBeyondOne(seen.after, r); !aborts.isEmpty())
+                    QFAIL(qPrintable(aborts + "\n" + what));
             if (!ProgramWay(way) && !ownCloseWay) {
                 const QStringList twice = closingSentTwice(r) + (way == Way::Off ? QStringList{"outp 0"} : QStringList());
                 for (const QString& l : seen.after)

@@ -161,7 +161,7 @@ struct RunWindow {
     std::function<std::function<void()>(Bench&, QWidget*)> setUp;
     // Where the run is no run of the program's (a meter read by its
     // window's timer): it goes on while this holds.
-    std::function<bool(QWidget*)> goesOn;
+    std::function<bool(QWidget*)> goesOn = {};
     // The operator's answers to the boxes the close asks (a close during
     // the run is agreed to; the EN 61000-4-11 window's changes not saved).
     std::deque<bool> answers{true, true, true};

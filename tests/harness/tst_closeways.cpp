@@ -525,15 +525,15 @@ private slots:
         QVERIFY(autosave.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(autosave.readAll()).contains("Kept at the program's end"));
         QVERIFY(!trans || !trans->isVisible());
-        // From the count-down's start: the abort of the closing program, the
-        // modulation's closing steps as its Abort sends them (back to the
-        // average level, fixed modes, the error queue read), then the
-        // shut-down's lines, the last the source gets.
+        // From the count-down's start: the abort of the closing program (the
+        // run's own, one for the way out), the modulation's other closing
+        // steps (back to the average level, the error queue read, fixed
+        // modes), then the shut-down's lines, the last the source gets.
         const QStringList log = src->log();
         QCOMPARE(log.mid(log.indexOf(":init")),
-                 (QStringList{":init", "abort", "abort", "inst:coup all;:inst:coup all;:volt 120.0", "abort",
-                              "syst:err?", "volt:mode fix;:volt:slew:mode fix", "sens:swe:tint min", "OUTP?", "outp 0",
-                              "*cls", "syst:loc"}));
+                 (QStringList{":init", "abort", "inst:coup all;:inst:coup all;:volt 120.0", "syst:err?",
+                              "volt:mode fix;:volt:slew:mode fix", "sens:swe:tint min", "OUTP?", "outp 0", "*cls",
+                              "syst:loc"}));
         for (const auto& p : src->state().lists.phases)
             QVERIFY(!p.voltList && !p.slewList);
         delete mod;

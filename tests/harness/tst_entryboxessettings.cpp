@@ -59,10 +59,12 @@ class TestEntryBoxesSettings : public QObject, CalFixture {
     Q_OBJECT
 
     // The calibration data window: the factor typed, the window closed (no
-    // file wanted); the settings' factor and the box of a new window.
+    // file wanted); the settings' factor (kept as the box shows it, in the
+    // workstation's notation) and the box of a new window.
     Outcome shuntBox(const QString& typed, Way way)
     {
         Outcome o;
+        QString shownThen;
         {
             const HeldWindow heldW(OpenAsTheMenuDoes<frmRJrs>("frmRJrs"));
             if (!heldW)
@@ -74,9 +76,12 @@ class TestEntryBoxesSettings : public QObject, CalFixture {
             typeInto(w.txtShuntFactor, typed, way);
             dlg->answers = {false};
             w.reject();
-            o.shown = withPoint(w.txtShuntFactor->text());
+            shownThen = w.txtShuntFactor->text();
+            o.shown = withPoint(shownThen);
         }
-        o.stored = store->values.value("Torvimo/Calibration Equipment/Shunt Factor");
+        const QString stored = store->values.value("Torvimo/Calibration Equipment/Shunt Factor");
+        QVERIFY2_RET(stored == shownThen);
+        o.stored = withPoint(stored);
         const HeldWindow heldAgain(OpenAsTheMenuDoes<frmRJrs>("frmRJrs"));
         if (!heldAgain)
             return QTest::qFail("the menu did not open the window", __FILE__, __LINE__), Outcome{};
@@ -356,6 +361,43 @@ private slots:
         for (const QString& s : sent)
             QCOMPARE(s, taken);
         w->close();
+    }
+
+    // A maximum that is no number keeps the graph settings open at their
+    // close (the window has no other way to end): the refusal says how to
+    // go on, and the operator goes on so: the maximum held is kept at the
+    // next close, or the number typed then is.
+    void graphSettingsRefusalSaysHowToGoOn_data()
+    {
+        QTest::addColumn<QString>("then");    // typed after the refusal; empty: none
+        QTest::addColumn<double>("stored");
+        QTest::newRow("closed again") << QString() << 34.0;
+        QTest::newRow("a number typed") << QString("12") << 12.0;
+    }
+    void graphSettingsRefusalSaysHowToGoOn()
+    {
+        QFETCH(QString, then);
+        QFETCH(double, stored);
+        gWaveSettings.YScale = {0, 2, 0};
+        gWaveSettings.YMaximum = {425, 34, 5000};
+        const QPointer<frmMeasGraphSetup> w = OpenTableGraphSetup();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        dlg->shown.clear();
+        typeInto(w->txtScale[1], "abc", Way::InBox);
+        w->close();
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(dlg->messages(),
+                 QStringList{"Current waveform scale: \"abc\" is not a number. The maximum it held is back in the "
+                             "box: close the window to keep it, or type a number from 0.01 to 1000 and close it."});
+        QCOMPARE(gWaveSettings.YMaximum[1], 34.0f);
+        if (!then.isEmpty())
+            typeInto(w->txtScale[1], then, Way::InBox);
+        w->close();
+        QTRY_VERIFY(!w || !w->isVisible());
+        QCOMPARE(double(gWaveSettings.YMaximum[1]), stored);
+        QCOMPARE(gWaveSettings.YScale[1], 2);
+        QCOMPARE(dlg->messages().size(), 1);
     }
 };
 

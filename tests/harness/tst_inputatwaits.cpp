@@ -77,6 +77,7 @@ QString menuItemOf(const QString& window)
 // of the boxes pressed in.
 struct OpeningPresses {
     bool opened = false;
+    bool openingEnded = true;  // false: the opening outlasted the minute given it
     QString boxes;  // what came up meanwhile, when nothing did
     QList<QPair<bool, QString>> presses;
     int held = 0;
@@ -141,7 +142,7 @@ OpeningPresses openWithPresses(const QString& window, bool atWaits, const QList<
         });
         look.start();
         item->trigger();
-        QTest::qWaitFor([] { return !WindowOpeningInProgress(); }, 60000);
+        out.openingEnded = QTest::qWaitFor([] { return !WindowOpeningInProgress(); }, 60000);
         look.stop();
         b.src->setReplyDelay(0);
         b.settledLog();
@@ -295,6 +296,7 @@ private slots:
         if (window.isEmpty())
             QSKIP("the openings run in entries of their own");
         const OpeningPresses held = openWithPresses(window, true);
+        QVERIFY2(held.openingEnded, "the opening over the late link did not end within a minute");
         if (!held.opened)
             QSKIP(qPrintable("the window does not open on this bench: " + held.boxes));
         QCOMPARE(HeldInputCount(), 0);
@@ -303,6 +305,7 @@ private slots:
             QSKIP("the opening has no wait");
         QVERIFY2(held.held > 0, "no press was held");
         const OpeningPresses alone = openWithPresses(window, false, held.presses);
+        QVERIFY2(alone.openingEnded, "the opening alone did not end within a minute");
         QVERIFY(alone.opened);
         QCOMPARE(held.texts, alone.texts);
     }

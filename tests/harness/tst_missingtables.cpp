@@ -31,6 +31,47 @@ private slots:
         CheckMissingSeen(seen);
     }
 
+    // Not measured reads in each window as its Part gives a value without
+    // its reading: a verdict box "n/a" (the power factor with phase A's
+    // current angle unanswered, whatever both limits would say: no verdict
+    // from what hangs on a reading that did not come), the unbalance of a
+    // total that did not come "-- %", the total itself "n/a"; and the
+    // status that names what did not come names that word.
+    void notMeasuredReadsOneWord_data()
+    {
+        QTest::addColumn<QString>("standard");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<double>("powerFactor");
+        for (const QString s : {"MS704", "A350", "AMD24", "B787"}) {
+            QTest::addRow("%s, no angle, both limits would pass", qPrintable(s))
+                << s << QString("fetc:curr:harm:phas? 1") << 0.99;
+            QTest::addRow("%s, no angle, both limits would fail", qPrintable(s))
+                << s << QString("fetc:curr:harm:phas? 1") << 0.3;
+        }
+        for (const QString s : {"DO160", "MS704", "ABD", "A350", "AMD24", "B787"})
+            QTest::addRow("%s, no apparent power", qPrintable(s)) << s << QString("fetc:pow:ac:app?") << 0.9;
+    }
+    void notMeasuredReadsOneWord()
+    {
+        QFETCH(QString, standard);
+        QFETCH(QString, query);
+        QFETCH(double, powerFactor);
+        missing::NotMeasuredWords seen;
+        missing::tableNotMeasuredWords(standard, query, powerFactor, seen);
+        if (QTest::currentTestFailed())
+            return;
+        if (query.startsWith("fetc:curr:harm:phas?")) {
+            // Answered, the same readings are judged.
+            QVERIFY2(seen.answeredVerdict == "Pass" || seen.answeredVerdict == "Fail",
+                     qPrintable(seen.answeredVerdict));
+            QCOMPARE(seen.verdict, QString("n/a"));
+        } else {
+            QCOMPARE(seen.totalVa, QString("n/a"));
+            QCOMPARE(seen.unbalance, QString("-- %"));
+        }
+        QVERIFY2(seen.status.endsWith("; what depends on it is not measured (n/a)."), qPrintable(seen.status));
+    }
+
     // A source that falls silent part-way through a measurement: the link's
     // one box, and the page keeps the measurement before with the verdicts
     // judged from it (a verdict shown belongs to the readings shown); the

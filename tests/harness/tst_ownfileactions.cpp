@@ -71,15 +71,18 @@ QList<QPoint> clicksTo(QWidget* w, QAction* item)
     return places.size() == path.size() ? places : QList<QPoint>{};
 }
 
-// Makes those clicks, each menu up before its item is clicked.
-void clickThrough(QWidget* w, const QList<QPoint>& clicks)
+// Makes those clicks, each menu up before its item is clicked. False when
+// a menu did not come up.
+[[nodiscard]] bool clickThrough(QWidget* w, const QList<QPoint>& clicks)
 {
     for (qsizetype i = 0; i < clicks.size(); ++i) {
         ClickAt(w, clicks.at(i));
-        if (i + 1 < clicks.size())
-            QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000);
+        if (i + 1 < clicks.size() &&
+            !QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000))
+            return false;
     }
     QCoreApplication::processEvents();
+    return true;
 }
 
 // The window `w` (a tables window given three DO-160 steps when `steps`)
@@ -378,7 +381,8 @@ private slots:
                         run.emplace(QStringLiteral("test-table run"));
                     for (const QString& pick : picks) {
                         g->setCurrentCell(std::min(1, std::max(0, g->rowCount() - 1)), 0);
-                        clickThrough(w, clicks[pick]);
+                        if (!clickThrough(w, clicks[pick]))
+                            missing = "the menu of " + QString(pick).remove('&') + " did not come up";
                         QStringList rows;
                         for (int r = 0; r < g->rowCount(); ++r) {
                             QStringList cells;
@@ -434,7 +438,7 @@ private slots:
         static QHash<bool, QStringList> aloneOf;
         QStringList& alone = aloneOf[switching];
         QStringList pressed, before, during;
-        bool told = false, picked = false, stillRunning = false;
+        bool told = false, picked = false, menusUp = false, stillRunning = false;
         for (bool press : {false, true}) {
             if (!press && !alone.isEmpty())
                 continue;
@@ -466,7 +470,7 @@ private slots:
                                    return;
                                picked = true;
                                before = shownTables(w.get());
-                               clickThrough(w.get(), clicks);
+                               menusUp = clickThrough(w.get(), clicks);
                            });
             // A click made inside an exchange's wait is handed on once the
             // exchange is over: what it did is seen then, the run still on.
@@ -486,6 +490,7 @@ private slots:
             w->hide();
         }
         QVERIFY2(picked, "the grid has no row");
+        QVERIFY2(menusUp, "the Edit menu did not come up");
         QVERIFY2(stillRunning, "the run ended before the pick was handed on");
         QVERIFY2(told, "the window does not say why");
         QCOMPARE(during, before);

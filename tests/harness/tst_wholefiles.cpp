@@ -28,7 +28,7 @@ using namespace wholefiles;
 
 namespace {
 
-enum class Fault { FullDisk, ReadOnly, LongName, Letters };
+enum class Fault { FullDisk, ReadOnly, ReadOnlyFs, LongName, Letters };
 
 using diskfaults::Files;
 
@@ -219,6 +219,7 @@ private slots:
         QTest::addColumn<Fault>("fault");
         const std::pair<const char*, Fault> faults[] = {{"disk full part-way", Fault::FullDisk},
                                                         {"read-only folder", Fault::ReadOnly},
+                                                        {"read-only file system", Fault::ReadOnlyFs},
                                                         {"name of 250 bytes", Fault::LongName},
                                                         {"letters and blanks", Fault::Letters}};
         for (size_t i = 0; i < writers().size(); ++i)
@@ -285,6 +286,18 @@ private slots:
             if (!why.isEmpty())
                 QSKIP(qPrintable(why));
             checkFaulted(w, ref, run, QStringLiteral("Permission denied"), false, QStringLiteral("read-only folder"));
+            break;
+        }
+        case Fault::ReadOnlyFs: {
+            // The files of the first save are there: the second save meets
+            // them, and new ones, on a file system mounted read-only.
+            const QString folder = root.filePath("rofs/" + folderName);
+            const Run run = runWriter(w, dlg, folder, name, [&] {
+                return std::make_shared<diskfaults::ReadOnlyFileSystem>(
+                    QFileInfo(QDir(folder).filePath(main)).absolutePath());
+            });
+            checkFaulted(w, ref, run, QStringLiteral("Read-only file system"), false,
+                         QStringLiteral("read-only file system"));
             break;
         }
         case Fault::LongName:

@@ -333,9 +333,9 @@ private slots:
         const QStringList log = src->log();
         const QString unlock = "cal:pass " + QString::number(qRound(gAcVoltLimitHigh));
         QCOMPARE(log.mid(0, 5), (QStringList{"lim:pass LP3", "syst:err?", unlock, "inst:nsel 1", "cal:meas:volt 120.000"}));
-        // The close's abort, then the run's own closing step (the abort its
-        // Abort sends), the relock and the shut-down's lines.
-        QCOMPARE(log.mid(5), (QStringList{"*OPC?", "abort", "abort", "cal:pass 0"} + kShutDownOpeningTheRelay));
+        // The close's abort, the run's own too (one way out, one abort), the
+        // relock and the shut-down's lines.
+        QCOMPARE(log.mid(5), (QStringList{"*OPC?", "abort", "cal:pass 0"} + kShutDownOpeningTheRelay));
         QCOMPARE(dlg->shown.size(), way == WayOut::Close ? 1 : 0);
     }
 

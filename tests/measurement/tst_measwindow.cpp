@@ -122,6 +122,7 @@ private slots:
     void logNameAndFileButton();
     void lineFrameAndSize();
     void peakResetInSimulation();
+    void aPassPaintsItsReadoutsAlone();
     void peakResetNeedsItsReadout();
     void closeStoresCancelDoesNot();
     void stayOnTop();
@@ -383,6 +384,41 @@ void TestMeasWindow::peakResetInSimulation()
     QVERIFY(clock.ms - t1 >= 40);
     QCOMPARE(BusTrace::instance().lines(), (QStringList{"inst:coup none;:inst:nsel 1;:meas:curr:ampl:res",
                                                         "inst:coup none;:inst:nsel 2;:meas:curr:ampl:res"}));
+}
+
+// A pass repaints what it changed, the readouts and their busy marks, and
+// not the frame they stand in: a log repaints the whole frame some thirty
+// times a pass otherwise.
+void TestMeasWindow::aPassPaintsItsReadoutsAlone()
+{
+    struct Paints : QObject {
+        QHash<QObject*, int> count;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++count[o];
+            return false;
+        }
+    };
+    FakeClock clock;
+    gThreePhase = PhaseMode::Three;
+    gPhaseLimit = 120;
+    open();
+    // Every reading a new value.
+    double r = 0.0;
+    w->setRandom([&r] { return r = r >= 0.9 ? 0.05 : r + 0.05; });
+    QVERIFY(w->MeasData(nullptr));
+    QCoreApplication::processEvents();
+    Paints paints;
+    QLabel* voltage = w->valueLabel(1, Readout::Voltage);
+    for (QObject* o : {static_cast<QObject*>(w->fraMeas), static_cast<QObject*>(voltage)})
+        o->installEventFilter(&paints);
+    const QString before = voltage->text();
+    QVERIFY(w->MeasData(nullptr));
+    QCoreApplication::processEvents();
+    QVERIFY(voltage->text() != before);
+    QVERIFY(paints.count.value(voltage) > 0);
+    QCOMPARE(paints.count.value(w->fraMeas), 0);
 }
 
 void TestMeasWindow::peakResetNeedsItsReadout()

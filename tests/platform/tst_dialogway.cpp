@@ -53,17 +53,6 @@ bool allowed(const QString& file, const QString& line)
            (file.endsWith("waveforms/frmArb.cpp") && line.contains("loop.exec(QEventLoop::ExcludeUserInputEvents)"));
 }
 
-// Waits, with the timer ticking, until a modal widget of type W is up.
-template <class W> W* openBox()
-{
-    W* w = nullptr;
-    QTest::qWaitFor([&] {
-        w = qobject_cast<W*>(QApplication::activeModalWidget());
-        return w != nullptr;
-    }, 5000);
-    return w;
-}
-
 }  // namespace
 
 class TestDialogWay : public QObject {

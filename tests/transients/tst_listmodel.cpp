@@ -300,7 +300,8 @@ private slots:
         QTest::newRow("a command in a slew cell") << "slew"
             << "Row 2 of the \"Slew\" list holds \"1;*rst\", which is not a number or \"max\".\r\nNothing was sent to the source.";
         QTest::newRow("a command in a shape cell") << "shape"
-            << "Row 1 of the \"Function\" list holds \"SQUARE;:OUTP 0\", which is not a waveform name of the source's catalog.\r\nNothing was sent to the source.";
+            << "Row 1 of the \"Function\" list holds \"SQUARE;:OUTP 0\", which is not a waveform name that can be sent "
+               "(no \";\", \",\", quotes, \"#\", blanks or line ends).\r\nNothing was sent to the source.";
         QTest::newRow("text in the dwell list") << "dwelltext"
             << "Row 1 of the \"Dwell\" list holds \"max\", which is not a number.\r\nNothing was sent to the source.";
     }
@@ -352,7 +353,13 @@ private slots:
         QTest::newRow("empty point") << 13 << ListPoint{} << "-";
         QTest::newRow("catalog name as typed") << 12 << T("square") << "square";
         QTest::newRow("user waveform") << 12 << T("MyWave") << "MyWave";
-        QTest::newRow("unknown waveform") << 12 << T("TRIANGLE") << "-";
+        QTest::newRow("a name the catalog read lacks") << 12 << T("TRIANGLE") << "TRIANGLE";
+        QTest::newRow("short form of the sine") << 6 << T("SIN") << "SIN";
+        QTest::newRow("short form of the clipped sine") << 9 << T("CSIN") << "CSIN";
+        QTest::newRow("blanks around a name") << 6 << T(" CSIN ") << "CSIN";
+        QTest::newRow("a blank inside a name") << 6 << T("MY WAVE") << "-";
+        QTest::newRow("a separator in a name") << 6 << T("SIN,SQU") << "-";
+        QTest::newRow("a quote in a name") << 6 << T("\"SIN\"") << "-";
         QTest::newRow("number in a shape list") << 12 << N(0) << "-";
         QTest::newRow("whole list") << 13 << N(3) << "3";
     }
@@ -361,7 +368,7 @@ private slots:
         QFETCH(int, list);
         QFETCH(ListPoint, point);
         QFETCH(QString, sent);
-        const auto v = SendablePoint(point, list, ListSource::fromSourceState().catalog);
+        const auto v = SendablePoint(point, list);
         QCOMPARE(v.value_or("-"), sent);
     }
 

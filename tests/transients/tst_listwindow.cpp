@@ -1,5 +1,6 @@
 #include "ListFixture.h"
 #include "ThreePhaseList.h"
+#include <support/PersonPress.h>
 #include <support/PrintedPages.h>
 #include <QtTest>
 #include <QApplication>
@@ -639,6 +640,31 @@ private slots:
         QVERIFY(log.contains("list:shap SINUSOID,SQUARE"));
         QCOMPARE(log.mid(log.size() - 3), (QStringList{"abort", "abort", "syst:err? "}));
         QVERIFY(fx->dlg->shown.isEmpty());
+    }
+
+    // The Function cells go to the source as typed, the source's short forms
+    // and a name its catalog read lacks alike (the source judges the name):
+    // the run programs them, and the source's shape list holds them.
+    void shapesGoAsTyped()
+    {
+        open();
+        fillColumn(1, {"0.5", "0.5", "0.5"});
+        fillColumn(4, {"120.0", "80.0", "100.0"});
+        fillColumn(5, {"max", "max", "max"});
+        type(1, 6, "CSIN");
+        type(2, 6, "SIN");
+        type(3, 6, "MyWave");
+        fillColumn(13, {"0", "0", "0"});
+        fillColumn(14, {"1", "0", "0"});
+        whenRunFor(500, [&] { w->cmdStop_Click(); });
+        QVERIFY(person::click(w->cmdStart));
+        QVERIFY2(fx->dlg->shown.isEmpty(), qPrintable(fx->dlg->messages().join(" | ")));
+        const QStringList log = fx->log();
+        QVERIFY2(log.contains("list:shap CSIN,SIN,MyWave"), qPrintable(log.join("\n")));
+        QVERIFY2(log.contains("inst:nsel 1;:list:volt 120.0,80.0,100.0"), qPrintable(log.join("\n")));
+        QCOMPARE(fx->src->state().lists.phases[0].shape, (QStringList{"CSINUSOID", "SINUSOID", "MYWAVE"}));
+        QCOMPARE(fx->src->state().lists.initCount, 1);
+        QCOMPARE(w->StatusBar1->text(), QString("Transient execution aborted by operator."));
     }
 
     // During its own run the window shows the list that runs: File > New,

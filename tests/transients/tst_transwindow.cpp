@@ -1,4 +1,5 @@
 #include "TransWindowFixture.h"
+#include <support/PersonPress.h>
 
 // The transient window: its grid and options and runs of its program against
 // the emulated source (its cell entries, nominal values, program files and
@@ -297,7 +298,9 @@ private slots:
     // The waveform cell goes to the source as typed, in whatever case and
     // whether or not the catalog read holds it: the source's own error
     // answers a name it does not know, and the run says so. A name that
-    // would change the command is refused before anything is sent.
+    // would change the command, in any step of the program, is refused with
+    // the other cells, before the run's first line: nothing at all goes out
+    // (no error read, no relay, no set-up) and the window is ready again.
     void waveformNameSentAsTyped()
     {
         open();
@@ -312,20 +315,15 @@ private slots:
 
         fx->dlg->shown.clear();
         fx->clearLog();
-        setRow(1, {"V Step", "0.2", "100", "", "0", "SQUARE;:OUTP 0", ""});
-        w->cmdStart_Click();
-        log = fx->log();
-        // No list goes out, nor anything of the name; the run's own set-up
-        // is undone as after any refused segment.
-        QVERIFY2(log.filter(":list:dwel").isEmpty() && log.filter("SQUARE").isEmpty() &&
-                     log.filter("OUTP", Qt::CaseSensitive).isEmpty(),
-                 qPrintable(log.join('\n')));
-        QVERIFY2(log.last().startsWith("syst:err?") && log.contains("freq:mode fix;:freq:slew:mode fix;:inst:nsel 1;"
-                                                                    ":volt:mode fix;:volt:slew:mode fix;:func:mode fix"),
-                 qPrintable(log.join('\n')));
-        QVERIFY2(fx->dlg->messages().join('\n').contains("Step 1 names the waveform \"SQUARE;:OUTP 0\", which "
-                                                            "cannot be sent"),
-                 qPrintable(fx->dlg->messages().join('\n')));
+        const QString statusBefore = w->StatusBar1->text();
+        setRow(2, {"V Step", "0.2", "110", "", "0", "SQUARE;:OUTP 0", ""});
+        QVERIFY(person::click(w->cmdStart));
+        QCOMPARE(fx->log(), QStringList{});
+        QCOMPARE(fx->dlg->messages(), (QStringList{"Step 2 names the waveform \"SQUARE;:OUTP 0\", which cannot be "
+                                                   "sent: a waveform name holds no \";\", \",\", quotes, \"#\", "
+                                                   "blanks or line ends."}));
+        QVERIFY(w->cmdStart->isEnabled() && !w->cmdStop->isEnabled());
+        QCOMPARE(w->StatusBar1->text(), statusBefore);
     }
 
     // A steady-state level the source does not give (no reply, or one that

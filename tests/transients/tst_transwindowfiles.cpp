@@ -5,6 +5,17 @@
 class TestTransWindowFiles : public TransWindowFixture {
     Q_OBJECT
 
+    // The window's program saved with Save As under `name` in the test's
+    // folder (a file of that name there before is gone first); its path.
+    QString savedAs(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        QFile::remove(path);
+        fx->dlg->files.push_back(path);
+        w->mnuFAs_Click();
+        return path;
+    }
+
 private slots:
     void initTestCase() { setUpCase(); }
     void init() { setUpRow(); }
@@ -253,26 +264,23 @@ private slots:
     }
 
     // A waveform name typed that is not in the Waveform list ("sine" in
-    // lower case) is saved as typed and comes back in its cell, next to a
-    // name of the list saved as its position. A name that would change a
-    // command is not saved, and one in a file is refused on opening with
-    // nothing sent.
+    // lower case) is saved as typed and comes back in its cell, and so is a
+    // stored waveform of the list (a built-in shape is saved as its
+    // position). A name that would change a command is not saved, and one
+    // in a file is refused on opening with nothing sent.
     void waveformNamesReopened()
     {
         open();
         setRow(1, {"V Step", "0.2", "100", "", "0", "sine", ""});
         setRow(2, {"V Step", "0.2", "90", "", "0", "MYWAVE", ""});
-        const QString path = dir.filePath("waves.tls");
-        QFile::remove(path);
-        fx->dlg->files.push_back(path);
-        w->mnuFAs_Click();
+        const QString path = savedAs("waves.tls");
         QVERIFY2(fx->dlg->messages().isEmpty(), qPrintable(fx->dlg->messages().join('\n')));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = f.readAll().split('\n');
         f.close();
         QCOMPARE(lines.value(13), QByteArray("\"V Step\",\"0.2\",\"100\",\"\",\"0\",\"sine\",\"\"\r"));
-        QCOMPARE(lines.value(14), QByteArray("\"V Step\",\"0.2\",\"90\",\"\",\"0\",\"3\",\"\"\r"));
+        QCOMPARE(lines.value(14), QByteArray("\"V Step\",\"0.2\",\"90\",\"\",\"0\",\"MYWAVE\",\"\"\r"));
         closeWindow();
         open();  // from the autosave
         QCOMPARE(w->grid().text(1, col::Wave), QString("sine"));
@@ -322,6 +330,79 @@ private slots:
         w->cmdStart_Click();
         QVERIFY2(fx->log().filter(":list:").isEmpty() && fx->log().filter("OUTP").isEmpty(),
                  qPrintable(fx->log().join('\n')));
+    }
+
+    // A program reopened after the source's catalogue changed shows the
+    // waveforms it was saved with: a stored waveform by its name wherever
+    // the catalogue now lists it; one the catalogue no longer holds (or an
+    // older file's position beyond the list) is named to the operator, never
+    // shown as another waveform or silently as none. A built-in shape keeps
+    // its position, which every catalogue gives it.
+    void waveformCatalogueChanged()
+    {
+        open();
+        setRow(1, {"V Step", "0.2", "100", "", "0", "SQUARE", ""});
+        setRow(2, {"V Step", "0.2", "90", "", "0", "MYWAVE", ""});
+        setRow(3, {"V Step", "0.2", "80", "", "0", "CSIN", ""});
+        const QString path = savedAs("catalogue.tls");
+        QVERIFY2(fx->dlg->messages().isEmpty(), qPrintable(fx->dlg->messages().join('\n')));
+        closeWindow();
+
+        const auto reopen = [&] {
+            fx->dlg->shown.clear();
+            open();  // from the autosave
+            const QStringList fromAutosave = fx->dlg->messages();
+            fx->dlg->answers.push_back(true);
+            w->mnuFNew_Click();
+            fx->dlg->shown.clear();
+            fx->dlg->files.push_back(path);
+            w->mnuFOpen_Click();
+            QCOMPARE(w->CurrentFileName, path);
+            QCOMPARE(fx->dlg->messages(), fromAutosave);
+        };
+        // Another waveform downloaded before it: the catalogue's fourth
+        // place names it now.
+        gWaveformLast = 4;
+        gWaveformNames[3] = "OTHER";
+        gWaveformNames[4] = "MYWAVE";
+        reopen();
+        QVERIFY2(fx->dlg->messages().isEmpty(), qPrintable(fx->dlg->messages().join('\n')));
+        QCOMPARE(w->grid().text(1, col::Wave), QString("SQUARE"));
+        QCOMPARE(w->grid().text(2, col::Wave), QString("MYWAVE"));
+        QCOMPARE(w->grid().text(3, col::Wave), QString("CSIN"));
+        closeWindow();
+
+        // Deleted from the source: named, and the step keeps its name.
+        gWaveformNames[4].clear();
+        reopen();
+        QCOMPARE(fx->dlg->messages().size(), 1);
+        QVERIFY2(fx->dlg->messages().first().startsWith(
+                     "The source's waveform catalogue does not hold the waveform of:\r\nStep 2: \"MYWAVE\"\r\n"),
+                 qPrintable(fx->dlg->messages().first()));
+        QCOMPARE(w->grid().text(2, col::Wave), QString("MYWAVE"));
+        closeWindow();
+
+        // An older file keeps a stored waveform as its position: one beyond
+        // the catalogue is named as that position.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = f.readAll().split('\n');
+        f.close();
+        lines[14] = "\"V Step\",\"0.2\",\"90\",\"\",\"0\",\"7\",\"\"\r";
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(lines.join('\n'));
+        f.close();
+        gWaveformNames[4] = "MYWAVE";
+        fx->dlg->shown.clear();
+        open();
+        fx->dlg->shown.clear();
+        fx->dlg->files.push_back(path);
+        w->mnuFOpen_Click();
+        QCOMPARE(fx->dlg->messages().size(), 1);
+        QVERIFY2(fx->dlg->messages().first().contains(
+                     "\r\nStep 2: waveform 7 of the Waveform list the file was saved with\r\n"),
+                 qPrintable(fx->dlg->messages().first()));
+        QVERIFY(w->grid().text(2, col::Wave).isEmpty());
     }
 
     // The report's header carries the comment at the left and the page

@@ -204,9 +204,8 @@ void Ms704Measurer::judge(bool threePhase)
     const bool asked = gOptions[Option::Advanced];
     m_r.distResult = v == tables::Verdict::Pass   ? QStringLiteral("Pass")
                      : v == tables::Verdict::Fail ? QStringLiteral("Fail")
-                     : v == tables::Verdict::NotMeasured && asked
-                         ? tables::VerdictText(tables::Verdict::NotMeasured)
-                         : QString::fromLatin1(kNotAvailable);
+                     : v == tables::Verdict::NotMeasured && asked ? QStringLiteral("n/m")
+                                                                  : QString::fromLatin1(kNotAvailable);
 }
 
 void Ms704Measurer::captureWaveforms(int phases, int blocks)

@@ -487,9 +487,7 @@ bool frmFirmwareTest::ownRunRefuses() { return ui::OwnRunRefuses(this, run && ru
 
 GroupFileMenu frmFirmwareTest::fileMenu()
 {
-    GroupFileMenu menu{selection, selection.testFileName, m_dialogName, facts()};
-    menu.refusedNow = [this] { return ownRunRefuses(); };
-    return menu;
+    return GroupFileMenu{selection, selection.testFileName, m_dialogName, facts(), [this] { return ownRunRefuses(); }};
 }
 
 void frmFirmwareTest::mnuFNew_Click()

@@ -302,10 +302,12 @@ void frmABD0100Dips::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    m_closeAfterRun = false;
+    // A close that waited for its run to unwind was that run's way out: the
+    // run's closing steps sent its abort, and it goes out once.
+    const bool afterItsRun = std::exchange(m_closeAfterRun, false);
     // Closed during another window's run: nothing goes to the source.
     const bool quiet = AnyRunInProgress();
-    if (!quiet)
+    if (!quiet && !afterItsRun)
         test.stopForClose();
     const bool now = !m_dataChanged || CloseAfterAsking(this, &m_closeAnswered, [this](std::function<void()> go) {
         dialogs().askYesNo("You made changes to data table. Would you like to save\r\nthis data to a file?",

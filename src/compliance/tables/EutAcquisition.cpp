@@ -83,7 +83,7 @@ QString MissingReadingsText(const EutReadings& r, int phases, bool dc, bool adva
     if (names.isEmpty())
         return {};
     return QStringLiteral("No reading came of: ") + names.join(QStringLiteral(", ")) +
-           QStringLiteral("; what depends on it is not measured (n/m).");
+           QStringLiteral("; what depends on it is not measured (n/a).");
 }
 
 }  // namespace
@@ -463,7 +463,8 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
         limitsAfterPower();
     if (threePhase) {
         m_r.data.totals[1] = m_r.power.totalVa ? fmt(*m_r.power.totalVa, "####0.0") : kNotAvailable;
-        m_r.data.totals[2] = m_r.power.totalVa ? m_r.power.unbalanceText : kNotAvailable;
+        // An unbalance not judged reads "-- %", its total missing or not.
+        m_r.data.totals[2] = m_r.power.unbalanceText;
     } else {
         // One phase: no total and no unbalance, the boxes as they are at
         // load. A three-phase measurement before leaves nothing of its own
@@ -500,8 +501,8 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     }
     if (freqIndex >= 0 && freqIndex < frequencyMeasured.size())
         frequencyMeasured[freqIndex] = true;
-    // Once per measurement: which readings did not come, so an "n/a" or
-    // "n/m" on the page, in the file or in the report has its reason.
+    // Once per measurement: which readings did not come, so an "n/a" on the
+    // page, in the file or in the report has its reason.
     m_missing = linked() ? MissingReadingsText(m_r, phases, dc, advanced, angleAsked) : QString();
     if (!m_missing.isEmpty())
         say(m_missing);

@@ -168,7 +168,7 @@ std::optional<QVector<SpectrumRow>> SpectrumGrid(const Spectrum& current, const 
             continue;
         }
         if (!fundamental || !current.measured(r)) {
-            row.current = QStringLiteral("n/m");
+            row.current = VerdictText(Verdict::NotMeasured);
             row.verdict = Verdict::NotMeasured;
             rows.append(row);
             continue;

@@ -27,14 +27,14 @@ struct DistortionLimits {
     bool defaulted = false;
     // Why no table could be chosen (a reading the choice hangs on did not
     // come); set, every limit is absent and every verdict over them is
-    // not measured ("n/m"), never judged against another table's.
+    // not measured ("n/a"), never judged against another table's.
     QString unchosen;
 
-    // "##0.00" text of order k's limit; "n/a" when there is none, "n/m"
-    // when no table could be chosen.
+    // "##0.00" text of order k's limit; "n/a" when there is none or no
+    // table could be chosen.
     QString harmonicText(int order) const;
     // The total-distortion limit as shown: the file's text, "n/a" without
-    // one, "n/m" when no table could be chosen.
+    // one or when no table could be chosen.
     QString ithdShown() const;
 };
 
@@ -86,7 +86,7 @@ inline Spectrum SpectrumOf(const QVector<float>& values, int missingFrom)
 struct SpectrumRow {
     int order = 0;
     QString frequency;   // "##0.0"
-    QString current;     // "#0.000", "BWL" above the bandwidth, "n/m" not measured
+    QString current;     // "#0.000", "BWL" above the bandwidth, "n/a" not measured
     QString percentFundamental;  // E, "#0.00"
     QString limit;               // B, "##0.00" or "n/a"
     QString percentVoltage;      // C, "#0.00"

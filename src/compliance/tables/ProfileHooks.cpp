@@ -107,10 +107,8 @@ std::optional<PhasePowers> PhasePowersOf(const PowerInputs& in)
 PowerJudgement PowerWithoutTotal(const PowerInputs& in)
 {
     PowerJudgement j;
-    if (in.threePhase) {
-        j.unbalanceText = VerdictText(Verdict::NoLimit);
-        j.unbalance = Verdict::NotMeasured;
-    }
+    if (in.threePhase)
+        j.unbalance = Verdict::NotMeasured;  // shown as not judged, "-- %"
     if (in.mode != OutputMode::Dc)
         j.powerFactor = Verdict::NotMeasured;
     return j;
@@ -154,10 +152,9 @@ Verdict PowerFactorByAngle(const PowerInputs& in, double leadLimit, double lagLi
     const double smallest = std::fabs(*lowest);
     auto against = [smallest](double limit) { return smallest < std::fabs(limit) ? Verdict::Fail : Verdict::Pass; };
     const std::optional<double> angle = in.angleA ? in.angleA() : std::nullopt;
-    if (angle)
-        return against(*angle < 0.0 ? leadLimit : lagLimit);
-    const Verdict byLead = against(leadLimit);
-    return byLead == against(lagLimit) ? byLead : Verdict::NotMeasured;
+    if (!angle)
+        return Verdict::NotMeasured;
+    return against(*angle < 0.0 ? leadLimit : lagLimit);
 }
 
 }  // namespace tables

@@ -154,7 +154,8 @@ struct PhasePowers {
 std::optional<PhasePowers> PhasePowersOf(const PowerInputs& in);
 // The judgement of a measurement without its total power: no unbalance
 // (three phases) and, in AC, no power-factor limit chosen from the total
-// and no verdict over them: "n/a" limits and "n/m" verdicts.
+// and no verdict over them: "n/a" limits and verdicts, the unbalance not
+// judged ("-- %").
 PowerJudgement PowerWithoutTotal(const PowerInputs& in);
 // The power factor furthest from unity among the phases judged, signed as
 // measured; nullopt when a judged phase's power factor did not come (or is
@@ -171,8 +172,9 @@ QString PowerFactorLimitText(double limit);
 // by phase A's fundamental current angle (asked here): the power factor of
 // the smallest size among the phases judged, by its size, against the lead
 // limit when the angle is below 0, else against the size of the lag limit.
-// Without an angle a verdict only where both limits give the same one,
-// else NotMeasured. A sign on a power factor is never taken as lead or lag.
+// Without an angle no verdict (NotMeasured), even where both limits would
+// give the same one: the verdict hangs on a reading that did not come. A
+// sign on a power factor is never taken as lead or lag.
 // A phase without a power-factor reading gives NotMeasured, no angle asked.
 Verdict PowerFactorByAngle(const PowerInputs& in, double leadLimit, double lagLimit);
 

@@ -13,10 +13,12 @@ enum class Verdict : int {
     NotMeasured = 4,  // the value was not measured (short reply)
 };
 
-// "Pass", "Fail", " ", "n/a", "n/m".
+// "Pass", "Fail", " ", and "n/a" for a verdict not given (no limit, or a
+// reading it hangs on that did not come).
 QString VerdictText(Verdict v);
-// The verdict a stored text names (the inverse of VerdictText); nullopt for
-// any other text.
+// The verdict a stored text names (the inverse of VerdictText; "n/a" reads
+// as NoLimit, an older file's "n/m" as NotMeasured); nullopt for any other
+// text.
 std::optional<Verdict> VerdictFromText(const QString& text);
 
 }  // namespace tables

@@ -225,7 +225,7 @@ void TestGroupTestFile::failedWritesAreReported()
 
     // Through the menu: the critical box, and the file name is not taken.
     QString current, dialogName;
-    GroupFileMenu menu{s, current, dialogName, CurrentFirmwareFacts()};
+    GroupFileMenu menu{s, current, dialogName, CurrentFirmwareFacts(), {}};
     fx.dlg->files.push_back(path);
     QVERIFY(!outcome(menu, &GroupFileMenu::SaveAs));
     QCOMPARE(fx.dlg->shown.last().kind, QString("message"));
@@ -261,7 +261,7 @@ void TestGroupTestFile::fileMenu()
     FirmwareSelection s = MakeDo160Selection();
     s.box(0, 0).value = 1;
     QString current, dialogName;
-    GroupFileMenu menu{s, current, dialogName, CurrentFirmwareFacts()};
+    GroupFileMenu menu{s, current, dialogName, CurrentFirmwareFacts(), {}};
 
     // Save without a current file asks for a name; no extension gets ".160".
     fx.dlg->files.push_back(dir.filePath("first"));
@@ -350,7 +350,7 @@ void TestGroupTestFile::badValuesRefuseTheFile()
             QCOMPARE(s.box(g, b).value, before.box(g, b).value);
     // Through the File menu: the message, and the file is not taken.
     QString current, dialogName;
-    GroupFileMenu menu{s, current, dialogName, CurrentFirmwareFacts()};
+    GroupFileMenu menu{s, current, dialogName, CurrentFirmwareFacts(), {}};
     fx.dlg->files.push_back(path);
     QCOMPARE(outcome(menu, &GroupFileMenu::Open), GroupFileOpen::Failed);
     QVERIFY(current.isEmpty());
@@ -423,7 +423,7 @@ void TestGroupTestFile::dialogsStartInTheTestFolder()
     const QString folder = QDir(paths::programFolder()).filePath("IEC_Test");
     FirmwareSelection s = window == FirmwareWindow::Do160 ? MakeDo160Selection() : MakeMil704Selection();
     QString current, dialogName;
-    GroupFileMenu menu{s, current, dialogName, CurrentFirmwareFacts()};
+    GroupFileMenu menu{s, current, dialogName, CurrentFirmwareFacts(), {}};
     QCOMPARE(outcome(menu, &GroupFileMenu::Open), GroupFileOpen::NotTried);  // cancelled
     FileDialogOptions o = fx.dlg->shown.last().file;
     QCOMPARE(o.initialDir, folder);
@@ -432,7 +432,7 @@ void TestGroupTestFile::dialogsStartInTheTestFolder()
     QCOMPARE(o.filterIndex, 1);
 
     QString current2, dialogName2;
-    GroupFileMenu menu2{s, current2, dialogName2, CurrentFirmwareFacts()};
+    GroupFileMenu menu2{s, current2, dialogName2, CurrentFirmwareFacts(), {}};
     QVERIFY(!outcome(menu2, &GroupFileMenu::Save));  // no file yet: Save As, cancelled
     QCOMPARE(fx.dlg->shown.last().kind, QString("save"));
     QCOMPARE(fx.dlg->shown.last().file.initialDir, folder);
@@ -510,7 +510,7 @@ void TestGroupTestFile::ms704NewKeepsTheBoxesNoFileHolds()
     for (int g = 0; g < s.base.groups.size(); ++g)
         s.base.box(g, 0).value = 1;
     QString current = "/data/adv.704", dialogName;
-    GroupFileMenu menu{s.base, current, dialogName, CurrentFirmwareFacts()};
+    GroupFileMenu menu{s.base, current, dialogName, CurrentFirmwareFacts(), {}};
     menu.New();
     QVERIFY(current.isEmpty());
     QStringList ticked;

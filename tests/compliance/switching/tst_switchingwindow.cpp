@@ -292,8 +292,12 @@ void TestSwitchingWindow::closingDuringARunWaitsForIt()
     const QStringList l = fx.sent();
     QCOMPARE(fx.src->state().lists.initCount, 1);  // rows 2 to 4 skipped
     QVERIFY(endAtClose == RunEnd::Aborted);
-    QCOMPARE(l.mid(l.size() - 4), QStringList({"freq:mode fix;:freq:slew:mode fix", "inst:coup all",
-                                               "volt:mode fix;:volt:slew:mode fix", "func:mode fix"}));
+    // The close is the run's one way out: its abort and error read, once,
+    // then the window's own closing lines.
+    const qsizetype from = l.indexOf("abort");
+    QVERIFY2(from >= 0, qPrintable(l.join('\n')));
+    QCOMPARE(l.mid(from), QStringList({"abort", "syst:err? ", "freq:mode fix;:freq:slew:mode fix", "inst:coup all",
+                                       "volt:mode fix;:volt:slew:mode fix", "func:mode fix"}));
     QTRY_VERIFY(!window);  // deleted once closed, as its menu item made it
 }
 

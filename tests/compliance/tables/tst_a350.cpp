@@ -266,15 +266,16 @@ void TestA350::powerVerdicts_data()
                                                          << "30.77 %" << F << "n/a" << "n/a" << N << false;
     // No VA of phase A: no total to take the limits from, nothing judged.
     QTest::newRow("3ph phase A's VA not measured") << true << false << Power{{nan, 250, 250}, {0.93, 0.93, 0.93}}
-                                                   << -10.0 << nan << "n/a" << M << "n/a" << "n/a" << M << false;
+                                                   << -10.0 << nan << "-- %" << M << "n/a" << "n/a" << M << false;
     // No power-factor reading of phase C: not judged, told, never a pass.
     QTest::newRow("3ph no reading of C") << true << false << Power{{400, 400, 400}, {0.99, 0.99, 0}, {true, true, false}}
                                          << 10.0 << 1200.0 << "0.00 %" << P << "0.95" << "-0.75" << M << true;
-    // No angle: the limit cannot be chosen; a verdict only where both give the same.
+    // No angle: the limit cannot be chosen, and no verdict is given, even
+    // where both limits would give the same one.
     QTest::newRow("no angle, between the limits") << false << false << Power{{300, 0, 0}, {0.6, 0, 0}} << nan << 300.0
                                                   << "-- %" << N << "0.70" << "-0.58" << M << true;
     QTest::newRow("no angle, below both") << false << false << Power{{300, 0, 0}, {0.3, 0, 0}} << nan << 300.0
-                                          << "-- %" << N << "0.70" << "-0.58" << F << false;
+                                          << "-- %" << N << "0.70" << "-0.58" << M << true;
 }
 
 void TestA350::powerVerdicts()

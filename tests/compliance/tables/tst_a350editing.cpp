@@ -366,7 +366,6 @@ private slots:
         fx.clearLog();
         const TablesOpened wOpened(A350(), lib.path(), 1);
         QVERIFY(wOpened);
-        frmTestTables& w = *wOpened;
         QCOMPARE(fx.log().filter(QRegularExpression("^trac:def ")),
                  (QStringList{"trac:def A350DIST", "trac:def A350CLIP"}));
         QCOMPARE(boxes.order, (QStringList{"box after: trac:def A350DIST",

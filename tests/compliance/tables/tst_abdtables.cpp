@@ -322,7 +322,7 @@ void TestAbdTables::powerVerdicts_data()
                                                  << "-- %" << none << "0.42" << "-0.37" << nm;
     // A phase's VA that did not come: no total, no limits from it, nothing judged.
     QTest::newRow("3ph phase A's VA not measured") << ac << true << L{nan, 250, 250} << L{0.93, 0.93, 0.93} << nan
-                                                   << "n/a" << nm << "n/a" << "n/a" << nm;
+                                                   << "-- %" << nm << "n/a" << "n/a" << nm;
     QTest::newRow("1ph VA not measured") << ac << false << L{nan, 0, 0} << L{0.95, 0, 0} << nan << "-- %" << none
                                          << "n/a" << "n/a" << nm;
     // DC: no power-factor limits; the unbalance is still formed.

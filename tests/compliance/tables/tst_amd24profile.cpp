@@ -187,11 +187,11 @@ void TestAmd24Profile::powerVerdicts_data()
                                                     << -10.0 << 750.0 << "0.00 %" << Verdict::Pass << "0.95" << "-0.75"
                                                     << Verdict::Fail;
     QTest::newRow("3ph phase A's VA not measured") << true << false << Power{{nan, 250, 250}, {0.93, 0.93, 0.93}}
-                                                   << -10.0 << nan << "n/a" << Verdict::NotMeasured << "n/a" << "n/a"
+                                                   << -10.0 << nan << "-- %" << Verdict::NotMeasured << "n/a" << "n/a"
                                                    << Verdict::NotMeasured;
     QTest::newRow("1ph VA not measured") << false << false << Power{{nan, 0, 0}, {0.96, 0, 0}} << 30.0 << nan << "-- %"
                                          << Verdict::NoLimit << "n/a" << "n/a" << Verdict::NotMeasured;
-    QTest::newRow("3ph DC, phase C not measured") << true << true << Power{{300, 200, nan}, {}} << 30.0 << nan << "n/a"
+    QTest::newRow("3ph DC, phase C not measured") << true << true << Power{{300, 200, nan}, {}} << 30.0 << nan << "-- %"
                                                   << Verdict::NotMeasured << "n/a" << "n/a" << Verdict::NoLimit;
 }
 
@@ -657,7 +657,7 @@ void TestAmd24Profile::measurementCycle()
     const MeasDataRead again = ReadMeasDataFile(MeasDataFile(Amd24Profile(), tmp.path(), 2),
                                                 MeasDataLayoutOf(Amd24Profile()), MeasBlocks::All);
     QVERIFY2(again.ok(), qPrintable(again.error));
-    QCOMPARE(again.record.powerFactor[2], QString("n/m"));
+    QCOMPARE(again.record.powerFactor[2], QString("n/a"));
     QCOMPARE(again.record.phaseScalars[1][4], QString("n/a"));
 }
 

@@ -281,7 +281,7 @@ private slots:
         };
         const QList<Block> blocks{{8, "620.0 Hz", {"0.55", "-0.46", "Fail"}},
                                   {7, "600.0 Hz", {"0.55", "-0.46", "Pass"}},
-                                  {2, "400.0 Hz", {"0.91", "-0.71", "n/m"}}};
+                                  {2, "400.0 Hz", {"0.91", "-0.71", "n/a"}}};
         for (const Block& b : blocks) {
             MeasDataRecord rec;
             rec.normalise(layout);
@@ -321,7 +321,7 @@ private slots:
         QCOMPARE(m.value("Bk4m102").text, QString("Fail"));
         QCOMPARE(m.value("Bk3m102").text, QString("Pass"));
         QCOMPARE(m.value("Bk2m100").text, QString("0.91"));
-        QCOMPARE(m.value("Bk2m102").text, QString("n/m"));
+        QCOMPARE(m.value("Bk2m102").text, QString("n/a"));
         QCOMPARE(m.value("Bk1m10").text, kNotMeasured);
         QCOMPARE(res.notMeasured, QStringList{"390_Hz"});
         // A single-phase group: columns 1-14, then the comment column (15)

@@ -271,18 +271,20 @@ void TestB787::powerVerdicts_data()
                                         << -5.0 << "3000" << "0.00 %" << pass << "0.98" << "0.70" << fail;
     QTest::newRow("angle 0 is lagging") << true << false << 600.0 << L{1000, 1000, 1000} << L{0.75, 0.8, 0.8} << 0.0
                                         << "3000" << "0.00 %" << pass << "0.98" << "0.70" << pass;
-    // No angle: a verdict only where lead and lag agree, never a guessed pass.
+    // No angle: no verdict, never a guessed pass, even where lead and lag
+    // would agree (the verdict hangs on the angle that did not come).
     QTest::newRow("no angle, limits disagree") << true << false << 600.0 << L{1000, 1000, 1000} << L{0.75, 0.8, 0.8}
                                                << nan << "3000" << "0.00 %" << pass << "0.98" << "0.70"
                                                << int(Verdict::NotMeasured);
-    QTest::newRow("no angle, both pass") << true << false << 600.0 << L{1000, 1000, 1000} << L{0.99, 0.99, 0.985}
-                                         << nan << "3000" << "0.00 %" << pass << "0.98" << "0.70" << pass;
+    QTest::newRow("no angle, both would pass") << true << false << 600.0 << L{1000, 1000, 1000}
+                                               << L{0.99, 0.99, 0.985} << nan << "3000" << "0.00 %" << pass << "0.98"
+                                               << "0.70" << int(Verdict::NotMeasured);
     QTest::newRow("lag 0.50 at 430 Hz") << true << false << 430.0 << L{1000, 1000, 1000} << L{0.55, 0.8, 0.8} << 20.0
                                         << "3000" << "0.00 %" << pass << "0.98" << "0.50" << pass;
     // Phase A's VA did not come: no total and no unbalance; the
     // power-factor limits follow the frequency and are still judged.
     QTest::newRow("3ph phase A's VA not measured") << true << false << 600.0 << L{nan, 1000, 1000} << L{0.99, 0.99, 0.985}
-                                                   << 10.0 << "n/a" << "n/a" << int(Verdict::NotMeasured) << "0.98"
+                                                   << 10.0 << "n/a" << "-- %" << int(Verdict::NotMeasured) << "0.98"
                                                    << "0.70" << pass;
     // Single phase: phase A alone, no unbalance; stale B and C are not read.
     QTest::newRow("single phase") << false << false << 800.0 << L{700, 9000, 0} << L{0.9, 0.1, 0.1} << 10.0 << "700"

@@ -86,7 +86,6 @@ void TestDo160Waveforms::listNamesGoAsTyped()
     fx.clearLog();
     const TablesOpened wOpened(Do160(), lib.path());
     QVERIFY(wOpened);
-    frmTestTables& w = *wOpened;
     QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
     // The whole opening: the load frequency, the library's waveforms, the
     // error queue, the list defaults and the capture settings.

@@ -302,7 +302,7 @@ private slots:
         // The reply that did not come has the link put back in step, once.
         QCOMPARE(settled().filter("*idn?").size(), 1);
         QCOMPARE(view.status.last(), QString("No reading came of: phase A current spectrum; what depends on it is "
-                                             "not measured (n/m)."));
+                                             "not measured (n/a)."));
         QFile file(dataFile("400_Hz"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> records = file.readAll().split('\n');
@@ -374,7 +374,7 @@ private slots:
         QCOMPARE(acq.acquire(false, 2), QString());
         QCOMPARE(readings.data.phaseScalars[0][5], QString("n/a"));
         QCOMPARE(readings.thd, Verdict::NotMeasured);
-        QCOMPARE(readings.data.totals[4], QString("n/m"));
+        QCOMPARE(readings.data.totals[4], QString("n/a"));
     }
 
     // The old data file stays whole while the set is measured and is

@@ -223,8 +223,9 @@ void TestLimits::shortReplyNotMeasured()
     QVERIFY(rows);
     QCOMPARE((*rows)[4].verdict, Verdict::Fail);
     QCOMPARE((*rows)[29].verdict, Verdict::NotMeasured);
-    QCOMPARE((*rows)[29].current, QStringLiteral("n/m"));
-    QCOMPARE(VerdictText((*rows)[29].verdict), QStringLiteral("n/m"));
+    QCOMPARE((*rows)[29].current, QStringLiteral("n/a"));
+    QCOMPARE((*rows)[29].verdict, Verdict::NotMeasured);
+    QCOMPARE(VerdictText((*rows)[29].verdict), QStringLiteral("n/a"));
 }
 
 void TestLimits::thdVerdict_data()
@@ -238,7 +239,7 @@ void TestLimits::thdVerdict_data()
     QTest::newRow("above") << "10" << QList<double>{10.1} << "Fail";
     QTest::newRow("phase C above") << "10" << QList<double>{1, 2, 12} << "Fail";
     QTest::newRow("negative limit refused") << "-10" << QList<double>{11} << "n/a";
-    QTest::newRow("missing reading") << "10" << QList<double>{1, -1, 2} << "n/m";
+    QTest::newRow("missing reading") << "10" << QList<double>{1, -1, 2} << "n/a";
 }
 
 void TestLimits::thdVerdict()

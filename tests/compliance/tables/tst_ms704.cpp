@@ -337,13 +337,14 @@ void TestMs704::powerVerdicts_data()
                                              << fail;
     QTest::newRow("RevC no limits") << false << ac << 2 << 0 << Sac << QList<double>{1000, 0, 0}
                                     << QList<double>{0.1, 0, 0} << 30.0 << "-- %" << none << "0.00" << "0.00" << pass;
-    // Without the angle a verdict stands only where both limits give it.
+    // Without the angle no verdict stands, even where both limits would give
+    // the same one.
     QTest::newRow("no angle, limits disagree") << false << ac << 0 << 0 << Sac << QList<double>{600, 0, 0}
                                                << QList<double>{0.8, 0, 0} << nan << "-- %" << none << "0.95" << "0.70"
                                                << nm;
-    QTest::newRow("no angle, both pass") << false << ac << 0 << 0 << Sac << QList<double>{600, 0, 0}
-                                         << QList<double>{0.97, 0, 0} << nan << "-- %" << none << "0.95" << "0.70"
-                                         << pass;
+    QTest::newRow("no angle, both would pass") << false << ac << 0 << 0 << Sac << QList<double>{600, 0, 0}
+                                               << QList<double>{0.97, 0, 0} << nan << "-- %" << none << "0.95"
+                                               << "0.70" << nm;
     QTest::newRow("DC: no power factor") << true << dc << 0 << 0 << Ldc << QList<double>{200, 200, 200}
                                          << QList<double>{0, 0, 0} << 0.0 << "0.00 %" << pass << "n/a" << "n/a"
                                          << none;
@@ -361,7 +362,7 @@ void TestMs704::powerVerdicts_data()
                                              << "0.85" << nm;
     // A phase's VA that did not come: no total to take the limits from.
     QTest::newRow("3ph phase A's VA not measured") << true << ac << 5 << 0 << Tac << QList<double>{nan, 150, 150}
-                                                   << QList<double>{0.9, 0.9, 0.9} << 20.0 << "n/a" << nm << "n/a"
+                                                   << QList<double>{0.9, 0.9, 0.9} << 20.0 << "-- %" << nm << "n/a"
                                                    << "n/a" << nm;
     // Phases B and C of a single-phase source are not judged, read or not.
     QTest::newRow("1ph, B and C not read") << false << ac << 0 << 0 << Sac << QList<double>{600, 0, 0}

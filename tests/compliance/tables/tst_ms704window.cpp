@@ -418,7 +418,7 @@ void TestMs704Window::missingPowerFactorIsNotAvailable()
     // power factor read as 0 would have passed.
     QCOMPARE(child<QLabel>(w, "txtPFLeadLimit")->text(), QString("0.00"));
     QCOMPARE(child<QLabel>(w, "txtPFLagLimit")->text(), QString("0.00"));
-    QCOMPARE(child<QLabel>(w, "txtPFResult")->text(), QString("n/m"));
+    QCOMPARE(child<QLabel>(w, "txtPFResult")->text(), QString("n/a"));
     // No angle asked for a power factor that cannot be judged.
     QVERIFY(fx.log().filter("harm:phas?").isEmpty());
     const MeasDataRead read =
@@ -431,7 +431,7 @@ void TestMs704Window::missingPowerFactorIsNotAvailable()
     const QMap<QString, BookmarkContent> m = BookmarkContents(w.lastReport());
     for (int p = 0; p < 3; ++p)
         QCOMPARE(m.value(QString("Bk2m7%1").arg(p)).text, QString("n/a"));
-    QCOMPARE(m.value("Bk2m102").text, QString("n/m"));
+    QCOMPARE(m.value("Bk2m102").text, QString("n/a"));
 }
 
 // The EUT category shows in AC at revision A only, and its choice reaches
@@ -527,8 +527,8 @@ void TestMs704Window::shortHarmonicReplyIsNotMeasured()
     auto* grid = child<QTableWidget>(w, "grdSpectrum(0)");
     QVERIFY(grid);
     QCOMPARE(grid->columnCount() >= 5, true);
-    QCOMPARE(grid->item(2, 1)->text(), QString("n/m"));  // order 3
-    QVERIFY(grid->item(1, 1)->text() != QString("n/m"));
+    QCOMPARE(grid->item(2, 1)->text(), QString("n/a"));  // order 3
+    QVERIFY(grid->item(1, 1)->text() != QString("n/a"));
     QVERIFY(QFile::exists(lib.data("400_Hz")));
 }
 
