@@ -1,6 +1,7 @@
 #include "CalWindowParts.h"
 #include <core/NumberEntry.h>
 #include <core/SourceState.h>
+#include <core/ui/RefusedEntries.h>
 #include <platform/Dialogs.h>
 #include <core/ui/OutputLamp.h>
 #include <platform/NumberText.h>
@@ -91,12 +92,16 @@ bool AcceptSetPoints(const SetPointGroup& g)
         const char* fallback;  // what a refused entry leaves in the box
     } boxes[] = {{g.txtFreq, "Frequency", "400.0"}, {g.txtVolt, "Voltage", "115.0"}};
     for (const auto& b : boxes) {
+        // Refused at a press before: the box shows its default, which is
+        // not what the operator gave.
+        if (RefusedAtUse(b.box))
+            return false;
         const std::optional<AcceptedEntry> e = AcceptEntry(b.box->text(), QStringLiteral("##0.0"), DisplayDecimalChar());
         if (!e) {
-            dialogs().message(QString::fromLatin1(b.name) + QStringLiteral(": ") +
-                                  EntryRefusal(b.box->text(), DisplayDecimalChar()),
-                              gAppTitle, MsgIcon::Exclamation);
+            const QString why =
+                QString::fromLatin1(b.name) + QStringLiteral(": ") + EntryRefusal(b.box->text(), DisplayDecimalChar());
             b.box->setText(Shown(QString::fromLatin1(b.fallback)));
+            RefuseBoxEntry(b.box, why);
             return false;
         }
         b.box->setText(e->text);

@@ -51,7 +51,8 @@ SetPointGroup MakeSetPointGroup(QWidget* owner, const QString& volt);
 // Both set points rounded to the one decimal they are sent with (the boxes
 // then show it); false, with a message naming the box and nothing sent,
 // when one is no number (the box then shows its default again, as a
-// set-point the source refuses does).
+// set-point the source refuses does), and again at every press until a
+// value is typed there.
 bool AcceptSetPoints(const SetPointGroup& g);
 
 }  // namespace calwin

@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <core/ui/EntryKeys.h>
+#include <core/ui/RefusedEntries.h>
 #include <core/ui/RunFocus.h>
 #include <core/InputHold.h>
 #include <core/ui/RelayButtons.h>
@@ -171,7 +172,7 @@ bool frmHighFreqCal::txtFHVCoef_Enter(int index)
     const auto taken = TakeHfFactor(box->text(), index, DisplayDecimalChar());
     if (const QString* why = std::get_if<QString>(&taken)) {
         box->setText(four(stored));
-        dialogs().message(*why, gAppTitle, MsgIcon::Exclamation);
+        RefuseBoxEntry(box, *why);
         return false;
     }
     // The box shows the factor stored and saved.
@@ -238,7 +239,11 @@ void frmHighFreqCal::UpdateOutputState()
 void frmHighFreqCal::cmdAutoCal_Click()
 {
     // The boxes are taken as they stand, the focus perhaps still in one:
-    // a refused text is told and nothing is sent.
+    // a refused text is told and nothing is sent; so is a factor refused
+    // as the press took the focus (its box shows the one stored).
+    for (QLineEdit* box : txtFHVCoef)
+        if (RefusedAtUse(box))
+            return;
     if (!takeTypedFactors())
         return;
     const auto point = TakeHfSetPoint(txtSetVolt->text(), txtSetFreq->text());

@@ -310,9 +310,10 @@ void frmMcJrs::SelectPhase(int p)
         SendCommand(0, "inst:coup none;:inst:nsel " + QString::number(p + 1));
 }
 
-bool frmMcJrs::takeAddress(int slot)
+bool frmMcJrs::takeAddress(int slot, AtClose closing)
 {
-    const std::optional<double> a = TakeEntryBox(slot == 0 ? txtGPIBVolt : txtGPIBCurr);
+    QLineEdit* box = slot == 0 ? txtGPIBVolt : txtGPIBCurr;
+    const std::optional<double> a = closing == AtClose::Yes ? TakeEntryBoxInForce(box) : TakeEntryBox(box);
     if (a)
         m_session.equipment.Address[size_t(slot)] = int(*a);
     return a.has_value();
@@ -365,11 +366,12 @@ void frmMcJrs::done(int r)
     if (m_entries.isOpen()) {
         // The shunt factor as its box stands, the focus perhaps still in
         // it; refused (said, naming the box), the factor it held is kept.
-        TakeEntryBox(txtShuntFactor);
+        // One refused before keeps it without a second word.
+        TakeEntryBoxInForce(txtShuntFactor);
         m_entries.shut();
         // The addresses likewise: a refused one keeps the address held.
-        takeAddress(0);
-        takeAddress(1);
+        takeAddress(0, AtClose::Yes);
+        takeAddress(1, AtClose::Yes);
         CalEquipmentRec& e = m_session.equipment;
         // The settings keep "." whatever the workstation's notation.
         const auto shunt = TakeEntry(txtShuntFactor->text(), ShuntFactorRule(), DisplayDecimalChar());

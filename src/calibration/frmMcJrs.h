@@ -61,8 +61,10 @@ private:
     void build();
     QList<int> activePhases() const;
     // A DMM's address box through its rule into the equipment record;
-    // false when refused (said, naming the box).
-    bool takeAddress(int slot);
+    // false when refused (said, naming the box). At the close a refusal
+    // made before keeps the address held without a second word.
+    enum class AtClose { No, Yes };
+    bool takeAddress(int slot, AtClose closing = AtClose::No);
     cal::MeasCalSession m_session;
     // Shut from the start of the close on (and as the window goes).
     EntryGate m_entries;

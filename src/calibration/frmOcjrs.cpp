@@ -1,4 +1,5 @@
 #include "frmOcjrs.h"
+#include <core/ui/RefusedEntries.h>
 #include <core/ui/SourceDoor.h>
 #include "CalOutput.h"
 #include "CalibrationAccess.h"
@@ -236,6 +237,11 @@ void frmOcjrs::optFactorySet_Click(int index)
         if (gThreePhase == PhaseMode::Three)
             for (QLineEdit* e : txtGainSetting)
                 e->setEnabled(true);
+        // A gain refused as the press took the focus shows the one it
+        // held: no gain is written for it, nor for the other phases.
+        for (int p : CalPhaseLoop())
+            if (RefusedAtUse(txtGainSetting[size_t(p)]))
+                return;
     }
     for (int p : CalPhaseLoop()) {
         if (!value.isEmpty())
@@ -273,7 +279,7 @@ void frmOcjrs::refuse(QLineEdit* box, const QString& held, const QString& status
     box->setModified(false);
     // The message takes the focus from the box: that writes nothing.
     const bool telling = std::exchange(m_telling, true);
-    dialogs().message(message, gAppTitle, MsgIcon::Exclamation);
+    RefuseBoxEntry(box, message);
     m_telling = telling;
 }
 

@@ -189,7 +189,7 @@ void frmRJrs::showCoefficients()
     lblMeasCurrSPhase->setText(m_coef.measSPhase);
 }
 
-bool frmRJrs::ReadCalEquipment()
+bool frmRJrs::ReadCalEquipment(bool closing)
 {
     for (size_t k = 0; k < 4; ++k) {
         m_equipment.Make[k] = txtMake[k]->text();
@@ -201,8 +201,9 @@ bool frmRJrs::ReadCalEquipment()
     // The factor as the box stands, the focus perhaps still in it. Refused
     // (said, naming the box), the box shows again the factor it held and
     // that one is kept; the settings and the data file hold it as typed,
-    // as the box and the report show it.
-    const bool taken = TakeEntryBox(txtShuntFactor).has_value();
+    // as the box and the report show it. At the close a refusal made before
+    // keeps the factor held without a second word.
+    const bool taken = (closing ? TakeEntryBoxInForce(txtShuntFactor) : TakeEntryBox(txtShuntFactor)).has_value();
     const auto held = TakeEntry(txtShuntFactor->text(), ShuntBoxRule(), DisplayDecimalChar());
     if (const AcceptedEntry* a = std::get_if<AcceptedEntry>(&held))
         m_equipment.ShuntFactor = a->text;
@@ -389,7 +390,7 @@ void frmRJrs::done(int r)
         return;
     if (!m_closed) {
         m_closed = true;
-        ReadCalEquipment();
+        ReadCalEquipment(true);
         SaveCalEquipmentList(m_equipment);
         // The calibration a write opened is locked again, then the limit
         // protection.

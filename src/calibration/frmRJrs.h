@@ -29,8 +29,9 @@ public:
     void writeCalFile(const QString& path);
     void cmdPrint_Click();
     // The boxes into the equipment list; false when the shunt factor's
-    // entry was refused (said, the factor held before kept).
-    bool ReadCalEquipment();
+    // entry was refused (said, the factor held before kept). `closing`: as
+    // the window closes, a refusal made before is not told again.
+    bool ReadCalEquipment(bool closing = false);
     void ShowCalEquipment();
 
     const CalCoefficients& coefficients() const { return m_coef; }

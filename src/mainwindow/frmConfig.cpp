@@ -3,6 +3,8 @@
 #include <core/SourceState.h>
 #include <core/ui/Captions.h>
 #include <core/ui/EntryKeys.h>
+#include <core/ui/RefusedEntries.h>
+#include <core/NumberEntry.h>
 #include <core/ui/Help.h>
 #include <platform/Dialogs.h>
 #include <QButtonGroup>
@@ -334,15 +336,21 @@ bool frmConfig::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void frmConfig::txtRelayHoldoff_Accept()
+bool frmConfig::txtRelayHoldoff_Accept()
 {
     // Taken, the box shows the whole milliseconds that are sent ("12.9"
-    // is 12); refused, the value in force again.
-    if (const std::optional<QString> back = m_session.enterRelayHoldoff(txtRelayHoldoff->text()))
-        txtRelayHoldoff->setText(*back);
-    else
-        txtRelayHoldoff->setText(QString::number(m_session.pendingHoldoff()));
+    // is 12); refused, the value in force again, and a word: Close then
+    // stores nothing until a hold-off is taken.
+    const QString typed = txtRelayHoldoff->text().trimmed();
+    const std::optional<QString> back = m_session.enterRelayHoldoff(typed);
+    txtRelayHoldoff->setText(back ? *back : QString::number(m_session.pendingHoldoff()));
     txtRelayHoldoff->setModified(false);
+    if (back)
+        RefuseBoxEntry(txtRelayHoldoff, QStringLiteral("Relay Holdoff: ") +
+                                            (AcceptEntry(typed, QStringLiteral("0.##########"))
+                                                 ? QStringLiteral("\"%1\" is outside 0 to 1000.").arg(typed)
+                                                 : EntryRefusal(typed)));
+    return !back;
 }
 
 ConfigEntries frmConfig::entries() const
@@ -360,9 +368,11 @@ void frmConfig::cmdOk_Click()
 {
     if (m_finishing)
         return;
-    // A hold-off typed but not yet taken is taken now, as leaving the box would.
-    if (txtRelayHoldoff->isModified())
-        txtRelayHoldoff_Accept();
+    // A hold-off typed but not yet taken is taken now, as leaving the box
+    // would; one refused (now, or as the press took the focus) stores
+    // nothing.
+    if (RefusedAtUse(txtRelayHoldoff) || (txtRelayHoldoff->isModified() && !txtRelayHoldoff_Accept()))
+        return;
     if (m_session.apply(entries()) != ConfigApplyResult::Accepted)
         return;  // the refusal was shown; the dialog stays open as typed
     m_finishing = true;

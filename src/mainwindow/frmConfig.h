@@ -45,8 +45,9 @@ public:
     void cmdHelp_Click();
     void cmdResetUserLimits_Click();
     void cmdLANSettings_Click();
-    // Accepts the relay hold-off box as the Enter key or leaving it does.
-    void txtRelayHoldoff_Accept();
+    // Accepts the relay hold-off box as the Enter key or leaving it does;
+    // false when it was refused (told, naming the box).
+    bool txtRelayHoldoff_Accept();
 
     // "Close" goes through the checks; "Cancel", Escape and the close box
     // drop the changes.

@@ -32,6 +32,7 @@
 #include <platform/Paths.h>
 #include <reports/ReportHelpers.h>
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -155,11 +156,26 @@ void frmMain::installHooks()
     };
     h.waveformLists = [this] { RefillWaveformLists(); };
     h.sourceFrames = [this](bool on) {
-        for (QWidget* f : {static_cast<QWidget*>(fraOutput), static_cast<QWidget*>(fraFreq),
-                           static_cast<QWidget*>(fraWave), static_cast<QWidget*>(fraRelay),
-                           static_cast<QWidget*>(fraRange), static_cast<QWidget*>(fraPhase)})
+        const QList<QWidget*> frames{fraOutput, fraFreq, fraWave, fraRelay, fraRange, fraPhase};
+        // Disabled, a frame takes the focus from the box the operator is
+        // typing in, and the Return that ends the entry would find no box:
+        // the value shown would never be sent. The focus goes back to that
+        // box as the frames come back (input held during the pass follows
+        // then), unless the operator has put it elsewhere meanwhile.
+        if (!on) {
+            QWidget* typing = QApplication::focusWidget();
+            const bool inFrames = typing && std::any_of(frames.begin(), frames.end(), [typing](QWidget* f) {
+                return f && f->isAncestorOf(typing);
+            });
+            mFocusAtPass = inFrames ? typing : nullptr;
+        }
+        for (QWidget* f : frames)
             if (f)
                 f->setEnabled(on);
+        if (on && mFocusAtPass && !focusWidget() && mFocusAtPass->isEnabled())
+            mFocusAtPass->setFocus(Qt::OtherFocusReason);
+        if (on)
+            mFocusAtPass = nullptr;
     };
     ui::SetHooks(h);
     // While a run holds the source the panel's settings cannot go out: the

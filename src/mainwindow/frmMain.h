@@ -143,6 +143,9 @@ public:
 
     // Main-window state shared by the panel procedures.
     bool mPanelReady = false;     // control events send to the source
+    // The panel box the operator was typing in when a measurement pass
+    // disabled the frames: the focus goes back to it when they are enabled.
+    QPointer<QWidget> mFocusAtPass;
     bool mInitBusy = false;       // the whole-panel refresh runs
     bool mDisplayBusy = false;    // DisplaySteadyState runs
     bool mPhaseModeBusy = false;  // ShowPhaseMode runs

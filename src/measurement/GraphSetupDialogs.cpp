@@ -117,11 +117,12 @@ bool WaveformGraphSetup::Form_QueryUnload()
         return true;
     // A maximum box in use is taken as it stands, the focus perhaps still
     // in it, and shows the maximum stored; a refused one keeps the window
-    // open and stores nothing.
+    // open and stores nothing. One refused before shows the maximum in
+    // force again, which the close keeps.
     for (QLineEdit* t : txtScale) {
         if (!t->isEnabled())
             continue;
-        if (!TakeEntryBox(t))
+        if (!TakeEntryBoxInForce(t))
             return false;
         t->setText(LimitWaveScaleText(t->text()));
     }

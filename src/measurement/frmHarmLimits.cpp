@@ -56,16 +56,6 @@ frmLimitEdit::~frmLimitEdit()
         grdLimits->disconnect(this);
 }
 
-bool frmLimitEdit::takeOpenCell()
-{
-    // An open value cell goes through grdLimits_Change, as on leaving it.
-    if (grdLimits->currentIndex().column() != 1)
-        return true;
-    m_cellRefused = false;
-    CommitOpenCell(grdLimits);
-    return !m_cellRefused;
-}
-
 void frmLimitEdit::build()
 {
     auto* outer = new QVBoxLayout(this);
@@ -211,12 +201,12 @@ void frmLimitEdit::grdLimits_Change(int column, int row)
         const QChar dec = numtext::workstationDecimalChar();
         const QString typed = it->text().trimmed();
         const std::optional<AcceptedEntry> e = AcceptEntry(typed, ValueMask, dec);
-        m_cellRefused = !e;
         m_filling = true;
         it->setText(e ? e->text : numtext::formatMask(gHarmLimitSet.values[size_t(row)], ValueMask, dec));
         m_filling = false;
         if (!e) {
-            warn(CellRefusal(row, QStringLiteral("Value"), EntryRefusal(typed, dec)));
+            RefuseCellEntry(grdLimits, grdLimits->model()->index(row - 1, 1),
+                            CellRefusal(row, QStringLiteral("Value"), EntryRefusal(typed, dec)));
             return;
         }
         gHarmLimitSet.values[size_t(row)] = float(e->value);
@@ -240,13 +230,13 @@ void frmLimitEdit::mnuOpen_Click()
 
 void frmLimitEdit::mnuSave_Click()
 {
-    if (takeOpenCell())
+    if (TakeOpenCell(grdLimits))
         SaveLimitFile(gHarmLimitFile);
 }
 
 void frmLimitEdit::mnuSaveAs_Click()
 {
-    if (!takeOpenCell())
+    if (!TakeOpenCell(grdLimits))
         return;
     FileDialogOptions o;
     o.title = QStringLiteral("Save Harmonic Limit File...");
@@ -322,9 +312,12 @@ void frmLimitEdit::mnuPrint_Click()
 
 void frmLimitEdit::closeEvent(QCloseEvent* e)
 {
-    // A value still being typed is an edit like any other; one refused
-    // keeps the window open with the cell as it was.
-    if (!takeOpenCell()) {
+    // A value still being typed is an edit like any other; one refused as
+    // the window closes keeps it open with the cell as it was.
+    const int told = RefusalsTold();
+    if (grdLimits->currentIndex().column() == 1)
+        CommitOpenCell(grdLimits);
+    if (RefusalsTold() != told) {
         e->ignore();
         return;
     }
@@ -333,7 +326,9 @@ void frmLimitEdit::closeEvent(QCloseEvent* e)
                                           "Do you want to save them\r\nbefore closing this form ?"),
                            gAppTitle, MsgIcon::Question, false, [this, go](bool yes) {
                                // A failed save keeps the window, so that the edits are not lost.
-                               if (!yes || SaveLimitFile(gHarmLimitFile))
+                               // So does a cell refused before: Save writes no value the
+                               // operator did not give.
+                               if (!yes || (TakeOpenCell(grdLimits) && SaveLimitFile(gHarmLimitFile)))
                                    go();
                            });
     });

@@ -78,10 +78,5 @@ private:
     bool m_changed = false;
     bool m_closeAnswered = false;
     bool m_filling = false;
-    bool m_cellRefused = false;  // the last value entry was refused
-    // A value cell still being edited when Save or Save As uses the grid
-    // (the focus stays in its editor): its text goes through the value's
-    // rule now; false when that entry was refused.
-    bool takeOpenCell();
     QString m_failedActivationFile;  // a file that failed to load on activation is not retried there
 };

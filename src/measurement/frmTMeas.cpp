@@ -525,7 +525,9 @@ void frmTMeas::txtOffset_Leave()
 
 void frmTMeas::spnOffset_Click(int index)
 {
-    if (!TakeEntryBox(txtOffset))
+    // A step is an entry of its own: it starts from the offset shown, one
+    // refused before included.
+    if (!TakeEntryBoxInForce(txtOffset))
         return;
     const OffsetEntry e = StepOffset(txtOffset->text(), index == 0, threePhase());
     txtOffset->setText(e.text);
@@ -537,7 +539,9 @@ void frmTMeas::txtPeriod_Enter() { ApplyPeriodEntry(); }
 
 void frmTMeas::spnPeriod_Click(int index)
 {
-    if (!TakeEntryBox(txtPeriod))
+    // A step is an entry of its own: it starts from the interval shown, one
+    // refused before included.
+    if (!TakeEntryBoxInForce(txtPeriod))
         return;
     const PeriodEntry e = StepPeriod(txtPeriod->text(), index == 0, threePhase());
     txtPeriod->setText(e.text);

@@ -270,7 +270,7 @@ void frmWattHour::ArrangePlotArea(bool plotShown, bool singlePhase)
 
 int frmWattHour::ReadPlotTime()
 {
-    TakeEntryBox(txtPlotTime);  // refused: the box shows the hours in force again
+    TakeEntryBoxInForce(txtPlotTime);  // refused: the box shows the hours in force again
     const int hours = WattHourMeter::plotHours(txtPlotTime->text());
     const QString text = QString::number(hours);
     if (txtPlotTime->text() != text)

@@ -1,6 +1,7 @@
 #include "frmModulation.h"
 #include <core/LinkHealth.h>
 #include <core/ui/EntryKeys.h>
+#include <core/ui/RefusedEntries.h>
 #include <core/ui/RunFocus.h>
 #include <core/NumberEntry.h>
 #include <core/CommandServices.h>
@@ -219,8 +220,7 @@ bool frmModulation::acceptBox(QLineEdit* box, Tab t)
                                                      : QStringLiteral("Run time");
         // The box takes back the value it held; nothing is sent.
         showEntries(t);
-        dialogs().message(name + QStringLiteral(": ") + EntryRefusal(typed, DisplayDecimalChar()), gAppTitle,
-                          MsgIcon::Exclamation);
+        RefuseBoxEntry(box, name + QStringLiteral(": ") + EntryRefusal(typed, DisplayDecimalChar()));
         return false;
     }
     // Each box is brought to its own decimals once: what it then shows is
@@ -240,8 +240,10 @@ bool frmModulation::acceptBox(QLineEdit* box, Tab t)
 bool frmModulation::takeEntries(Tab t)
 {
     const int i = int(t);
+    // A box refused as the press took the focus shows the value it held,
+    // not the operator's: the action stops with its word.
     for (QLineEdit* e : {txtVNom[i], txtModDepth[i], txtModFreq[i], txtRunTime[i]})
-        if (!acceptBox(e, t))
+        if (RefusedAtUse(e) || !acceptBox(e, t))
             return false;
     return true;
 }
@@ -303,6 +305,7 @@ void frmModulation::mnuFNew_Click()
                                setDefaults(t);
                                showEntries(t);
                            }
+                           forgetRefusals();
                        });
 }
 
@@ -361,6 +364,15 @@ void frmModulation::openChosen(const QString& path)
     m_fileName = path;
     showEntries(Tab::Voltage);
     showEntries(Tab::Frequency);
+    forgetRefusals();
+}
+
+void frmModulation::forgetRefusals()
+{
+    // Every box shows the program's value now (a file's, the defaults).
+    for (const auto* boxes : {&txtVNom, &txtModDepth, &txtModFreq, &txtRunTime})
+        for (QLineEdit* b : *boxes)
+            ForgetBoxRefusal(b);
 }
 
 void frmModulation::save(const QString& path)

@@ -52,6 +52,7 @@ private:
     // Every box of a tab accepted; false when one was refused.
     bool takeEntries(modulation::Tab t);
     void showEntries(modulation::Tab t);
+    void forgetRefusals();
     void setDefaults(modulation::Tab t);
     // The file dialog of Open and Save As; the chosen path with ".mod" added
     // when its name has no extension, remembered for the next dialog.

@@ -223,6 +223,7 @@ void frmSequencer::ClearSequenceGrid()
     m_grid.clear();
     grdSequence->clearSelection();
     refreshGrid();
+    ForgetRefusedCells(grdSequence);
 }
 
 void frmSequencer::refreshGrid()
@@ -272,7 +273,6 @@ void frmSequencer::cellEdited(QTableWidgetItem* item)
         return;
     }
     QString text = item->text().trimmed();
-    m_cellRefused = false;
     if (c >= int(Col::Freq) && !text.isEmpty()) {
         // Number cells take numbers within the column's range only; a
         // refused entry leaves the cell as it was and says why. A number
@@ -291,23 +291,14 @@ void frmSequencer::cellEdited(QTableWidgetItem* item)
         item->setText(e ? NumberCellText(e->value) : m_grid.text(r, c));
         m_inRefresh = false;
         if (!e) {
-            m_cellRefused = true;
-            dialogs().message(CellRefusal(m_grid.text(r, 0), m_grid.text(0, c), std::get<QString>(accepted)), gAppTitle,
-                              MsgIcon::Exclamation);
+            RefuseCellEntry(grdSequence, grdSequence->model()->index(item->row(), item->column()),
+                            CellRefusal(m_grid.text(r, 0), m_grid.text(0, c), std::get<QString>(accepted)));
             return;
         }
         text = NumberCellText(e->value);
     }
     m_grid.setText(r, c, text);
     ParametersChanged = true;
-}
-
-bool frmSequencer::takeOpenCell()
-{
-    // An open cell goes through cellEdited, as on leaving it.
-    m_cellRefused = false;
-    CommitOpenCell(grdSequence);
-    return !m_cellRefused;
 }
 
 void frmSequencer::RightClick(int row, int column)
@@ -436,6 +427,7 @@ void frmSequencer::openChosen(const QString& path)
     m_ran.reset();
     m_grid.setColumnHidden(int(Col::Freq), dcMode());
     refreshGrid();
+    ForgetRefusedCells(grdSequence);  // every cell is the file's now
     ParametersChanged = false;
     CurrentFileName = path;
 }
@@ -462,7 +454,7 @@ void frmSequencer::mnuFSave_Click()
 {
     if (ui::OwnRunRefuses(this, m_running))
         return;
-    if (!takeOpenCell())
+    if (!TakeOpenCell(grdSequence))
         return;
     if (CurrentFileName.isEmpty()) {
         mnuFSAs_Click();
@@ -486,7 +478,7 @@ void frmSequencer::saveAs(std::function<void()> then)
         if (self && then)
             then();
     };
-    if (!takeOpenCell()) {
+    if (!TakeOpenCell(grdSequence)) {
         after();
         return;
     }
@@ -538,7 +530,7 @@ RunOptions frmSequencer::runOptions() const
 
 void frmSequencer::mnuTRun_Click()
 {
-    if (mnuTRun->isEnabled() && !m_running && takeOpenCell())
+    if (mnuTRun->isEnabled() && !m_running && TakeOpenCell(grdSequence))
         StartSequenceRun();
 }
 
@@ -724,4 +716,10 @@ void frmSequencer::printReport(int phase)
     });
 }
 
-void frmSequencer::mnuFPrint_Click() { printReport(selectedPhase()); }
+void frmSequencer::mnuFPrint_Click()
+{
+    // The report prints the steps: a cell refused as the press took the
+    // focus prints nothing.
+    if (TakeOpenCell(grdSequence))
+        printReport(selectedPhase());
+}

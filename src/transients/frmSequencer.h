@@ -88,7 +88,6 @@ private:
     // A cell still being edited when a menu command or shortcut uses the
     // grid (the focus stays in its editor): its text goes through the
     // cell's rule now; false when that entry was refused.
-    bool takeOpenCell();
     void printReport(int phase);
     // The report of a pass in a run: no dialog; the reason it could not be
     // printed, or empty text.
@@ -108,7 +107,6 @@ private:
 
     sequence::SequenceGrid m_grid;
     bool m_inRefresh = false;
-    bool m_cellRefused = false;  // the last cell entry was refused
     bool m_running = false;
     bool m_closePending = false;
     QString m_dialogName;

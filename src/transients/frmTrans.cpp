@@ -160,7 +160,9 @@ void frmTrans::build()
     RoundEntryBox(txtFNom, EntryRule{QStringLiteral("##0.0##"), {}, QStringLiteral("F_nom")});
     right->addWidget(fraMode);
 
-    fraPhase = new QGroupBox(QStringLiteral("Ph&ase:"), central);
+    // Alt+A is the Transient menu's; the frame goes by Alt+P, which nothing
+    // else of the window takes.
+    fraPhase = new QGroupBox(QStringLiteral("&Phase:"), central);
     auto* ph = new QHBoxLayout(fraPhase);
     for (int i = 0; i < 3; ++i) {
         chkPhase[size_t(i)] = new QCheckBox(fraPhase);
@@ -467,7 +469,7 @@ void frmTrans::cmdStart_Click()
         return;
     // An open cell editor hands its entry to the grid first; a refused
     // entry runs nothing.
-    if (!takeOpenCell())
+    if (!TakeOpenCell(grdRegs))
         return;
     if (QWidget* f = QApplication::focusWidget(); f && grdRegs->isAncestorOf(f))
         cmdStart->setFocus();

@@ -127,7 +127,6 @@ private:
     // A cell still being edited when Start, Run or Save uses the grid (the
     // focus stays in its editor): its text goes through the column's rule
     // now; false when that entry was refused.
-    bool takeOpenCell();
     // True, after saying which, when a step's waveform name could not be
     // saved and read back (Save and Save As then write nothing).
     bool unsavableWaveforms();

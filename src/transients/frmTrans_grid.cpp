@@ -76,7 +76,6 @@ public:
             QStyledItemDelegate::setModelData(editor, model, index);
             return;
         }
-        refused = false;
         const ValidationContext ctx = m_context();
         const std::optional<StepCellRule> rule = StepCellRuleOf(index.column() + 1, ctx);
         if (!rule || edit->text().trimmed().isEmpty()) {
@@ -85,17 +84,13 @@ public:
         }
         const std::optional<QString> shown = StepCellEntry(edit->text(), *rule, ctx.decimalChar);
         if (!shown) {
-            refused = true;
             const QString header = model->headerData(index.column(), Qt::Horizontal).toString();
-            dialogs().message(CellRefusal(index.row() + 1, header, StepCellRefusal(edit->text(), *rule, ctx.decimalChar)),
-                              gAppTitle, MsgIcon::Exclamation);
+            RefuseCellEntry(editor, index,
+                            CellRefusal(index.row() + 1, header, StepCellRefusal(edit->text(), *rule, ctx.decimalChar)));
             return;
         }
         model->setData(index, *shown);
     }
-
-    // The last entry committed was refused (the cell kept its value).
-    mutable bool refused = false;
 
 private:
     std::function<ValidationContext()> m_context;
@@ -510,18 +505,6 @@ QWidget* frmTrans::openCellEditor() const
     return at.isValid() ? grdRegs->indexWidget(at) : nullptr;
 }
 
-bool frmTrans::takeOpenCell()
-{
-    if (!openCellEditor())
-        return true;
-    // An open cell goes through its column's rule, as on leaving it.
-    auto* number = dynamic_cast<NumberCellDelegate*>(grdRegs->itemDelegateForIndex(grdRegs->currentIndex()));
-    if (number)
-        number->refused = false;
-    CommitOpenCell(grdRegs);
-    return !(number && number->refused);
-}
-
 bool frmTrans::unsavableWaveforms()
 {
     const QStringList waves = waveformList();
@@ -541,7 +524,7 @@ void frmTrans::mnuFAs_Click()
     // The run count and a cell still being edited are saved as they show,
     // or nothing is saved; so is a waveform name the file could not give
     // back.
-    if (!TakeEntryBox(txtMode) || !takeOpenCell() || unsavableWaveforms())
+    if (!TakeEntryBox(txtMode) || !TakeOpenCell(grdRegs) || unsavableWaveforms())
         return;
     dialogs().saveFileName(
         {QStringLiteral("Save Transient List As ..."), QStringLiteral("*.tls"), {}, kTlsFilter, 1},
@@ -562,7 +545,7 @@ void frmTrans::mnuFSave_Click()
 {
     if (ui::OwnRunRefuses(this, m_runner->active()))
         return;
-    if (!TakeEntryBox(txtMode) || !takeOpenCell() || unsavableWaveforms())
+    if (!TakeEntryBox(txtMode) || !TakeOpenCell(grdRegs) || unsavableWaveforms())
         return;
     if (CurrentFileName.isEmpty())
         mnuFAs_Click();
@@ -592,6 +575,10 @@ QString frmTrans::PrintReport(QPrinter& printer)
 
 void frmTrans::mnuFPrint_Click()
 {
+    // The report prints the steps and, for relative entries, the nominal
+    // values: an entry refused as the press took the focus prints nothing.
+    if (!TakeOpenCell(grdRegs) || (optData[1]->isChecked() && !TakeEntryBoxes({txtVNom, txtFNom})))
+        return;
     auto printer = std::make_shared<QPrinter>();
     PreparePrinter(printer, printToPdf, this, [this, printer](bool chosen) {
         if (chosen)

@@ -189,7 +189,7 @@ void frmTrnstList::buildControls()
     top->addStretch(1);
     top->addWidget(buttons);
 
-    grdTransList = new ListGrid(central);
+    grdTransList = new QTableWidget(central);
     grdTransList->setObjectName(QStringLiteral("grdTransList"));
     grdTransList->verticalHeader()->setDefaultSectionSize(grdTransList->fontMetrics().height() + 8);
 
@@ -362,11 +362,12 @@ void frmTrnstList::mnuTRun_Click()
 {
     if (m_runner.running())
         return;
-    ReadGridIntoListData();
-    // A run sends what the boxes show, also when Run is chosen while a box
-    // still has the focus.
-    if (!takeEntries())
+    // A run sends what the grid and the boxes show, also when Run is chosen
+    // while a cell or a box still has the focus; an entry refused as the
+    // press took the focus runs nothing.
+    if (!TakeOpenCell(grdTransList) || !takeEntries())
         return;
+    ReadGridIntoListData();
     m_runner.run(ListData, ListSource::fromSourceState(), selections(), triggerSettings());
     if (m_closeAfterRun) {
         m_closeAfterRun = false;
@@ -378,6 +379,8 @@ void frmTrnstList::mnuTStop_Click() { m_runner.requestStop(); }
 
 void frmTrnstList::mnuTWrite_Click()
 {
+    if (!TakeOpenCell(grdTransList))
+        return;
     ReadGridIntoListData();
     m_runner.write(ListData, ListSource::fromSourceState(), selections());
 }
@@ -568,7 +571,7 @@ void frmTrnstList::mnuFSave_Click()
         mnuFAs_Click();
         return;
     }
-    if (!takeEntries())
+    if (!TakeOpenCell(grdTransList) || !takeEntries())
         return;
     ReadGridIntoListData();
     const QString error = SaveListFile(ListFileName, fileContents());
@@ -582,7 +585,7 @@ void frmTrnstList::mnuFAs_Click()
 {
     if (ui::OwnRunRefuses(this, running()))
         return;
-    if (!takeEntries())
+    if (!TakeOpenCell(grdTransList) || !takeEntries())
         return;
     FileDialogOptions o;
     o.title = QStringLiteral("Save Transient List File As...");
@@ -616,6 +619,8 @@ void frmTrnstList::saveChosen(const QString& name)
 
 void frmTrnstList::mnuFPrint_Click()
 {
+    if (!TakeOpenCell(grdTransList))
+        return;
     auto printer = std::make_shared<QPrinter>();
     ShowPrintDialog(printer, this, true, [this, printer](bool chosen) {
         if (!chosen)

@@ -16,15 +16,6 @@ class QPrinter;
 class QPushButton;
 class QRadioButton;
 
-// The list grid: a table whose open cell editor can be committed before the
-// grid is read, so no typed value is lost.
-class ListGrid : public QTableWidget {
-    Q_OBJECT
-public:
-    using QTableWidget::QTableWidget;
-    void commitEdits();
-};
-
 // "Transient Control": the source's fourteen transient lists in a grid, read
 // from the source, written and run with their trigger settings, kept in list
 // files and printed. One instance, modeless, opened from the main window.
@@ -48,7 +39,7 @@ public:
     QLineEdit* txtPhaseAngle = nullptr;
     QGroupBox* fraSelection = nullptr;
     std::array<QCheckBox*, 4> chkSelect{};
-    ListGrid* grdTransList = nullptr;
+    QTableWidget* grdTransList = nullptr;
     QLabel* lblComment = nullptr;
     QLineEdit* txtComment = nullptr;
     QPushButton* cmdStart = nullptr;

@@ -2,6 +2,7 @@
 // between grid and list data, row insertion and deletion, and printing.
 #include "GridPrint.h"
 #include "frmTrnstList.h"
+#include <core/ui/EntryBox.h>
 #include <core/NumberEntry.h>
 #include <core/SourceState.h>
 #include <core/ui/Captions.h>
@@ -20,16 +21,6 @@
 #include <cmath>
 
 using namespace lists;
-
-void ListGrid::commitEdits()
-{
-    if (state() != QAbstractItemView::EditingState)
-        return;
-    if (QWidget* editor = indexWidget(currentIndex())) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-}
 
 namespace {
 
@@ -68,7 +59,7 @@ public:
         }
         const QString header = QString::fromLatin1(Info(column).header);
         const auto refuse = [&](const QString& why) {
-            dialogs().message(CellRefusal(index.row() + 1, header, why), gAppTitle, MsgIcon::Exclamation);
+            RefuseCellEntry(editor, index, CellRefusal(index.row() + 1, header, why));
         };
         const auto dec = numtext::workstationDecimalChar();
         EntryRange range;  // a text column's numbers have no range
@@ -229,7 +220,7 @@ void frmTrnstList::ShowListData()
 
 void frmTrnstList::ReadGridIntoListData()
 {
-    grdTransList->commitEdits();
+    CommitOpenCell(grdTransList);
     const QString zero = QStringLiteral("0") + decimalChar() + QStringLiteral("00");
     for (int c = 1; c <= ListCount; ++c) {
         int r = 1;
@@ -250,7 +241,7 @@ void frmTrnstList::ReadGridIntoListData()
 
 void frmTrnstList::ClearGrid()
 {
-    grdTransList->commitEdits();
+    CommitOpenCell(grdTransList);
     for (int r = 0; r < grdTransList->rowCount(); ++r)
         for (int c = 0; c < grdTransList->columnCount(); ++c)
             if (QTableWidgetItem* it = grdTransList->item(r, c)) {
@@ -261,7 +252,7 @@ void frmTrnstList::ClearGrid()
 
 void frmTrnstList::mnuEInsert_Click()
 {
-    grdTransList->commitEdits();
+    CommitOpenCell(grdTransList);
     const int row = qMax(0, grdTransList->currentRow());
     grdTransList->insertRow(row);
     grdTransList->removeRow(grdTransList->rowCount() - 1);
@@ -269,7 +260,7 @@ void frmTrnstList::mnuEInsert_Click()
 
 void frmTrnstList::mnuEDelete_Click()
 {
-    grdTransList->commitEdits();
+    CommitOpenCell(grdTransList);
     const int row = grdTransList->currentRow();
     if (row < 0)
         return;
@@ -304,7 +295,7 @@ void frmTrnstList::layoutGrid()
 
 QString frmTrnstList::PrintListGrid(QPrinter& printer, QList<gridprint::Page>* pages)
 {
-    grdTransList->commitEdits();
+    CommitOpenCell(grdTransList);
     gridprint::Job job;
     job.jobName = gAppTitle + QStringLiteral(" Transient List Control");
     job.cancelText = QStringLiteral("Printing Transient List Report - Click Cancel to quit");

@@ -103,14 +103,16 @@ std::optional<int> frmDSOmdl::takeAddress()
 void frmDSOmdl::spnDSOAdr_Click(int index)
 {
     // The step starts from the address as the box stands; one the box
-    // refuses is put back and not stepped.
-    const std::optional<int> a = takeAddress();
-    if (!a)
+    // refuses is put back and not stepped. One refused before steps from
+    // the address shown again.
+    const std::optional<double> taken = TakeEntryBoxInForce(txtDSOAdr);
+    if (!taken)
         return;
-    if (index == 0 && *a < scope::MaxAddress)
-        txtDSOAdr->setText(QString::number(*a + 1));
-    else if (index == 1 && *a >= 1)
-        txtDSOAdr->setText(QString::number(*a - 1));
+    const int a = int(*taken);
+    if (index == 0 && a < scope::MaxAddress)
+        txtDSOAdr->setText(QString::number(a + 1));
+    else if (index == 1 && a >= 1)
+        txtDSOAdr->setText(QString::number(a - 1));
 }
 
 void frmDSOmdl::cmdVerify_Click()

@@ -24,10 +24,7 @@ namespace {
 // value.
 class WholeVoltsDelegate : public QStyledItemDelegate {
 public:
-    WholeVoltsDelegate(float peakVolts, QObject* parent, std::function<void()> refused)
-        : QStyledItemDelegate(parent), m_peakVolts(peakVolts), m_refused(std::move(refused))
-    {
-    }
+    WholeVoltsDelegate(float peakVolts, QObject* parent) : QStyledItemDelegate(parent), m_peakVolts(peakVolts) {}
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
         auto* box = qobject_cast<QLineEdit*>(editor);
@@ -48,15 +45,12 @@ public:
             return;
         }
         m_refusing = true;
-        dialogs().message(std::get<QString>(taken), gAppTitle, MsgIcon::Exclamation);
+        RefuseCellEntry(editor, index, std::get<QString>(taken));
         m_refusing = false;
-        if (m_refused)
-            m_refused();
     }
 
 private:
     float m_peakVolts;
-    std::function<void()> m_refused;
     mutable bool m_refusing = false;
 };
 }  // namespace
@@ -116,7 +110,7 @@ void frmEdit::FormLoad()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     PeakVolts = wavewin::PeakVolts(wavewin::HighRangeForArb());
     grdEdit->setItemDelegateForColumn(
-        0, new WholeVoltsDelegate(PeakVolts, grdEdit, [this] { ++m_refusals; }));
+        0, new WholeVoltsDelegate(PeakVolts, grdEdit));
     fill(pointedit::CellTexts(gWaveData.data(), PeakVolts, wavewin::DecimalChar()));
     Modified = false;
     QApplication::restoreOverrideCursor();
@@ -187,18 +181,10 @@ void frmEdit::cmdClear_Click()
                        });
 }
 
-bool frmEdit::takeOpenCell()
-{
-    // An open cell's entry goes through the cell's rule, as on leaving it.
-    const int before = m_refusals;
-    CommitOpenCell(grdEdit);
-    return m_refusals == before;
-}
-
 void frmEdit::cmdOk_Click()
 {
     // A point still being typed is taken first (Close by its access key).
-    if (!takeOpenCell())
+    if (!TakeOpenCell(grdEdit))
         return;
     if (!Modified) {
         gDialogResult = false;

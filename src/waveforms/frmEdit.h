@@ -41,11 +41,9 @@ private:
     // A cell still being edited as Close uses the grid: its entry is taken
     // by the cell's rule as leaving it would take it. False when refused
     // (said): Close stops there.
-    bool takeOpenCell();
 
     StatusFn m_status;
     float PeakVolts = 0;
     bool Modified = false;
     bool m_filling = false;
-    int m_refusals = 0;  // typed cell entries refused
 };

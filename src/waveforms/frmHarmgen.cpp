@@ -8,6 +8,7 @@
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <core/WaveformCatalog.h>
+#include <core/ui/EntryBox.h>
 #include <core/ui/Help.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
@@ -50,10 +51,7 @@ struct BusyPointer {
 // with a message and the cell keeps what it showed.
 class CellDelegate : public QStyledItemDelegate {
 public:
-    CellDelegate(QObject* parent, std::function<void()> refused)
-        : QStyledItemDelegate(parent), m_refused(std::move(refused))
-    {
-    }
+    explicit CellDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& i) const override
     {
         auto* e = qobject_cast<QLineEdit*>(editor);
@@ -69,18 +67,13 @@ public:
             e->text(), QStringLiteral("0.00"), dec,
             {low, high, numtext::shortestDoubleText(low, dec), numtext::shortestDoubleText(high, dec)});
         if (const auto* why = std::get_if<QString>(&accepted)) {
-            dialogs().message(CellRefusal(model->headerData(i.row(), Qt::Vertical).toString(),
-                                          model->headerData(i.column(), Qt::Horizontal).toString(), *why),
-                              gAppTitle, MsgIcon::Exclamation);
-            if (m_refused)
-                m_refused();
+            RefuseCellEntry(editor, i,
+                            CellRefusal(model->headerData(i.row(), Qt::Vertical).toString(),
+                                        model->headerData(i.column(), Qt::Horizontal).toString(), *why));
             return;
         }
         model->setData(i, std::get<AcceptedEntry>(accepted).text);
     }
-
-private:
-    std::function<void()> m_refused;
 };
 
 // ".hwv" is added only to a path that holds no "." at all (a dot in a
@@ -128,7 +121,7 @@ QTableWidget* frmHarmgen::makeGrid(bool odd)
     for (int r = 0; r < harmonics::Rows; ++r)
         rows << (odd ? (r == 0 ? QStringLiteral("Fund") : QString::number(2 * r + 1)) : QString::number(2 * r + 2));
     g->setVerticalHeaderLabels(rows);
-    g->setItemDelegate(new CellDelegate(g, [this] { ++m_refusals; }));
+    g->setItemDelegate(new CellDelegate(g));
     g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     g->verticalHeader()->setDefaultSectionSize(20);
     g->setMinimumWidth(190);
@@ -316,6 +309,9 @@ void frmHarmgen::setTable(const harmonics::Table& t)
         grdEven->item(r, 1)->setText(t.even[r].phase);
     }
     m_filling = false;
+    // Every cell is the table's now.
+    ForgetRefusedCells(grdOdd);
+    ForgetRefusedCells(grdEven);
 }
 
 void frmHarmgen::enterCell(bool odd, int row, int column, const QString& text)
@@ -459,7 +455,7 @@ void frmHarmgen::chkAutoPreview_Click()
 
 void frmHarmgen::cmdPreview_Click()
 {
-    if (!takeOpenCell())
+    if (!(TakeOpenCell(grdOdd) && TakeOpenCell(grdEven)))
         return;
     cmdPreview->setEnabled(false);
     UpdatePreview();
@@ -482,7 +478,7 @@ void frmHarmgen::cmbWaveform_Click() { WaveName = waveregs::NameOfEntry(cmbWavef
 
 void frmHarmgen::cmdTransfer_Click()
 {
-    if (!takeOpenCell())
+    if (!(TakeOpenCell(grdOdd) && TakeOpenCell(grdEven)))
         return;
     enforceFundamental();
     waveregs::TransferName(WaveName, QStringLiteral("HARM"), {harmonics::NameFromPath(harmonics::LastTablePath())},
@@ -559,7 +555,7 @@ void frmHarmgen::loadTable(const QString& path)
 
 void frmHarmgen::cmdSaveAs_Click()
 {
-    if (!takeOpenCell())
+    if (!(TakeOpenCell(grdOdd) && TakeOpenCell(grdEven)))
         return;
     FileDialogOptions o;
     o.title = "Save Harmonic Table As ...";
@@ -614,24 +610,9 @@ void frmHarmgen::writeTable(const QString& path, const QString& wave)
 
 // ---- leaving ----
 
-bool frmHarmgen::takeOpenCell()
-{
-    QWidget* f = QApplication::focusWidget();
-    for (QTableWidget* g : {grdOdd, grdEven}) {
-        if (!f || f == g || !g->isAncestorOf(f))
-            continue;
-        // The editor losing the focus to its grid hands its entry to the
-        // cell's rule and closes.
-        const int before = m_refusals;
-        g->setFocus(Qt::OtherFocusReason);
-        return m_refusals == before;
-    }
-    return true;
-}
-
 void frmHarmgen::leave(bool accepted)
 {
-    if (accepted && !takeOpenCell())
+    if (accepted && !(TakeOpenCell(grdOdd) && TakeOpenCell(grdEven)))
         return;
     gDialogResult = accepted;
     if (accepted) {

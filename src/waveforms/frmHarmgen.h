@@ -92,10 +92,6 @@ private:
     void refillRegisterList(int select);
     void leave(bool accepted);
     void setStatus(const QString& text);
-    // A cell still being edited as an action uses the table: its entry is
-    // taken by the cell's rule as leaving it would take it. False when the
-    // rule refused it (said, naming the cell): the action stops there.
-    bool takeOpenCell();
 
     static frmHarmgen* s_instance;
     QString WaveName;
@@ -104,7 +100,6 @@ private:
     GraphZoom* m_zoom = nullptr;
     QStringList m_shownEntries;
     bool m_filling = false;
-    int m_refusals = 0;  // cell entries the grids' rule refused
     bool m_synthBusy = false;
     bool m_synthAgain = false;
     bool m_loaded = false;

@@ -24,6 +24,25 @@ inline void typeInto(QLineEdit* box, const QString& text, Way way)
         QTest::keyClick(box, Qt::Key_Return);
 }
 
+// The value the box shows entered again: Return in the box. A refusal
+// that stands there ends, and the box's rule takes that value.
+inline void enterShown(QLineEdit* box)
+{
+    box->activateWindow();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+// A refusal told once or again by the actions it stopped: always the same
+// word.
+inline bool sameWordEachTime(const QStringList& messages)
+{
+    for (const QString& m : messages)
+        if (m != messages.first())
+            return false;
+    return !messages.isEmpty();
+}
+
 // The text after a command stem up to the next ";" (each time it occurs).
 inline QStringList textsAfter(const QStringList& log, const QString& stem)
 {

@@ -770,7 +770,10 @@ private slots:
         QCoreApplication::processEvents();
         e.cmdOk_Click();
         if (taken.isEmpty()) {
-            QCOMPARE(dlg->messages().size(), 1);
+            // Told by the editor, or by OK, or by both (Return refused it,
+            // then OK): the same word each time.
+            QCOMPARE(dlg->messages().size(), finish ? 2 : 1);
+            QCOMPARE(dlg->messages().constLast(), dlg->messages().constFirst());
             QVERIFY2(dlg->messages().at(0).startsWith("Row 301, column Value: \"" + typed + "\""),
                      qPrintable(dlg->messages().at(0)));
             QVERIFY(gWaveData == before);

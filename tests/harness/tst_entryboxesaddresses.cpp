@@ -77,8 +77,9 @@ class TestEntryBoxesAddresses : public QObject, CalFixture {
         return stored;
     }
 
-    // "Select DSO Model", address 7 held: typed, Close; pressed again when
-    // the first Close kept the dialog open.
+    // "Select DSO Model", address 7 held: typed, Close. When Close kept the
+    // dialog open it does so again until an entry is taken there: the
+    // address shown entered with Return, then Close.
     Outcome scopeAtClose(const QString& typed, Way way)
     {
         gScopeModel = 4;
@@ -91,8 +92,12 @@ class TestEntryBoxesAddresses : public QObject, CalFixture {
             typeInto(w.txtDSOAdr, typed, way);
             w.cmdOk->click();
             o.shown = w.txtDSOAdr->text();
-            if (w.isVisible())
+            if (w.isVisible()) {
                 w.cmdOk->click();
+                QVERIFY2_RET(w.isVisible());
+                enterShown(w.txtDSOAdr);
+                w.cmdOk->click();
+            }
             QVERIFY2_RET(!w.isVisible());
         }
         o.stored = storedThenRead("Interface/ScopeAddress");
@@ -102,7 +107,9 @@ class TestEntryBoxesAddresses : public QObject, CalFixture {
     }
 
     // "Select DSO Model", address 7 held, an instrument answering at 7 and
-    // at 12: typed, Verify; pressed again when the first asked nothing.
+    // at 12: typed, Verify. When it asked nothing it asks nothing again
+    // until an entry is taken there: the address shown entered with
+    // Return, then Verify.
     Outcome scopeAtVerify(const QString& typed, Way way)
     {
         gScopeModel = 4;
@@ -120,6 +127,9 @@ class TestEntryBoxesAddresses : public QObject, CalFixture {
         o.shown = w.txtDSOAdr->text();
         if (kept.received().isEmpty() && named.received().isEmpty()) {
             QVERIFY2_RET(bus->calls().filter("Send").isEmpty());
+            w.cmdVerify->click();
+            QVERIFY2_RET(bus->calls().filter("Send").isEmpty());
+            enterShown(w.txtDSOAdr);
             w.cmdVerify->click();
         }
         QStringList asked;
@@ -164,8 +174,9 @@ class TestEntryBoxesAddresses : public QObject, CalFixture {
 
     // The same window, a 34401A at 7 and at 12 and the output on: typed,
     // then phase A's Calibrate of that DMM's quantity with its reading from
-    // the DMM; pressed again when the first asked nothing, which then sent
-    // nothing to the source either.
+    // the DMM. When it asked nothing (and sent nothing to the source
+    // either) it does so again until an entry is taken there: the address
+    // shown entered with Return, then Calibrate.
     Outcome dmmAtCalibrate(int slot, const QString& typed, Way way)
     {
         store->set("Calibration Equipment", "Address0", QString::number(KeptAddress));
@@ -199,6 +210,11 @@ class TestEntryBoxesAddresses : public QObject, CalFixture {
             QVERIFY2_RET(src->log().isEmpty());
             QVERIFY2_RET(bus->calls().filter(QRegularExpression("SendIFC|EnableRemote")).isEmpty());
             calibrate->click();
+            QVERIFY2_RET(src->log().isEmpty());
+            QVERIFY2_RET(kept.received().isEmpty() && named.received().isEmpty());
+            enterShown(box);
+            src->clearLog();
+            calibrate->click();
         }
         QStringList asked;
         if (!kept.received().isEmpty())
@@ -213,7 +229,8 @@ class TestEntryBoxesAddresses : public QObject, CalFixture {
 
     // "Harmonic Data Display Setup", both graphs "Max =" (300 and 50 held):
     // typed into the absolute (0) or relative (1) maximum, the window
-    // closed; closed again when the first close kept it open.
+    // closed; closed again when the first close kept it open, which then
+    // keeps the maximum held.
     Outcome graphMaximumAtClose(int graph, const QString& typed, Way way)
     {
         gGraphSettings.YScale = {2, 2};
@@ -337,7 +354,7 @@ private slots:
             return;
         const QStringList messages = dlg->messages();
         if (taken.isEmpty()) {
-            QCOMPARE(messages.size(), 1);
+            QVERIFY2(sameWordEachTime(messages), qPrintable(messages.join(" | ")));
             QVERIFY2(messages.first().startsWith(box + ": \"" + typed + "\""), qPrintable(messages.first()));
             taken = kept;
         } else {

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <mainwindow/Settings.h>
 #include <mainwindow/frmConfig.h>
+#include <core/NumberEntry.h>
 #include <support/LanFixture.h>
 #include <support/MemorySettingsStore.h>
 #include <transients/TransientsWindows.h>
@@ -29,6 +30,10 @@
 namespace {
 
 QString withPoint(QString text) { return text.replace(',', '.'); }
+
+// In a row: the hold-off refused, told naming the box (the text follows
+// from what was typed).
+const QString kHoldoffRefused = QStringLiteral("<hold-off refused>");
 
 // The configuration dialog's boxes in the rows.
 enum class ConfigBox {
@@ -154,13 +159,14 @@ private slots:
               {"letter", "5S", "50.0", "50", "", notANumber("Lower Freq Limit")},
               {"out of range", "40.5", "45.0", "45", "", changed}}},
             // Whole milliseconds; a text refused puts the value in force
-            // back without a word, and nothing is sent.
+            // back with a word naming the box, and Close stores and sends
+            // nothing until a hold-off is taken.
             {"relay hold-off", ConfigBox::Holdoff,
              {{"decimals", "12.9", "12", "12", "0.012", ""},
               {"exponent", "1.25e1", "12", "12", "0.012", ""},
-              {"other separator", "12#9", "100", "100", "", ""},
-              {"letter", "1O", "100", "100", "", ""},
-              {"out of range", "1001", "100", "100", "", ""}}},
+              {"other separator", "12#9", "100", "100", "", kHoldoffRefused},
+              {"letter", "1O", "100", "100", "", kHoldoffRefused},
+              {"out of range", "1001", "100", "100", "", kHoldoffRefused}}},
         };
         for (QChar d : {QChar('.'), QChar(',')})
             for (const Box& b : boxes)
@@ -201,6 +207,12 @@ private slots:
                    : box == ConfigBox::AcLowLimit ? d.txtSoft[3]
                                                   : d.txtSoft[1];
         };
+        const bool refusedHoldoff = message == kHoldoffRefused;
+        if (refusedHoldoff)
+            message = QStringLiteral("Relay Holdoff: ") +
+                      (AcceptEntry(typed, QStringLiteral("0.##########"), decimal)
+                           ? QStringLiteral("\"%1\" is outside 0 to 1000.").arg(typed)
+                           : EntryRefusal(typed, decimal));
         {
             frmConfig d;
             d.show();
@@ -209,9 +221,13 @@ private slots:
             typeInto(field(d), typed, way);
             QTRY_VERIFY(field(d)->hasFocus());
             d.cmdOk->click();
-            QCOMPARE(fx.dlg.messages(), message.isEmpty() ? QStringList{} : QStringList{message});
+            // A hold-off refused with Return is told again by the Close it stops.
+            QStringList told = message.isEmpty() ? QStringList{} : QStringList{message};
+            if (refusedHoldoff && way == Way::Return)
+                told << message;
+            QCOMPARE(fx.dlg.messages(), told);
             const bool refusedLimit = message.startsWith("Sorry");
-            QCOMPARE(d.isVisible(), refusedLimit);
+            QCOMPARE(d.isVisible(), refusedLimit || refusedHoldoff);
             if (refusedLimit) {
                 QVERIFY(gUserLimits == limitsBefore);
                 QCOMPARE(field(d)->text(), typed);  // left as typed, to be mended
@@ -307,7 +323,9 @@ private slots:
             w->mnuFSave->trigger();
             const QStringList messages = fx.dlg->messages();
             if (taken.isEmpty()) {
-                QCOMPARE(messages.size(), 1);
+                // Told, and told again by the Save it stops when Return
+                // refused it before: the file keeps what it held.
+                QVERIFY2(sameWordEachTime(messages), qPrintable(messages.join(" | ")));
                 QVERIFY2(messages.first().startsWith(QString(phase ? "Start at" : "Repeat") + ": \"" + typed + "\""),
                          qPrintable(messages.first()));
                 taken = kept;

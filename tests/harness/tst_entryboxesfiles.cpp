@@ -489,8 +489,9 @@ private slots:
             return;
         const QStringList messages = dlg->messages();
         if (taken.isEmpty()) {
-            // Told once, the row and column named; nothing written.
-            QCOMPARE(messages.size(), 1);
+            // Told, the row and column named (again by the OK it stopped
+            // when Return had refused it); nothing written.
+            QVERIFY2(sameWordEachTime(messages), qPrintable(messages.join(" | ")));
             QVERIFY2(messages.first().startsWith("Row 301, column Value: \"" + typed + "\""),
                      qPrintable(messages.first()));
             QVERIFY(!o.written);

@@ -376,11 +376,15 @@ private slots:
         messages.removeIf([](const QString& m) { return m.startsWith("Found : "); });
         const bool refused = taken.isEmpty();
         if (refused) {
-            QCOMPARE(messages.size(), 1);
+            QVERIFY2(sameWordEachTime(messages), qPrintable(messages.join(" | ")));
             QVERIFY2(messages.first().startsWith(box + ": \"" + typed + "\""), qPrintable(messages.first()));
             taken = kept;
             // Refused with the focus in the box, the action stopped there.
-            if (way == Way::InBox)
+            // Refused before with Return, it stops the link's Verify and
+            // Close, which read the box whatever it shows, with the same
+            // word; the program settings' close stores the value in force
+            // the box shows again, which it leaves as it is.
+            if (way == Way::InBox || box == "Board ID" || box == "IP Port")
                 QVERIFY(!o.actionWentOn);
         } else {
             QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));

@@ -256,7 +256,7 @@ private slots:
             return;
         const QStringList messages = dlg->messages();
         if (taken.isEmpty()) {
-            QCOMPARE(messages.size(), 1);
+            QVERIFY2(sameWordEachTime(messages), qPrintable(messages.join(" | ")));
             QVERIFY2(messages.first().startsWith(box + ": \"" + typed + "\""), qPrintable(messages.first()));
             taken = kept;
         } else {

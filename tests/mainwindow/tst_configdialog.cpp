@@ -335,7 +335,8 @@ private slots:
     // Any pick of a clock sync or trigger-output button marks the setting,
     // also one back to the value in force, and any accepted hold-off entry
     // marks the hold-off: Close sends each marked setting. A refused entry
-    // marks nothing and shows no box of its own.
+    // marks nothing; it is told, naming the box, and Close sends nothing
+    // until a hold-off is taken there.
     void everyPickMarksItsSettingForClose()
     {
         openSequence();
@@ -353,11 +354,17 @@ private slots:
         typeInto(d.txtRelayHoldoff, "1001");
         QTest::keyClick(d.txtRelayHoldoff, Qt::Key_Enter);
         QCOMPARE(d.txtRelayHoldoff->text(), QString("100"));
+        QCOMPARE(fx->dlg.messages(), QStringList{"Relay Holdoff: \"1001\" is outside 0 to 1000."});
+        d.cmdOk_Click();
         QVERIFY(received().isEmpty());
+        QCOMPARE(fx->dlg.messages().size(), 2);
+        QCOMPARE(fx->dlg.messages().at(1), fx->dlg.messages().at(0));
+        typeInto(d.txtRelayHoldoff, "100");
+        QTest::keyClick(d.txtRelayHoldoff, Qt::Key_Enter);
         d.cmdOk_Click();
         QCOMPARE(received(), (QStringList{"FREQ:MODE FIX", "syst:err?", "*CLS", "outp:ttlt:mode fstr",
                                           "pons:relay:hold 0.100"}));
-        QVERIFY(fx->dlg.shown.isEmpty());
+        QCOMPARE(fx->dlg.messages().size(), 2);
         QVERIFY(gDialogResult);
         QCOMPARE(gRelayHoldoff, 100);
         QCOMPARE(gTrigOutMode, TrigOutMode::FunctionStrobe);
@@ -642,10 +649,11 @@ private slots:
         // The box shows what is sent, not the fraction typed.
         QTest::newRow("12.9 stores and shows 12") << QString("12") + QLocale().decimalPoint() + "9" << true << "12"
                                                   << QStringList{"pons:relay:hold 0.012"} << 0;
-        QTest::newRow("1001 refused") << "1001" << false << "100" << QStringList{} << 0;
-        QTest::newRow("-1 refused, no box") << "-1" << true << "100" << QStringList{} << 0;
-        QTest::newRow("text refused") << "abc" << false << "100" << QStringList{} << 0;
-        QTest::newRow("text refused, no box") << "abc" << true << "100" << QStringList{} << 0;
+        // Refused: told naming the box, whatever the entry-error preference.
+        QTest::newRow("1001 refused") << "1001" << false << "100" << QStringList{} << 1;
+        QTest::newRow("-1 refused") << "-1" << true << "100" << QStringList{} << 1;
+        QTest::newRow("text refused") << "abc" << false << "100" << QStringList{} << 1;
+        QTest::newRow("text refused, preference on") << "abc" << true << "100" << QStringList{} << 1;
     }
     void relayHoldoffEntry()
     {

@@ -2,6 +2,7 @@
 #include "ThreePhaseList.h"
 #include <support/PersonPress.h>
 #include <support/PrintedPages.h>
+#include <core/ui/EntryBox.h>
 #include <QtTest>
 #include <QApplication>
 #include <QCheckBox>
@@ -256,27 +257,27 @@ private slots:
     {
         open();
         type(1, 4, "500");  // above the AC limit of 300 V
-        w->grdTransList->commitEdits();
+        CommitOpenCell(w->grdTransList);
         QCOMPARE(w->cell(1, 4), QString());
         type(1, 4, "120");
-        w->grdTransList->commitEdits();
+        CommitOpenCell(w->grdTransList);
         QCOMPARE(w->cell(1, 4), QString("120.0"));
         type(1, 13, "2.5");  // repeat counts are whole numbers
-        w->grdTransList->commitEdits();
+        CommitOpenCell(w->grdTransList);
         QCOMPARE(w->cell(1, 13), QString());
         type(1, 2, "30");    // below the source's lowest frequency
-        w->grdTransList->commitEdits();
+        CommitOpenCell(w->grdTransList);
         QCOMPARE(w->cell(1, 2), QString());
         type(1, 1, "0.5;x");  // dwells are numbers
-        w->grdTransList->commitEdits();
+        CommitOpenCell(w->grdTransList);
         QCOMPARE(w->cell(1, 1), QString());
         type(1, 6, "0.5;x");  // text cells take any text
-        w->grdTransList->commitEdits();
+        CommitOpenCell(w->grdTransList);
         QCOMPARE(w->cell(1, 6), QString("0.5;x"));
         gOutputMode = OutputMode::Dc;
         w->Form_Activate();
         type(2, 4, "-50");
-        w->grdTransList->commitEdits();
+        CommitOpenCell(w->grdTransList);
         QCOMPARE(w->cell(2, 4), QString("-50.0"));
     }
 
@@ -578,10 +579,10 @@ private slots:
         QCOMPARE(w->cell(1, 1), n("0.5"));
         QCOMPARE(w->cell(2, 1), n("0.25"));
         type(1, 4, n("120.25"));
-        w->grdTransList->commitEdits();
+        CommitOpenCell(w->grdTransList);
         QCOMPARE(w->cell(1, 4), n("120.3"));
         type(2, 4, "80");
-        w->grdTransList->commitEdits();
+        CommitOpenCell(w->grdTransList);
         QCOMPARE(w->cell(2, 4), n("80.0"));
         w->txtPhaseAngle->setText(n("45.25"));
         QTest::keyClick(w->txtPhaseAngle, Qt::Key_Return);

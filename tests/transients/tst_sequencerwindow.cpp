@@ -37,6 +37,21 @@ class TestSequencerWindow : public QObject {
     {
         w->grdSequence->item(row - 1, column - 1)->setText(text);
     }
+    // Types into a cell with real keys in its editor, then Return.
+    bool typeKeys(int row, int column, const QString& text)
+    {
+        QTableWidget* g = w->grdSequence;
+        g->setFocus();
+        g->setCurrentCell(row - 1, column - 1);
+        g->editItem(g->item(row - 1, column - 1));
+        auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
+        if (!editor)
+            return false;
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        return true;
+    }
     void setStep(int n, const QStringList& stimulus, const QStringList& high = {}, const QStringList& low = {})
     {
         const int r = StepRow(n);
@@ -389,6 +404,15 @@ private slots:
         // A number in the other notation is no number here: refused.
         type(StepRow(2), 4, sep == ',' ? "7.5" : "7,5");
         QCOMPARE(w->grid().text(StepRow(2), 4), n("10.000"));
+        // The cell shows its value before; the run does not take it for
+        // the operator's until a value is entered there.
+        fx->clearLog();
+        fx->dlg->shown.clear();
+        w->mnuTRun_Click();
+        QCOMPARE(fx->log(), QStringList());
+        QCOMPARE(fx->dlg->messages().size(), 1);
+        QVERIFY2(fx->dlg->messages().at(0).contains("is not a number"), qPrintable(fx->dlg->messages().at(0)));
+        QVERIFY(typeKeys(StepRow(2), 4, "10"));
         fx->clearLog();
         w->mnuTRun_Click();
         const QStringList measure = {"meas:volt:ac? ", "fetc:curr:ac? ", "fetc:curr:ampl:max? ", "fetc:pow:ac? ",
@@ -445,14 +469,18 @@ private slots:
         w->mnuFSave_Click();
         QVERIFY(w->ParametersChanged);
 
-        // A number outside the column's range is refused.
+        // A number outside the column's range is refused; so is a save
+        // until a value is entered there.
         type(StepRow(1), 3, "1000");
         QCOMPARE(w->grid().text(StepRow(1), 3), QString("120.000"));
         QCOMPARE(w->grdSequence->item(StepRow(1) - 1, 2)->text(), QString("120.000"));
-
-        // Opening a good file clears it.
         QVERIFY(QDir(dir.path()).mkdir("sub"));
         fx->dlg->files.push_back(path);
+        w->mnuFSAs_Click();
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(typeKeys(StepRow(1), 3, "120"));
+
+        // Opening a good file clears it.
         w->mnuFSAs_Click();
         type(StepRow(2), 3, "50");
         fx->dlg->files.push_back(path);

@@ -125,7 +125,7 @@ bool frmRTCA::takeLevel(QComboBox* box)
     if (t.level)
         return true;
     const bool telling = std::exchange(m_telling, true);
-    dialogs().message(t.refusal, gAppTitle, MsgIcon::Exclamation);
+    RefuseBoxEntry(box->lineEdit(), t.refusal);
     m_telling = telling;
     return false;
 }
@@ -133,13 +133,24 @@ bool frmRTCA::takeLevel(QComboBox* box)
 void frmRTCA::fileOpened(const FirmwareSelection& before)
 {
     // The file's levels replace whatever was typed.
-    for (QComboBox* c : {cmbFreq, cmbVMod})
+    for (QComboBox* c : {cmbFreq, cmbVMod}) {
         c->lineEdit()->setModified(false);
+        ForgetBoxRefusal(c->lineEdit());
+    }
     txtRepeat->setModified(false);
+    ForgetBoxRefusal(txtRepeat);
     frmFirmwareTest::fileOpened(before);
 }
 
-bool frmRTCA::takeOwnEntries() { return takeLevel(cmbFreq) && takeLevel(cmbVMod) && takeRepeat(); }
+bool frmRTCA::takeOwnEntries()
+{
+    // A level refused as the press took the focus shows the one it held:
+    // the action does not take that for the operator's.
+    for (QComboBox* c : {cmbFreq, cmbVMod})
+        if (RefusedAtUse(c->lineEdit()) || !takeLevel(c))
+            return false;
+    return takeRepeat();
+}
 
 void frmRTCA::refreshOwnOptions()
 {

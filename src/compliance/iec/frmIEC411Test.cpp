@@ -101,9 +101,6 @@ public:
     // Told the text as typed while the cell takes its rounded form (the
     // change handler runs inside), and nothing once it has.
     std::function<void(const std::optional<QString>&)> onTyped;
-    // The last entry committed was refused (the cell kept its value).
-    mutable bool refused = false;
-
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
         return new QLineEdit(parent);
@@ -124,7 +121,6 @@ public:
             return;
         const auto taken = TakeSequenceCell(text, mode, index.row() + 1, index.column() + 1);
         if (const auto* e = std::get_if<AcceptedEntry>(&taken)) {
-            refused = false;
             if (onTyped)
                 onTyped(text);
             model->setData(index, GridNumberText(e->value));
@@ -132,9 +128,8 @@ public:
                 onTyped(std::nullopt);
             return;
         }
-        refused = true;
         const QScopedValueRollback refusing(m_refusing, true);
-        dialogs().message(std::get<QString>(taken), gAppTitle, MsgIcon::Exclamation);
+        RefuseCellEntry(editor, index, std::get<QString>(taken));
     }
 
 private:
@@ -165,15 +160,6 @@ frmIEC411Test::~frmIEC411Test()
         grdSequence->disconnect(this);
         static_cast<SequenceDelegate*>(grdSequence->itemDelegate())->onTyped = nullptr;
     }
-}
-
-bool frmIEC411Test::takeOpenCell()
-{
-    // An open cell goes through its column's rule, as on leaving it.
-    auto* d = static_cast<SequenceDelegate*>(grdSequence->itemDelegate());
-    d->refused = false;
-    CommitOpenCell(grdSequence);
-    return !d->refused;
 }
 
 void frmIEC411Test::buildWindow()
@@ -545,7 +531,7 @@ bool frmIEC411Test::acceptNominal(int index)
     const auto taken = TakeEntry(box->text(), NominalRule(index), DecimalChar());
     if (const QString* why = std::get_if<QString>(&taken)) {
         box->setText(m_nominalShown[size_t(index)]);
-        dialogs().message(*why, gAppTitle, MsgIcon::Exclamation);
+        RefuseBoxEntry(box, *why);
         return false;
     }
     const double v = std::get<AcceptedEntry>(taken).value;
@@ -576,9 +562,10 @@ bool frmIEC411Test::takeEntries()
         return false;
     // A box showing a value the window or a file gave it, or one already
     // accepted, holds its value; a text typed since is an entry not yet
-    // finished.
+    // finished; a box refused since (as the press took the focus) holds no
+    // value of the operator's.
     for (int k = 0; k < 2; ++k)
-        if (txtParm[size_t(k)]->isModified() && !acceptNominal(k))
+        if (RefusedAtUse(txtParm[size_t(k)]) || (txtParm[size_t(k)]->isModified() && !acceptNominal(k)))
             return false;
     return TakeEntryBox(txtPreTest).has_value();
 }
@@ -589,6 +576,7 @@ void frmIEC411Test::showFileNominal(int index, const QString& text)
 {
     txtParm[size_t(index)]->setText(text);
     txtParm[size_t(index)]->setModified(false);
+    ForgetBoxRefusal(txtParm[size_t(index)]);
     m_nominalShown[size_t(index)] = txtParm[size_t(index)]->text();
 }
 
@@ -608,6 +596,7 @@ void frmIEC411Test::ClearSequenceGrid()
             if (QTableWidgetItem* i = grdSequence->item(r, c))
                 i->setText(QString());
     m_filling = false;
+    ForgetRefusedCells(grdSequence);
 }
 
 bool frmIEC411Test::eventFilter(QObject* o, QEvent* e)

@@ -53,7 +53,6 @@ public:
     // A sequence cell still being edited when Start or Save uses the grid
     // (the focus stays in its editor): its text goes through the column's
     // rule now; false when that entry was refused.
-    bool takeOpenCell();
     // The source's setting shown in a nominal box at load, rounded to whole
     // volts or hertz; the value held keeps its fraction.
     void showNominal(int index, double value);

@@ -7,6 +7,7 @@
 #include "frmIEC411Test.h"
 #include <core/SourceState.h>
 #include <core/ui/EntryBox.h>
+#include <QTableWidget>
 #include <core/ui/SourceDoor.h>
 #include <core/StringTable.h>
 #include <platform/Dialogs.h>
@@ -56,7 +57,7 @@ void frmIEC411Test::cmdStart_Click()
         return;
     // The nominal boxes and the sequence cell as they stand, the focus
     // perhaps still in one.
-    if (!takeEntries() || !takeOpenCell())
+    if (!takeEntries() || !TakeOpenCell(grdSequence))
         return;
     m_run.mode = currentMode();
     SequenceGridText g = readGridText();
@@ -102,7 +103,7 @@ void frmIEC411Test::cmdPrint_Click()
 {
     // The boxes and an open cell as Start and Save take them, the focus
     // perhaps still in one: a refused entry prints nothing.
-    if (!takeEntries() || !takeOpenCell())
+    if (!takeEntries() || !TakeOpenCell(grdSequence))
         return;
     cmdPrint->setEnabled(false);
     mnuFPrint->setEnabled(false);
@@ -291,6 +292,7 @@ bool frmIEC411Test::OpenTestFile(const QString& path)
     showTestTime(OpenedFileEstimate(m_run.tables, currentMode(), m_run.nominal[1]));
     tmrMeas->setInterval(m_run.tables.MeasUpdateRate > 0 ? m_run.tables.MeasUpdateRate : 1000);
     FillSequenceGrid(currentMode());
+    ForgetRefusedCells(grdSequence);  // every cell is the file's now
     return true;
 }
 
@@ -320,7 +322,7 @@ void frmIEC411Test::mnuFSave_Click()
 {
     if (ui::OwnRunRefuses(this, m_run.active()))
         return;
-    if (!takeEntries() || !takeOpenCell())
+    if (!takeEntries() || !TakeOpenCell(grdSequence))
         return;
     if (m_testFile.isEmpty()) {
         mnuFSAs_Click();
@@ -334,7 +336,7 @@ void frmIEC411Test::mnuFSAs_Click()
 {
     if (ui::OwnRunRefuses(this, m_run.active()))
         return;
-    if (!takeEntries() || !takeOpenCell())
+    if (!takeEntries() || !TakeOpenCell(grdSequence))
         return;
     saveAs({});
 }

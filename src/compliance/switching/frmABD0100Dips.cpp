@@ -245,7 +245,9 @@ QWidget* frmABD0100Dips::buildValues()
     g->addWidget(label(box, "Delay after each trans:", "lblGapDelay"), 2, 0);
     g->addWidget(txtUserDelay, 2, 1);
     g->addWidget(lblDim[1], 2, 2);
-    QLabel* lblRepeat = label(box, "&Repeat:", "lblRepeat");
+    // Alt+R is the Run menu's; the box goes by Alt+T, which nothing else
+    // of the window takes.
+    QLabel* lblRepeat = label(box, "Repea&t:", "lblRepeat");
     lblRepeat->setBuddy(txtRepeat);
     g->addWidget(lblRepeat, 2, 3);
     g->addWidget(txtRepeat, 2, 4);

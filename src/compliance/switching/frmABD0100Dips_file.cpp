@@ -147,11 +147,11 @@ void frmABD0100Dips::openChosen(QString name)
 
 bool frmABD0100Dips::takeEntries()
 {
-    // The focus may still be in a box: its text is taken now, by its rule,
-    // with the limits of the source as it is now. The frequency only where
+    // The focus may still be in a box or a cell: its text is taken now, by
+    // its rule, with the limits of the source as it is now. The frequency only where
     // it is one ("DC" in DC mode).
     refreshEntryRules();
-    if (!TakeEntryBox(txtVNom) || (txtFNom->isEnabledTo(this) && !TakeEntryBox(txtFNom)) ||
+    if (!TakeOpenCell(grdSettings) || !TakeEntryBox(txtVNom) || (txtFNom->isEnabledTo(this) && !TakeEntryBox(txtFNom)) ||
         !TakeEntryBoxes({txtFreqF1, txtFreqF2, txtUserDelay, txtRepeat}))
         return false;
     // Shown as the run takes it: 0.001 s at least.

@@ -192,7 +192,6 @@ private:
     // A step cell still being edited (the focus in its editor when a menu
     // command or shortcut is used) hands its text to the grid through the
     // column's rule; false when that entry was refused.
-    bool takeOpenCell();
     void afterSequenceLoaded();
     // Asks before unsaved step edits are lost; false when the operator
     // chose to save and the save did not happen (the edits stay).
@@ -292,7 +291,6 @@ private:
     qint64 m_totalTestSeconds = 0;
     bool m_loading = false;
     bool m_filling = false;
-    bool m_cellRefused = false;  // the last cell entry was refused
     bool m_inActivate = false;
     bool m_awayToOtherWindow = false;
     bool m_closeConfirmed = false;

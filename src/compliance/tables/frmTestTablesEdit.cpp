@@ -402,15 +402,13 @@ void frmTestTables::grdSettings_Edited(int row, int col)
     // A number is rounded to its column's format as it is accepted; what the
     // cell then shows is what the run sends and Save writes.
     const auto accepted = AcceptStepEntry(m_seq->grid(), row, col, typed, profile().sequence.freqMask);
-    m_cellRefused = false;
     if (const auto* refused = std::get_if<StepEntryRefused>(&accepted)) {
-        m_cellRefused = true;
         if (item) {
             m_filling = true;
             item->setText(m_seq->cell(row, col));
             m_filling = false;
         }
-        dialogs().message(refused->message, gAppTitle, MsgIcon::Exclamation);
+        RefuseCellEntry(grdSettings, grdSettings->model()->index(row - 1, col - 1), refused->message);
         return;
     }
     const QString& text = std::get<QString>(accepted);
@@ -420,14 +418,6 @@ void frmTestTables::grdSettings_Edited(int row, int col)
         m_filling = false;
     }
     m_seq->setCell(row, col, text);
-}
-
-bool frmTestTables::takeOpenCell()
-{
-    // An open cell goes through grdSettings_Edited, as on leaving it.
-    m_cellRefused = false;
-    CommitOpenCell(grdSettings);
-    return !m_cellRefused;
 }
 
 QString frmTestTables::GetStepTimeText(int row) const { return StepTimeText(m_seq->grid(), row); }
@@ -624,7 +614,7 @@ void frmTestTables::openChosen(const QString& picked)
 
 void frmTestTables::mnuFSave_Click()
 {
-    if (ownRunRefuses() || !takeOpenCell())
+    if (ownRunRefuses() || !TakeOpenCell(grdSettings))
         return;
     if (m_seq->fileName().isEmpty()) {
         presetDialogFolder();
@@ -663,7 +653,7 @@ void frmTestTables::saveAs(std::function<void(bool)> done)
         if (self && done)
             done(saved);
     };
-    if (!takeOpenCell()) {
+    if (!TakeOpenCell(grdSettings)) {
         finish(false);
         return;
     }

@@ -1,4 +1,5 @@
 // The test-table window: the run, the output relay and the test frequency.
+#include <core/ui/EntryBox.h>
 #include <core/ui/SourceDoor.h>
 #include "TableHelpers.h"
 #include "TableReport.h"
@@ -70,8 +71,9 @@ void frmTestTables::cmdStart_Click()
     // comes (a queued click) is refused.
     if (m_run->running())
         return;
-    // Run > Run chosen with a step cell still being edited runs what it holds.
-    if (!takeOpenCell())
+    // Run > Run chosen with a step cell still being edited runs what it
+    // holds; a cell refused as the press took the focus runs nothing.
+    if (!TakeOpenCell(grdSettings))
         return;
     if (!profile().steps.startNote.isEmpty())
         txtDescription->setPlainText(profile().steps.startNote);

@@ -1,7 +1,7 @@
 #include "EntryBox.h"
 #include <core/SourceState.h>
 #include <core/ui/EntryKeys.h>
-#include <platform/Dialogs.h>
+#include <core/ui/RefusedEntries.h>
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QEvent>
@@ -25,11 +25,13 @@ EntryRuleHolder* holderOf(const QLineEdit* box)
     return box ? box->findChild<EntryRuleHolder*>(QStringLiteral("entryRule"), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+// The value in force back in the box; the refusal stands until an entry
+// there is accepted.
 void refuse(QLineEdit* box, EntryRuleHolder* h, const QString& why)
 {
     if (h)
         box->setText(h->accepted);
-    dialogs().message(why, gAppTitle, MsgIcon::Exclamation);
+    RefuseBoxEntry(box, why);
 }
 
 // Shows the accepted text (when it differs) and keeps it as the value a
@@ -83,6 +85,11 @@ void RoundEntryBox(QLineEdit* box, const EntryRule& rule)
 
 std::optional<double> TakeEntryBox(QLineEdit* box)
 {
+    // Refused before (the focus leaving the box as the action was pressed,
+    // Return, an earlier take) and not entered since: the value shown is
+    // not the operator's.
+    if (RefusedAtUse(box))
+        return std::nullopt;
     EntryRuleHolder* h = holderOf(box);
     const EntryRule rule = h ? h->rule : EntryRule{QStringLiteral("0.##########"), {}, box->objectName()};
     const auto r = TakeEntry(box->text(), rule, DisplayDecimalChar());
@@ -92,6 +99,18 @@ std::optional<double> TakeEntryBox(QLineEdit* box)
         return e->value;
     }
     refuse(box, h, std::get<QString>(r));
+    return std::nullopt;
+}
+
+std::optional<double> TakeEntryBoxInForce(QLineEdit* box)
+{
+    if (!StandingRefusal(box))
+        return TakeEntryBox(box);
+    EntryRuleHolder* h = holderOf(box);
+    const EntryRule rule = h ? h->rule : EntryRule{QStringLiteral("0.##########"), {}, box->objectName()};
+    const auto r = TakeEntry(box->text(), rule, DisplayDecimalChar());
+    if (const AcceptedEntry* e = std::get_if<AcceptedEntry>(&r))
+        return e->value;
     return std::nullopt;
 }
 
@@ -112,6 +131,7 @@ std::optional<QString> LoadEntryBox(QLineEdit* box, const QString& fileText)
         return *why;
     box->setModified(false);
     show(box, h, std::get<AcceptedEntry>(r).text);
+    ForgetBoxRefusal(box);
     return std::nullopt;
 }
 
@@ -132,4 +152,17 @@ bool CommitOpenCell(QAbstractItemView* grid)
     emit d->commitData(editor);
     emit d->closeEditor(editor, QAbstractItemDelegate::NoHint);
     return true;
+}
+
+bool TakeOpenCell(QAbstractItemView* grid)
+{
+    const int told = RefusalsTold();
+    CommitOpenCell(grid);
+    const std::optional<QString> why = StandingCellRefusal(grid);
+    if (!why)
+        return true;
+    // Told once: by the commit just made, or now for a refusal before.
+    if (RefusalsTold() == told)
+        TellStandingRefusal(*why);
+    return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <core/NumberEntry.h>
+#include <core/ui/RefusedEntries.h>
 #include <QString>
 #include <initializer_list>
 #include <optional>
@@ -22,11 +23,20 @@ void RoundEntryBox(QLineEdit* box, const EntryRule& rule);
 // now. Taken, the box shows the rounded value and that value is returned.
 // Refused, the message names the box, the box takes back the value it held
 // and nothing is returned: the action stops there, sending and saving
-// nothing. A box given no rule is read as a plain number ("0.##########").
+// nothing. A box whose last entry was refused and not entered again since
+// (see RefusedEntries.h) is refused so, with the same word, though it shows
+// the value it held: the press that moved the focus there refused it. A
+// box given no rule is read as a plain number ("0.##########").
 std::optional<double> TakeEntryBox(QLineEdit* box);
 // Every box in order, each through its rule; false at the first refusal
 // (one message), the boxes after it left as they are.
 bool TakeEntryBoxes(std::initializer_list<QLineEdit*> boxes);
+// The same for what goes on whatever the box holds: the box's own entry
+// handler, or a close that keeps the values in force. A refusal that
+// stands leaves the value the box shows again (the one in force), returned
+// without a second word; a text typed since is taken as TakeEntryBox
+// takes it.
+std::optional<double> TakeEntryBoxInForce(QLineEdit* box);
 
 // A value from the window's file into the box, through the box's rule (see
 // TakeStoredEntry): the box shows it as a typed value would be shown, and
@@ -40,10 +50,15 @@ std::optional<EntryRule> EntryRuleOf(const QLineEdit* box);
 
 class QAbstractItemView;
 
-// A grid whose cell editor is still open when an action uses it: the
-// editor's text is committed as the editor losing the focus would (through
-// the cell's delegate and the grid's own edit handlers, which refuse what
-// their rule refuses), and the editor closes. The grid holds no widgets of
-// its own in its cells, so a widget at the current cell is that editor.
-// False when no editor was open.
+// A grid's cells at the moment an action uses them. A cell editor still
+// open is committed as the editor losing the focus would (through the cell's
+// delegate and the grid's own edit handlers, which refuse what their rule
+// refuses with RefuseCellEntry), and the editor closes. The grid holds no
+// widgets of its own in its cells, so a widget at the current cell is that
+// editor. False, with the cell's word told once, when a cell's last entry
+// was refused and none has been accepted there since: the action stops
+// there, sending, saving and printing nothing.
+bool TakeOpenCell(QAbstractItemView* grid);
+// Only the commit, for what reads the grid for no action (a row inserted,
+// the grid laid out again): false when no editor was open.
 bool CommitOpenCell(QAbstractItemView* grid);

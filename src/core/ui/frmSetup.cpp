@@ -162,11 +162,12 @@ bool frmSetup::Form_QueryUnload()
         return true;
     // A maximum box in use is taken as it stands, the focus perhaps still
     // in it, and shows the maximum stored; a refused one keeps the dialog
-    // open and stores nothing.
+    // open and stores nothing. One refused before shows the maximum in
+    // force again, which the close keeps.
     for (QLineEdit* t : txtScale) {
         if (!t->isEnabled())
             continue;
-        const std::optional<double> v = TakeEntryBox(t);
+        const std::optional<double> v = TakeEntryBoxInForce(t);
         if (!v)
             return false;
         t->setText(LimitGraphMaximumText(*v));
