@@ -33,6 +33,8 @@ bool g_lastUnanswered = false;
 // Whether the last reply read stopped before its line end (cut short on
 // the way, or only part of it in by its time-out): see ReplyCutShort.
 bool g_lastCutShort = false;
+// Whether the link was put back in step by the probe after the last query.
+bool g_lastProbed = false;
 
 // What a query reads: one value, or a comma-separated list.
 enum class ReplyForm { Scalar, List };
@@ -458,11 +460,13 @@ static void probeSource()
     } catch (const RuntimeError&) {
         o.sent = false;
     }
+    // A probe the program's end cut short gives no verdict: the shut-down's
+    // lines still go out, each with its own time-out.
     if (o.answered)
         NoteQueryAnswered();
     else if (!o.sent)
         ReportLinkLost();
-    else if (!UrgentCommandPending())
+    else if (!UrgentCommandPending() && !ProgramEnding())
         ReportSourceSilent();
     g_queryEntry = entry;
     gQueryBusy = busy;
@@ -485,6 +489,7 @@ static QString ask(int offset, const QString& cmd, int tmo, ReplyForm form)
     // Nor does one asked while another reader waits for the link.
     g_lastUnanswered = false;
     g_lastCutShort = false;
+    g_lastProbed = false;
     if (refusedHere() || g_queryEntry || exchange::Waiting()) {
         g_lastLineOut = false;
         return QString();
@@ -527,6 +532,7 @@ static QString ask(int offset, const QString& cmd, int tmo, ReplyForm form)
     // A wait that ended without its whole reply leaves the link out of step:
     // it is put back in step now, before anything else is asked.
     const std::optional<exchange::ProbeOutcome> resync = exchange::Settle();
+    g_lastProbed = resync && resync->sent;
     // An unanswered query answers empty and the program goes on; only a
     // run of them, or a send the bus refused, has the source probed. A wait
     // an urgent command cut short, or a link already reported down, says
@@ -580,17 +586,39 @@ QString WithoutLineEnd(QString reply)
     return reply;
 }
 
-QString ReadErrorQueue()
+ErrorQueueRead ReadSourceErrors()
 {
-    QString text;
+    ErrorQueueRead read;
     for (int n = 0; n < MaxErrorQueueReads; ++n) {
         const QString r = Query(0, "syst:err?", 1);
+        if (gInterfaceType == LinkKind::None)
+            break;
+        if (!LastLineWentOut() || LastQueryUnanswered()) {
+            // Where no probe put the link back in step after this read
+            // (GPIB), the source is asked the probe now: a silent one is
+            // told as such, once, and the run ends on the lost link.
+            if (LastQueryUnanswered() && !g_lastProbed && !TrafficRefused())
+                ProbeSource();
+            read.outcome = ErrorQueueRead::Outcome::NoAnswer;
+            read.refused = !LastLineWentOut() || TrafficRefused();
+            return read;
+        }
         if (ReplyValue(r) == 0)
             break;
-        text += "\r\n" + r;
+        read.errors += "\r\n" + r;
     }
-    return text;
+    read.outcome = read.errors.isEmpty() ? ErrorQueueRead::Outcome::NoError : ErrorQueueRead::Outcome::Errors;
+    return read;
 }
+
+QString ErrorQueueRead::text() const
+{
+    if (outcome != Outcome::NoAnswer || refused)
+        return errors;
+    return errors + "\r\n" + ErrorReadUnansweredText;
+}
+
+QString ReadErrorQueue() { return ReadSourceErrors().text(); }
 
 void ResetCommandServicesForTests()
 {
@@ -598,6 +626,7 @@ void ResetCommandServicesForTests()
     g_rawSending = false;
     g_end = ProgramEnd::Running;
     g_lastUnanswered = false;
+    g_lastProbed = false;
     gQueryBusy = false;
     g_urgent.clear();
     exchange::ResetForTests();

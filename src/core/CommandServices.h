@@ -84,7 +84,34 @@ bool ProbeSource();
 // lines with LF or with CR LF. Every text reply read from a link goes through
 // this before anything looks at it.
 QString WithoutLineEnd(QString reply);
-// Reads "syst:err?" until the source answers 0; each error after CR LF.
+// What a read of the source's error queue found. The queue is read
+// ("syst:err?") until the source answers 0: no error, or the errors it held.
+// A read that got no reply in time (late, silent, cut short) or could not go
+// out leaves the queue unknown: no answer, never "no error". The reply of a
+// read the program gave up on may have carried an error, which is off the
+// queue by then, so the queue is not read again: the caller acts as on an
+// error it cannot clear. With no link nothing is asked: no error.
+struct ErrorQueueRead {
+    enum class Outcome { NoError, Errors, NoAnswer };
+    Outcome outcome = Outcome::NoError;
+    // The errors read, each after CR LF (for no answer, those read before it).
+    QString errors;
+    // No answer because the read never went out, or traffic is refused now
+    // (the link is down, the program ends, the operator aborted the run,
+    // another run holds the source, another exchange's wait held it): the
+    // refusal is told where it is decided, and a run ends on it.
+    bool refused = false;
+    bool noError() const { return outcome == Outcome::NoError; }
+    bool unanswered() const { return outcome == Outcome::NoAnswer; }
+    // The errors, and for no answer (not refused) a line that says so after
+    // them: empty only when the source answered that it holds no error.
+    QString text() const;
+};
+ErrorQueueRead ReadSourceErrors();
+// The line an error read that went unanswered adds to what it read.
+inline const QString ErrorReadUnansweredText =
+    QStringLiteral("The AC source did not answer its error read (syst:err?): its errors are unknown.");
+// ReadSourceErrors as text (ErrorQueueRead::text): empty only for no error.
 QString ReadErrorQueue();
 // Writes one line to the serial port and waits for it to leave; true when it
 // failed. On the other links only the command pause is taken.

@@ -25,15 +25,23 @@ bool g_owedWhole = false;
 // How long the last query that gave up on its reply had waited for it (0:
 // none since the link was opened).
 qint64 g_owedTimeoutMs = 0;
+// Owed replies whose query the program abandoned before its own time-out
+// ran out (an urgent command cut its wait): not late when they come.
+int g_abandoned = 0;
 
-void owedBy(int board, gpib::Addr4882_t address, qint64 waitedMs, bool whole = false)
+// A wait that ended without its whole reply. `abandoned`: cut short before
+// its time-out by an urgent command (Abort, Stop, Off).
+void owedBy(int board, gpib::Addr4882_t address, qint64 waitedMs, bool whole = false, bool abandoned = false)
 {
     g_outOfStep = true;
     g_owingBoard = board;
     g_owingAddress = address;
     g_owingConnection = ports().lanSocket.connection();
     g_owedWhole = whole;
-    g_owedTimeoutMs = waitedMs;
+    if (abandoned)
+        ++g_abandoned;
+    else
+        g_owedTimeoutMs = waitedMs;
 }
 
 // Nothing is owed any more on a LAN connection made since.
@@ -113,8 +121,9 @@ Reply askSerial(const Request& r)
         return out;
     }
     if (p.serialPort.inBufferCount() == 0) {
+        const bool abandoned = p.replyTimer.running();
         p.replyTimer.stop();
-        owedBy(0, 0, first);
+        owedBy(0, 0, first, false, abandoned);
         return out;
     }
     p.replyTimer.stop();
@@ -130,11 +139,12 @@ Reply askSerial(const Request& r)
         else
             programClock().processEvents();
     }
+    const bool abandoned = p.replyTimer.running();
     p.replyTimer.stop();
     int i = reply.indexOf('\n');
     out.ended = i >= 0;
     if (!out.ended)
-        owedBy(0, 0, rest);
+        owedBy(0, 0, rest, false, abandoned);
     if (i >= 0)
         reply.truncate(i);
     i = reply.indexOf('\r');
@@ -224,10 +234,11 @@ Reply askLan(const Request& r)
     if (r.afterSend)
         r.afterSend();
     out.text = LanReceive(socket, &out.arrived, &out.late);
-    // The receive owes a reply when it took none or one without its end.
+    // The receive owes a reply when it took none or one without its end;
+    // an urgent command that waits cut its wait short.
     out.ended = socket.repliesOwed() == 0;
     if (!out.ended)
-        owedBy(0, 0, gLanTimeout > 0 ? gLanTimeout : 10000);
+        owedBy(0, 0, gLanTimeout > 0 ? gLanTimeout : 10000, false, UrgentCommandPending());
     return out;
 }
 }  // namespace
@@ -247,7 +258,7 @@ int DropPendingInput()
             p.serialPort.input();
     } else if (gInterfaceType == LinkKind::Lan) {
         const int late = p.lanSocket.discardPending();
-        NoteLateReplies(late);
+        NoteDroppedReplies(late);
         return late;
     }
     return 0;
@@ -301,9 +312,12 @@ static std::optional<ProbeOutcome> settleGpib()
     gpib::DevClear(g_owingBoard, g_owingAddress);
     g_outOfStep = false;
     g_owedWhole = false;
+    if (late)
+        NoteDroppedReplies(1);
+    // The clear dropped whatever else the source still owed.
+    g_abandoned = 0;
     if (!late)
         return std::nullopt;
-    NoteLateReplies(1);
     ProbeOutcome o;
     o.late = 1;
     return o;
@@ -313,11 +327,12 @@ static std::optional<ProbeOutcome> settleGpib()
 // source when the probe's reply did not come: an urgent command cut the
 // wait (it is asked again before the next line), a send that failed (the
 // link is lost), or no answer at all (silent). Nothing while the link is
-// opened (the identification tells its own failure).
+// opened (the identification tells its own failure), nor once the
+// program's end cut the wait: the shut-down's lines still go out.
 static ProbeOutcome resynchronise(bool opening = false)
 {
     const ProbeOutcome o = Probe();
-    if (o.answered || opening || UrgentCommandPending() || TrafficRefused())
+    if (o.answered || opening || UrgentCommandPending() || TrafficRefused() || ProgramEnding())
         return o;
     if (!o.sent)
         ReportLinkLost();
@@ -326,9 +341,23 @@ static ProbeOutcome resynchronise(bool opening = false)
     return o;
 }
 
+void NoteDroppedReplies(int count)
+{
+    if (count <= 0)
+        return;
+    // Replies come in order: the owed ones dropped first are the oldest.
+    // An abandoned query's reply still shows the source is there.
+    const int abandoned = qMin(count, g_abandoned);
+    g_abandoned -= abandoned;
+    if (abandoned > 0)
+        NoteQueryAnswered();
+    NoteLateReplies(count - abandoned);
+}
+
 void NoteInStep()
 {
     g_outOfStep = false;
+    g_abandoned = 0;
     if (gInterfaceType == LinkKind::Lan)
         ports().lanSocket.resynchronised();
 }
@@ -336,6 +365,7 @@ void NoteInStep()
 void ForgetOutOfStep()
 {
     g_outOfStep = false;
+    g_abandoned = 0;
     g_owedWhole = false;
     g_owedTimeoutMs = 0;
 }
@@ -409,7 +439,7 @@ Pull PullBytes(QByteArray& into, qint64 wanted)
         if (p.lanSocket.bytesReceived() > 0)
             into += p.lanSocket.getData();
         // A text reply that came late for an earlier query is not the block.
-        NoteLateReplies(p.lanSocket.dropLateRepliesBeforeBlock(into));
+        NoteDroppedReplies(p.lanSocket.dropLateRepliesBeforeBlock(into));
         return Pull::More;
     default:
         return Pull::Failed;

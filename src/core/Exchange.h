@@ -93,6 +93,12 @@ std::optional<ProbeOutcome> Settle();
 bool PutInStep(bool opening = false);
 // A read that was not an Ask (a data block) ended without all of its reply.
 void NoteOutOfStep();
+// Replies of earlier queries that came after their query had ended were
+// dropped (how many). Only a reply later than its own query's time-out is
+// late (told, see NoteLateReplies in LinkHealth.h): one whose query the
+// program abandoned before that (an Abort, Stop or Off cut its wait) is
+// dropped without counting, though it shows the source is there.
+void NoteDroppedReplies(int count);
 // How long the last query whose wait ran out before its whole reply came
 // had waited (the reply time-out in force for it on its link: the caller's
 // own, or the link's standing one); 0 when none did since the link was

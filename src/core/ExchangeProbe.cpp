@@ -55,7 +55,7 @@ bool pullInput(QByteArray& into)
 // LAN and RS-232: the lines up to the probe's reply are dropped. The wait
 // starts again with every byte that comes (the source is working through
 // what it owed); it ends at the probe's reply, after waitMs with nothing,
-// or at once for an urgent command.
+// or at once for an urgent command or the program's end.
 void awaitLine(int k, int waitMs, ProbeOutcome& o, QByteArray& found)
 {
     LinkPorts& p = ports();
@@ -79,7 +79,7 @@ void awaitLine(int k, int waitMs, ProbeOutcome& o, QByteArray& found)
                 ++o.late;
             }
         }
-        if (o.answered || !timer.running() || UrgentCommandPending())
+        if (o.answered || !timer.running() || UrgentCommandPending() || ProgramClosing())
             break;
         // The reply comes in real time, whatever clock times the bound:
         // each turn gives it a millisecond of its own, then waits on the
@@ -98,14 +98,15 @@ void awaitLine(int k, int waitMs, ProbeOutcome& o, QByteArray& found)
 
 // GPIB: each message up to the probe's reply is dropped. Every read waits
 // the board's time-out (a second between queries); the wait ends after as
-// many reads in a row as waitMs holds seconds bring nothing.
+// many reads in a row as waitMs holds seconds bring nothing, or at once for
+// an urgent command or the program's end.
 void awaitMessage(int k, int waitMs, ProbeOutcome& o, QByteArray& found)
 {
     const auto address = gpib::Addr4882_t(gGpibAddress);
     const int reads = qMax(1, (waitMs + 999) / 1000);
     int empty = 0;
     QByteArray message;
-    while (empty < reads && !UrgentCommandPending()) {
+    while (empty < reads && !UrgentCommandPending() && !ProgramClosing()) {
         QByteArray buffer(2048, '\0');
         gpib::Receive(gGpibBoard, address, buffer, gpib::STOPend);
         if (gpib::ibsta & gpib::ERR) {
@@ -189,14 +190,15 @@ ProbeOutcome Probe()
         else
             awaitLine(k, wait, o, found);
     }
+    // What came ahead of the probe's reply is what the source still owed:
+    // one reply (a block's rest may hold line ends of its own), late only
+    // where its query waited out its own time-out.
+    if (o.late > 0)
+        NoteDroppedReplies(1);
     if (o.answered) {
         NoteInStep();
         NoteQueryAnswered();
     }
-    // What came ahead of the probe's reply is what the source still owed:
-    // one late reply (a block's rest may hold line ends of its own).
-    if (o.late > 0)
-        NoteLateReplies(1);
     if (gMonitorResponses)
         TraceLine("<-- " + QString::fromLatin1(found));
     return o;

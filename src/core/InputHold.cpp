@@ -163,6 +163,17 @@ QWidget* widgetOf(QObject* o, const QEvent* e, QPoint& at)
 // Whether the input goes to a control that stops a run. A menu title goes
 // with them to open its menu, but not past input held before it: that
 // input, handed on later, would close the menu under the pick.
+// True for a click on File > Exit in its open menu: the program's end, a
+// way out as the main window's close box is.
+bool picksExitNow(QObject* o, const QEvent* e)
+{
+    if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonRelease)
+        return false;
+    QPoint at;
+    auto* menu = qobject_cast<QMenu*>(widgetOf(o, e, at));
+    return menu && menu->isVisible() && IsProgramExit(menu->actionAt(at));
+}
+
 bool stopsARun(QObject* o, const QEvent* e, bool heldBefore)
 {
     if (e->type() == QEvent::Shortcut)
@@ -462,8 +473,12 @@ public:
         // goes inside its own opening.
         const bool opening = openingAtOrAbove(level);
         // A monitor's likewise: they cut its pass short, as a run's; every
-        // other input made during a pass waits for the pass's end.
-        if (LongOperationInProgress() && (stopsARun(o, e, heldAt(level)) || (isWayOut(e) && !opening)))
+        // other input made during a pass waits for the pass's end. File >
+        // Exit clicked in its menu is the program's end, as the main
+        // window's close box: the wait in progress (a probe's too) ends
+        // with the program, and the shut-down follows once it has unwound.
+        if (LongOperationInProgress() &&
+            (stopsARun(o, e, heldAt(level)) || (!opening && (isWayOut(e) || picksExitNow(o, e)))))
             return false;
         const bool exitPicked = picksProgramExit(o, e);
         if (QWidget* closed = opening ? windowClosedBy(o, e) : nullptr)

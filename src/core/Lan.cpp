@@ -1,5 +1,6 @@
 #include "Lan.h"
 #include "CommandServices.h"
+#include "Exchange.h"
 #include "LinkHealth.h"
 #include "Links.h"
 #include "RuntimeError.h"
@@ -84,7 +85,7 @@ QString LanReceive(LanLink& socket, bool* arrived, int* late)
         }
         socket.settleReply(data);
         if (dropped > 0)
-            NoteLateReplies(dropped);
+            exchange::NoteDroppedReplies(dropped);
         if (late)
             *late = dropped;
         if (arrived)

@@ -328,11 +328,14 @@ void ModulationRunner::run(Tab tab, const ModulationRec& rec, bool dcMode)
             }
         }
     }
-    const QString err = ReadErrorQueue();
-    // An unanswered read ends the error queue as an empty one does; before
-    // a count-down that asks the source nothing, the probe tells whether it
-    // still answers.
-    if (!RunMustStop())
+    const ErrorQueueRead read = ReadSourceErrors();
+    const QString err = read.text();
+    // The run time ran out with nothing ending the run before it.
+    bool ranToEnd = false;
+    // Before a count-down that asks the source nothing, the probe tells
+    // whether it still answers (an unanswered read had it asked already);
+    // an unanswered read is no "no error": the run does not start.
+    if (!RunMustStop() && !read.unanswered())
         SourceAnswersProbe();
     if (RunMustStop()) {
         status(RunStoppedStatus());
@@ -389,6 +392,7 @@ void ModulationRunner::run(Tab tab, const ModulationRec& rec, bool dcMode)
             SendCommand(0, restoreLine);
             gFrequency = restoredFrequency.toFloat();  // as the source took it
         }
+        ranToEnd = !RunMustStop() && !aborted;
         status(RunMustStop() ? RunStoppedStatus()
                : aborted     ? QStringLiteral("Modulation aborted by operator")
                              : QStringLiteral("Modulation run time completed"));
@@ -398,13 +402,20 @@ void ModulationRunner::run(Tab tab, const ModulationRec& rec, bool dcMode)
     const ClosingSteps closing;
     if (!(abortSent && m_abort))
         SendCommand(0, QStringLiteral("abort"));
-    const QString endErr = ReadErrorQueue();
+    const ErrorQueueRead endRead = ReadSourceErrors();
+    const QString endErr = endRead.text();
     if (!endErr.isEmpty())
         dialogs().message(endErr, gAppTitle, MsgIcon::Critical);
     // The same at the end: the count-down asked the source nothing, so a
-    // source that stopped answering meanwhile is found here, by the probe.
-    if (!RunMustStop() && !SourceAnswersProbe())
+    // source that stopped answering meanwhile is found here, by the probe
+    // (an unanswered read had it asked already). A run whose last error
+    // read went unanswered did not complete.
+    if (!RunMustStop() && !endRead.unanswered() && !SourceAnswersProbe())
         status(RunStoppedStatus());
+    else if (RunMustStop())
+        status(RunStoppedStatus());
+    else if (ranToEnd && endRead.unanswered() && !endRead.refused)
+        status(QStringLiteral("Modulation stopped: the power source did not answer its error read"));
     if (m_view.progress)
         m_view.progress(0);
     SendCommand(0, tab == Tab::Voltage ? QStringLiteral("volt:mode fix;:volt:slew:mode fix")

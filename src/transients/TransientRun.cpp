@@ -287,11 +287,14 @@ void TransientRunner::start(const RunSettings& settings)
                 first = m_grid.lastRow() + 1;
         }
         listSent = true;
-        const QString errors = ReadErrorQueue();
+        const ErrorQueueRead read = ReadSourceErrors();
+        const QString errors = read.text();
         if (!errors.isEmpty()) {
             info(errors);
             m_continue = false;
-            m_endText = QStringLiteral("Transient Execution stopped: the power source reported an error");
+            m_endText = read.unanswered()
+                            ? QStringLiteral("Transient Execution stopped: the power source did not answer its error read")
+                            : QStringLiteral("Transient Execution stopped: the power source reported an error");
         } else {
             pollUntilIdle(false);
         }
@@ -406,19 +409,21 @@ void TransientRunner::endRun(bool afterPasses)
         SendCommand(0, restore);
     }
     m_view.selectRow(0);
+    // The run lasts until its last lines are answered: its error read and
+    // the monitor's last reading; its window's actions wait until then.
+    const ErrorQueueRead read = [] {
+        const ClosingSteps closing;
+        return ReadSourceErrors();
+    }();
+    // A run whose last error read went unanswered did not complete.
     const QString statusText = RunMustStop()          ? RunStoppedStatus()
                                : m_stop                ? kAborted
                                : !m_endText.isEmpty() ? m_endText
-                                                      : QStringLiteral("Transient Execution completed");
+                               : read.unanswered() && !read.refused
+                                   ? QStringLiteral("Transient Execution stopped: the power source did not answer its error read")
+                                   : QStringLiteral("Transient Execution completed");
     m_view.setStatus(statusText);
-    m_running = false;
-    m_active = false;
-    m_view.setRunning(false);
-    const QString errors = [] {
-        const ClosingSteps closing;
-        return ReadErrorQueue();
-    }();
-    if (!errors.isEmpty())
+    if (const QString errors = read.text(); !errors.isEmpty())
         info(errors);
     if (m_set.monitor) {
         const MonitorServices& mon = MonitorServicesInUse();
@@ -432,6 +437,9 @@ void TransientRunner::endRun(bool afterPasses)
         if (mon.setModeFrameEnabled)
             mon.setModeFrameEnabled(true);
     }
+    m_running = false;
+    m_active = false;
+    m_view.setRunning(false);
     if (!gWaveAcqMode)
         m_view.setMonitorEnabled(true);
     if (m_set.banner)

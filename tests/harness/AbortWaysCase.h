@@ -279,6 +279,11 @@ struct AbortSeen {
     QString nextRecord;
     QStringList nextBoxes;
     QString noWayOut;  // why the press was none at its moment (a control still off)
+    // What a window shows of the source's frequency at the end (the rows
+    // that show one): its nominal label, and its checked test frequency
+    // option (-1: none).
+    QString nominalShown;
+    int optionShown = -1;
 };
 
 // The queued-error column (TORVIMO_ABORT_WAYS=queued): at the press the
@@ -780,6 +785,9 @@ void wattHourMeter(Stage, Way, AbortSeen&);
 void tableDo160Window(Stage, Way, AbortSeen&);
 void switchingWindow(Stage, Way, AbortSeen&);
 void transientListWindow(Stage, Way, AbortSeen&);
+// The advanced MIL-STD-704 window's measurements after the tests, on a
+// variable-frequency group (its restores' moments, AbortWaysRuns.cpp).
+void firmwareMs704AfterTests(Way, AbortSeen&);
 // The sequencer's three steps while an idle window beside it is closed
 // (its close aborts nothing of another window's run): the run's status.
 QString sequencerBesideAnIdleWindowClosed(Way);

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <support/PersonPress.h>
 #include <QTableWidget>
 #include <compliance/firmware/Ms704Run.h>
 #include <compliance/firmware/frmDCRipple.h>
@@ -193,7 +195,7 @@ void firmwareWindow(frmFirmwareTest& w, AbortBench& b, Stage stage, Way way, Abo
                     int ticked = 1)
 {
     b.src().withState([ticked](EmulatedSource::State& s) { s.firmware.testSeconds = ticked == 1 ? 120 : 3; });
-    QVERIFY_OPENED_BY_REGISTRY(&w);
+    QVERIFY2(OpenedByRegistry(&w), "the firmware window was not opened by the window registry's opener");
     const QPointer<frmFirmwareTest> alive = &w;
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     for (int box = 0; box < ticked; ++box)
@@ -281,14 +283,12 @@ void firmwareDo160TwoTests(Stage stage, Way way, AbortSeen& seen)
     firmwareSinglePhase<frmRTCA>("frmRTCA", stage, way, seen, 2);
 }
 
-// The advanced MIL-STD-704 window: a test of the first group, its EUT
-// measured before and after, on a three-phase 115 V source.
-void firmwareMs704Advanced(Stage stage, Way way, AbortSeen& seen)
+namespace {
+// The advanced MIL-STD-704 window as its menu item opens it (nullptr when
+// it did not open) on a three-phase 115 V source with the advanced option,
+// binary arrays, its relay closed; its reports into `folder`.
+QPointer<frmMS704> AdvancedMs704Window(AbortBench& b, const QTemporaryDir& folder)
 {
-    AbortBench b(lateMs(stage, way));
-    QVERIFY(b.connected);
-    const RowWindowsClosedAtEnd closed;
-    QTemporaryDir folder;
     SetOutputForEveryWindow();
     gOutputOn = RelayState::Closed;
     gOutputMode = OutputMode::Ac;
@@ -300,12 +300,27 @@ void firmwareMs704Advanced(Stage stage, Way way, AbortSeen& seen)
     b.src().setThreePhase(true);
     b.src().withState([](EmulatedSource::State& s) { s.arrayMode = QStringLiteral("BIN"); });
     const QPointer<frmMS704> w = OpenRowWindow<frmMS704>("frmMS704");
-    QVERIFY_OPENED_BY_REGISTRY(w);
+    if (!w || !OpenedByRegistry(w))
+        return w;
     w->ms().limitsPath = QFINDTESTDATA("../../resources/MS704_Distortion_Limits.ini");
     auto* run = static_cast<Ms704Run*>(w->run.get());
     run->reportsFolder = folder.path();
     run->durationsPath = QFINDTESTDATA("../../resources/MS704_Durations.ini");
     run->random = [] { return 0.5; };
+    return w;
+}
+}  // namespace
+
+// The advanced MIL-STD-704 window: a test of the first group, its EUT
+// measured before and after, on a three-phase 115 V source.
+void firmwareMs704Advanced(Stage stage, Way way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(stage, way));
+    QVERIFY(b.connected);
+    const RowWindowsClosedAtEnd closed;
+    QTemporaryDir folder;
+    const QPointer<frmMS704> w = AdvancedMs704Window(b, folder);
+    QVERIFY_OPENED_BY_REGISTRY(w);
     firmwareWindow(*w, b, stage, way, seen, 2);
 }
 
@@ -600,6 +615,67 @@ void transientList(Stage stage, Way, AbortSeen& seen)
     StartAgain(b, seen, Received(b.src(), "trig:stat?", 2), [&] { runner.requestStop(); },
                [&] { runner.run(list.data, ListSource::fromSourceState(), list.sel, list.trig); },
                [&] { return view.statuses.isEmpty() ? QString() : view.statuses.last(); });
+}
+
+// The advanced MIL-STD-704 window on a variable-frequency group (TVF, the
+// run at 400 Hz): one test of a second, then the EUT measured after it at
+// 400, 360, 600 and 800 Hz and the run's frequency put back. Its Abort
+// (or its close) pressed as the operator does. What the window shows of the
+// frequency at the end: its nominal label and its test frequency option.
+void firmwareMs704AfterTests(Way way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(Stage::Measurement, way));
+    QVERIFY(b.connected);
+    const RowWindowsClosedAtEnd closed;
+    QTemporaryDir folder;
+    gFrequency = 400;
+    b.src().withState([](EmulatedSource::State& s) {
+        s.firmware.ms704Group = QStringLiteral("TVF");
+        s.firmware.testSeconds = 1;
+        s.out.frequency = 400;
+    });
+    const QPointer<frmMS704> w = AdvancedMs704Window(b, folder);
+    QVERIFY_OPENED_BY_REGISTRY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto* tvf = w->findChild<QRadioButton*>(QStringLiteral("optPowerGroup(1)"));
+    QVERIFY(tvf && tvf->isEnabled());
+    if (!tvf->isChecked())
+        QVERIFY(person::click(tvf, QPoint(6, tvf->height() / 2)));
+    QVERIFY(tvf->isChecked());
+    auto* at400 = w->findChild<QRadioButton*>(QStringLiteral("optTestFreq(2)"));
+    QVERIFY(at400);
+    if (!at400->isChecked())
+        QVERIFY(person::click(at400, QPoint(6, at400->height() / 2)));
+    if (auto* repeat = w->findChild<QCheckBox*>(QStringLiteral("chkVarFreqRepeat")); repeat && repeat->isChecked())
+        QVERIFY(person::click(repeat, QPoint(6, repeat->height() / 2)));
+    w->selection.box(2, 0).value = 1;
+    w->refreshFromSelection();
+    QCoreApplication::processEvents();
+    b.settledLog();
+    b.src().clearLog();
+    const QPointer<frmMS704> alive = w;
+    auto* abort = w->findChild<QPushButton*>(QStringLiteral("cmdAbort"));
+    QVERIFY(abort);
+    // Outside the moments the press comes in the measurement at 360 Hz.
+    PressWhen press(ReceivedAfter(b.src(), QStringLiteral("freq 360"), QStringLiteral("fetc:freq?")), [&] {
+        b.mark();
+        leave(*w, way, [&] { QVERIFY(person::click(abort)); });
+    });
+    QVERIFY(person::click(w->findChild<QPushButton*>(QStringLiteral("cmdStart"))));
+    QVERIFY(QTest::qWaitFor([&] { return !alive || !w->run->running(); }, 120000));
+    b.end(seen);
+    // A window closed by the press goes with its run.
+    if (!alive) {
+        seen.record = QStringLiteral("closed");
+        return;
+    }
+    seen.record = w->run->info.TestResult;
+    seen.stillRunning = w->run->running();
+    if (const auto* nominal = w->findChild<QLabel*>(QStringLiteral("lblFNom")))
+        seen.nominalShown = nominal->text();
+    for (int i = 0; i < 5; ++i)
+        if (const auto* o = w->findChild<QRadioButton*>(QStringLiteral("optTestFreq(%1)").arg(i)); o && o->isChecked())
+            seen.optionShown = i;
 }
 
 }  // namespace abortways

@@ -180,7 +180,11 @@ void switching(Fault f, LossSeen& seen)
     seen.boundMs = 5000;
     test.start();
     fx.end(seen);
-    QCOMPARE(fx.src->state().lists.initCount, f == Fault::Silent ? 3 : 1);
+    // Silent, row 2's poll and error read go unanswered: the source is
+    // probed at the unread error read, and row 3 never starts.
+    QCOMPARE(fx.src->state().lists.initCount, f == Fault::Silent ? 2 : 1);
+    if (f == Fault::Silent)
+        seen.unansweredBeforeProbe = 2;
     seen.result = test.record().info.TestResult;
     QCOMPARE(test.lastEnd(), switching::RunEnd::Stopped);
     QCOMPARE(view.status.last(), "Test stopped: " + FaultText(f) + ".");

@@ -40,6 +40,10 @@ void harmonicCapture(Fault f, LossSeen& seen)
     QVERIFY(!statuses.contains("Ready..."));
     QCOMPARE(statuses.last(), "Test stopped: " + FaultText(f) + ".");
     seen.result = statuses.last();
+    // Silent, the spectrum and the error read after it go unanswered: the
+    // unread error read has the source probed.
+    if (f == Fault::Silent)
+        seen.unansweredBeforeProbe = 2;
 }
 
 // The harmonic log of phase A, a spectrum a second; the fault comes at the
@@ -71,6 +75,8 @@ void harmonicLog(Fault f, LossSeen& seen)
     seen.written = lines.mid(4);
     QCOMPARE(w.StatusBar1->currentMessage(), "Test stopped: " + FaultText(f) + ".");
     seen.result = w.StatusBar1->currentMessage();
+    if (f == Fault::Silent)
+        seen.unansweredBeforeProbe = 2;
     rec = LogSettingRec();
 }
 
@@ -112,21 +118,19 @@ void traceCaptureFaultedAt(TracePoint at, Fault f, LossSeen& seen)
     QCOMPARE(passes, at == TracePoint::Fetch ? 3 : 2);
     seen.result = statuses.last();
     if (f == Fault::Silent && at == TracePoint::Fetch) {
-        // The record that never came is no verdict: the error queue and the
-        // readouts' phase check go unanswered too, and the probe finds the
-        // source silent; nothing follows it.
+        // The record that never came is no verdict: the error queue goes
+        // unanswered too, and the probe it has asked finds the source
+        // silent; nothing follows it.
         QCOMPARE(seen.after, QStringList({"fetch:arr:volt?", "*cls", "*cls", "syst:err? ",
-                                          "inst:coup none;:inst:nsel 1 ", "syst:err? ",
                                           exchange::ProbeLine(1) + " "}));
+        seen.unansweredBeforeProbe = 2;
         QVERIFY(statuses.contains("Ready..."));
     }
     if (f == Fault::Silent && at == TracePoint::SetUp) {
-        // The error queue, the interval and the first set-up command's check
-        // go unanswered; the probe finds the source silent and the set-up
-        // stops there.
-        QCOMPARE(seen.after, QStringList({"syst:err? ", "sens:swe:tint 0.0000104", "sens:swe:tint? ",
-                                          "sens:swe:offs 0.000 ", "syst:err? ",
-                                          exchange::ProbeLine(1) + " "}));
+        // The error queue goes unanswered; the probe it has asked finds
+        // the source silent and the set-up stops there.
+        QCOMPARE(seen.after, QStringList({"syst:err? ", exchange::ProbeLine(1) + " "}));
+        seen.unansweredBeforeProbe = 1;
     }
     QCOMPARE(statuses.last(), "Test stopped: " + FaultText(f) + ".");
 }

@@ -60,6 +60,10 @@ void transientProgram(Fault f, LossSeen& seen)
     fx.end(seen);
     QCOMPARE(w.StatusBar1->text(), "Test stopped: " + FaultText(f) + ".");
     seen.result = w.StatusBar1->text();
+    // Silent, the pass's error read goes unanswered: the source is probed
+    // there, an unread error read being no "no error".
+    if (f == Fault::Silent)
+        seen.unansweredBeforeProbe = 1;
     w.close();
 }
 

@@ -437,9 +437,10 @@ inline void OutputCheck(Bench& b, RunSeen& seen, qsizetype& start)
     w->hide();
 }
 
-// The dips of the IEC window: one 50 % dip of two seconds at 115 V, 400 Hz,
-// run from its Start to its end on the window's own timer.
-inline void IecDips(Bench& b, RunSeen& seen, qsizetype& start)
+// The IEC window as its menu item opens it (nullptr when it did not open),
+// on a single-phase source at 115 V, 400 Hz, holding one 50 % dip of two
+// seconds and no pre-test delay; the run's window.
+inline std::unique_ptr<frmIEC411Test> IecWindowWithOneDip(Bench& b)
 {
     gFrequency = 400;
     gOutputMode = OutputMode::Ac;
@@ -452,8 +453,9 @@ inline void IecDips(Bench& b, RunSeen& seen, qsizetype& start)
         for (auto& p : s.out.phases)
             p.acVolt = 115;
     });
-    const auto w = OpenRunOnWindow<frmIEC411Test>(QStringLiteral("frmIEC411Test"));
-    QVERIFY_OPENED_BY_REGISTRY(w.get());
+    auto w = OpenRunOnWindow<frmIEC411Test>(QStringLiteral("frmIEC411Test"));
+    if (!w || !OpenedByRegistry(w.get()))
+        return w;
     RunWindows() = {w.get()};
     w->measTimer()->stop();
     w->txtParm[0]->setText("115");
@@ -463,6 +465,15 @@ inline void IecDips(Bench& b, RunSeen& seen, qsizetype& start)
     w->grdSequence->item(0, 4)->setText("2");
     w->txtPreTest->setText("0");
     QCoreApplication::processEvents();
+    return w;
+}
+
+// The dips of the IEC window: one 50 % dip of two seconds at 115 V, 400 Hz,
+// run from its Start to its end on the window's own timer.
+inline void IecDips(Bench& b, RunSeen& seen, qsizetype& start)
+{
+    const auto w = IecWindowWithOneDip(b);
+    QVERIFY_OPENED_BY_REGISTRY(w.get());
     start = b.settledLog().size();
     w->cmdStart->click();
     QTRY_VERIFY_WITH_TIMEOUT(!w->run().active(), 60000);

@@ -80,7 +80,7 @@ inline sequence::SequenceGrid ThreeSequencerSteps(const QString& dwell)
 // The advanced MIL-STD-704 selection on a linked three-phase source of
 // 115 V: one step, test condition 26, Steady State Limits at Nominal
 // Voltage. Sets the program's options and the source's array mode first.
-inline Ms704Selection AdvancedMs704Selection(FirmwareFixture& fx)
+inline Ms704Selection AdvancedMs704Selection(EmulatedSource& src)
 {
     gOptions[Option::Advanced] = true;
     gWaveAcqPeriod = 10.4f;
@@ -88,7 +88,7 @@ inline Ms704Selection AdvancedMs704Selection(FirmwareFixture& fx)
         p.ACVolt = 115;
         p.CurrLimit = 5;
     }
-    fx.src->withState([](EmulatedSource::State& s) { s.arrayMode = QStringLiteral("BIN"); });
+    src.withState([](EmulatedSource::State& s) { s.arrayMode = QStringLiteral("BIN"); });
     Ms704Selection sel = MakeMs704Selection();
     sel.limitsPath = QFINDTESTDATA("../../resources/MS704_Distortion_Limits.ini");
     FirmwareSourceFacts facts;
@@ -100,6 +100,7 @@ inline Ms704Selection AdvancedMs704Selection(FirmwareFixture& fx)
     sel.base.box(0, 0).value = 1;  // Steady State Limits, Nominal Voltage
     return sel;
 }
+inline Ms704Selection AdvancedMs704Selection(FirmwareFixture& fx) { return AdvancedMs704Selection(*fx.src); }
 
 // The advanced run's reports into `folder`, its durations, a fixed draw.
 inline void SetUpAdvancedRun(Ms704Run& run, const QString& folder)

@@ -3,7 +3,11 @@
 // in a profile's columns, a 400 Hz source to run them on, and a view that
 // records the run's statuses.
 #include <compliance/tables/SequenceGrid.h>
+#include <compliance/tables/StructureFiles.h>
 #include <compliance/tables/TableRun.h>
+#include <QDebug>
+#include <QDir>
+#include <QTest>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -56,4 +60,31 @@ inline tables::RunSource tableSource()
     source.voltMax = 300;
     source.freqMax = 1200;
     return source;
+}
+
+// The sequence of a fixture library of the table tests (its first
+// revision's steps file).
+inline tables::SequenceGrid FixtureSteps(const QString& standard)
+{
+    QDir lib(QFINDTESTDATA("../compliance/tables/fixtures/" + standard));
+    const QString rev = lib.entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0);
+    const QString file = QDir(lib.filePath(rev)).entryList({"*_Steps.ini"}).value(0);
+    tables::Loaded<tables::SequenceGrid> s = tables::LoadSequenceFile(QDir(lib.filePath(rev)).filePath(file), '.');
+    if (!s) {
+        qWarning() << standard << s.error;
+        return {};
+    }
+    return *s.value;
+}
+
+// tableSource() with three phases at 115 V AC and no correction factors.
+inline tables::RunSource ThreePhaseTableSource()
+{
+    tables::RunSource s = tableSource();
+    s.threePhase = true;
+    s.mode = OutputMode::Ac;
+    s.acVolt = {115, 115, 115};
+    for (auto& f : s.hfFactors)
+        f.fill(1.0f);
+    return s;
 }

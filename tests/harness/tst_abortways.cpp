@@ -51,6 +51,7 @@
 #include <core/LinkHealth.h>
 #include <QtTest>
 #include <compliance/firmware/FirmwareRun.h>
+#include <compliance/firmware/Ms704Selection.h>
 #include <compliance/tables/TableRun.h>
 #include <map>
 #include <tuple>
@@ -923,6 +924,76 @@ private slots:
         QFETCH(Way, way);
         QCOMPARE(sequencerBesideAnIdleWindowClosed(way),
                  QString("Ready... | step 1 120.00 | step 2 120.00 | step 3 120.00 | idle windows sent: "));
+    }
+
+    // The moments of the advanced MIL-STD-704 window's measurements after
+    // its tests (a variable-frequency group, the run at 400 Hz): Abort or
+    // the close pressed right after each line of the measurement at 360 Hz.
+    // From the press no frequency goes out, the run's 400 Hz put back
+    // among them: the nominal label, the test frequency option and the
+    // frequency kept follow only a line that went out, so each shows what
+    // the source holds. (TORVIMO_ABORT_WAYS "restores", or unset.)
+    void aRestoreShowsOnlyALineThatWentOut_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<Way>("way");
+        const QByteArray column = qgetenv("TORVIMO_ABORT_WAYS");
+        if (!column.isEmpty() && column != "restores")
+            return;
+        // The run's own transcript, to its end, gives the lines.
+        gMoment = {};
+        gMoment.recording = true;
+        gMoment.wholeRun = true;
+        AbortSeen whole;
+        firmwareMs704AfterTests(Way::Abort, whole);
+        const QStringList lines = gMoment.lines;
+        gMoment = {};
+        const qsizetype from = lines.indexOf(QStringLiteral("freq 360"));
+        const qsizetype to = lines.indexOf(QStringLiteral("freq 600"));
+        QVERIFY2(from >= 0 && to > from, qPrintable(lines.join('\n')));
+        QVERIFY2(lines.mid(to).contains(QStringLiteral("freq 400.0")), qPrintable(lines.join('\n')));
+        // Abort at every line, the close at every third; shared out over
+        // entries (TORVIMO_ABORT_MOMENT_PART "i/n": every n-th case from i).
+        const QStringList part = qEnvironmentVariable("TORVIMO_ABORT_MOMENT_PART", "0/1").split('/');
+        const int first = part.value(0).toInt(), every = qMax(1, part.value(1).toInt());
+        int index = 0;
+        for (qsizetype line = from; line < to; ++line)
+            for (Way w : {Way::Abort, Way::Close}) {
+                if (w == Way::Close && (line - from) % 3 != 0)
+                    continue;
+                if (index++ % every != first)
+                    continue;
+                QTest::addRow("line %d (%s), %s", int(line + 1), qPrintable(lines.at(line)), qPrintable(WayName(w)))
+                    << int(line) << w;
+            }
+    }
+    void aRestoreShowsOnlyALineThatWentOut()
+    {
+        if (!QTest::currentDataTag())
+            QSKIP("the restores' moments run in their own column (TORVIMO_ABORT_WAYS=restores)");
+        QFETCH(int, line);
+        QFETCH(Way, way);
+        gMoment = {};
+        gMoment.active = true;
+        gMoment.at = line;
+        AbortSeen seen;
+        firmwareMs704AfterTests(way, seen);
+        const QString what = "after the press:\n" + seen.after.join('\n') + "\nrecord: " + seen.record + "\n" +
+                             seen.end.text() + "\n" + seen.kept.text() + "\nshown: " + seen.nominalShown +
+                             ", option " + QString::number(seen.optionShown) + "\nthe run's lines:\n" +
+                             gMoment.lines.join('\n');
+        gMoment = {};
+        QVERIFY2(seen.pressed, qPrintable(what));
+        QVERIFY2(!seen.stillRunning, qPrintable(what));
+        QVERIFY2(QRegularExpression(way == Way::Close ? "^closed$" : "^USER ABORT").match(seen.record).hasMatch(),
+                 qPrintable(what));
+        QVERIFY2(seen.after.filter(QRegularExpression("^(ms704:)?freq ")).isEmpty(), qPrintable(what));
+        // The program keeps the source's frequency, and the window shows it.
+        QVERIFY2(seen.kept.frequency == seen.end.frequency, qPrintable(what));
+        if (way == Way::Abort) {
+            QVERIFY2(seen.nominalShown == QString::number(seen.end.frequency, 'f', 1) + " Hz", qPrintable(what));
+            QVERIFY2(seen.optionShown >= 0 && TestFreqValue(seen.optionShown) == seen.end.frequency, qPrintable(what));
+        }
     }
 
 private:

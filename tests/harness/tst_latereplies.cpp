@@ -265,6 +265,49 @@ private slots:
         QVERIFY(exchange::IsProbeLine(log[1]) && exchange::IsProbeLine(log[3]) && log[1] != log[3]);
     }
 
+    // Three queries abandoned in their wait (an Abort, Stop or Off: an
+    // urgent command cuts the wait short), the source answering each 150 ms
+    // after it began on it, well within the second the query would have
+    // waited: the replies are dropped, the link puts itself back in step,
+    // and none counts as late (no box). A reply later than its own query's
+    // time-out still counts.
+    void anAbandonedQuerysReplyIsNotLate_data()
+    {
+        QTest::addColumn<Link>("link");
+        const QList<QPair<Link, const char*>> links{
+            {Link::Local, "LAN 127.0.0.1"}, {Link::OneHop, "LAN one hop"}, {Link::Serial, "RS-232"}};
+        for (const auto& [link, ln] : links)
+            if (runsLink(ln))
+                QTest::newRow(ln) << link;
+    }
+    void anAbandonedQuerysReplyIsNotLate()
+    {
+        if (!QTest::currentDataTag())
+            QSKIP("These rows run over LAN and RS-232.");
+        QFETCH(Link, link);
+        LateReplyBench b;
+        bool skip = false;
+        const QString failure = b.connect(link, skip);
+        if (skip)
+            QSKIP(qPrintable(failure));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        for (int n = 0; n < LateRepliesToReport; ++n) {
+            b.src.setSlowReply("meas:freq?", 150);
+            QTimer::singleShot(50, [] { SendUrgentCommand(0, "ABORT"); });
+            QCOMPARE(Query(0, "meas:freq?", 1), QString());
+            QCOMPARE(Query(0, "freq?", 1), QString("60"));
+        }
+        QCOMPARE(LateReplies(), 0);
+        QVERIFY2(b.dlg.shown.isEmpty(), qPrintable(b.dlg.messages().join('\n')));
+        QVERIFY(!LinkIsDown());
+        QCOMPARE(SettledLateLog(b.src).count("ABORT"), LateRepliesToReport);
+        // Beyond its own time-out a reply is late.
+        b.src.setSlowReply("meas:freq?", 1500);
+        QCOMPARE(Query(0, "meas:freq?", 1), QString());
+        QCOMPARE(Query(0, "freq?", 1), QString("60"));
+        QCOMPARE(LateReplies(), 1);
+    }
+
     void aLateReplyIsNeverAnotherQuerys_data()
     {
         QTest::addColumn<Link>("link");

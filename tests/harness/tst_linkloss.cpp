@@ -115,7 +115,7 @@ class TestLinkLoss : public QObject {
             QCOMPARE(after, QStringList());
             return;
         }
-        QCOMPARE(int(after.filter("?").size()), unansweredBeforeProbe + 1);
+        QVERIFY2(int(after.filter("?").size()) == unansweredBeforeProbe + 1, qPrintable(after.join(" | ")));
         QVERIFY2(exchange::IsProbeLine(after.last()), qPrintable(after.last()));
     }
 

@@ -12,10 +12,13 @@
 #include "RunWindowSetups.h"
 #include <compliance/tables/TableWindows.h>
 #include <compliance/tables/Profile.h>
+#include <compliance/iec/frmIEC411Test.h>
+#include <core/StringTable.h>
 #include <core/ui/EntryKeys.h>
 #include <core/ui/SourceDoor.h>
 #include <core/ui/WindowRegistry.h>
 #include <mainwindow/AllWindows.h>
+#include <support/PersonPress.h>
 #include <support/RegisteredWindowProbe.h>
 #include <QCheckBox>
 #include <QLabel>
@@ -495,6 +498,84 @@ private slots:
         QVERIFY2(told, "the window does not say why");
         QCOMPARE(during, before);
         QCOMPARE(Shape(pressed), Shape(alone));
+    }
+
+    // The EN 61000-4-11 run ends: its verdict given, the source put back
+    // to fixed mode, its last read-back asked. File > Open picked with the
+    // mouse while that read-back waits (the source a network hop away): the
+    // run is a run until its last line has been answered, so the pick is
+    // refused whole, told in the window, no chooser; the window keeps the
+    // run's test, and the report holds the run's own rows under its verdict.
+    void fileOpenInTheRunsLastReadBackIsRefused()
+    {
+        skipWhenApart();
+        Bench b;
+        QVERIFY(b.ready);
+        const QString other = b.files.filePath("other-dips.411");
+        QVERIFY(QFile::copy(QFINDTESTDATA("../fuzz/seeds/iectestfile/class3.411"), other));
+        const auto w = morerunson::IecWindowWithOneDip(b);
+        QVERIFY_OPENED_BY_REGISTRY(w.get());
+        const QList<QPoint> clicks = clicksTo(w.get(), fileAction(w.get(), LoadResString(1002)));
+        QVERIFY2(!clicks.isEmpty(), "no File > Open");
+        const QString fileBefore = w->testFilePath();
+        const qsizetype first = b.settledLog().size();
+        b.dlg->answers = {true};  // the EUT still works: PASS
+        QStringList before, during;
+        qsizetype boxesBefore = -1, boxesAfter = -1;
+        bool picked = false, told = false, stillRunning = false;
+        // The last read-back: the restore of the fixed mode sent, the
+        // voltage asked.
+        const QString restore = QStringLiteral("abort;:volt:mode fix;:volt:slew:mode fix");
+        OnceWhen inTail(
+            [&] {
+                const QStringList log = b.src->log().mid(first);
+                const qsizetype at = log.lastIndexOf(restore);
+                return gQueryBusy && at >= 0 && log.mid(at).contains("meas:volt:ac?");
+            },
+            [&] {
+                picked = true;
+                before = shownTables(w.get());
+                boxesBefore = b.dlg->shown.size();
+                b.dlg->files = {other};
+                clickThrough(w.get(), clicks);
+            });
+        // The click made in the read-back's wait is handed on once that
+        // exchange is over: what it did is seen then.
+        bool tailEnded = false;
+        OnceWhen handedOn([&] { return picked && !QApplication::activePopupWidget() && !gQueryBusy; },
+                          [&] {
+                              stillRunning = w->run().active();
+                              const QStringList log = b.src->log().mid(first);
+                              tailEnded = log.mid(log.lastIndexOf(restore)).contains("*CLS");
+                              boxesAfter = b.dlg->shown.size();
+                              during = shownTables(w.get());
+                              told = shows(w.get(), ui::RunKeepsItsValuesText);
+                          });
+        b.src->setReplyDelay(300);
+        QVERIFY(person::click(w->cmdStart));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->run().active(), 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(handedOn.done(),
+                                  qPrintable(QString("picked %1, popup %2, log: ").arg(picked).arg(QApplication::activePopupWidget() != nullptr) +
+                                             b.src->log().mid(first).join(" | ")),
+                                  10000);
+        b.src->setReplyDelay(0);
+        b.dlg->files.clear();
+        QVERIFY2(picked, "the run ended before its last read-back was asked");
+        QVERIFY2(!tailEnded, "the pick was not handed on in the run's last read-back");
+        QCOMPARE(w->testFilePath(), fileBefore);
+        QCOMPARE(w->grdSequence->item(0, 0)->text(), QString("50"));
+        QCOMPARE(boxesAfter, boxesBefore);
+        QCOMPARE(during, before);
+        QVERIFY2(told, "the window does not say why");
+        QVERIFY2(stillRunning, "the run was over before the pick was handed on");
+        // The report holds the run's rows and test file under its verdict.
+        const frmIEC411Test::ReportRecord record = w->reportRecord();
+        QCOMPARE(record.info.TestResult, QString("PASS"));
+        QVERIFY(!record.grid.rows.isEmpty());
+        QCOMPARE(record.grid.rows.first().value(0), QString("50"));
+        QCOMPARE(record.info.TestFileName, QString(" "));
+        RunWindows().clear();
+        w->hide();
     }
 
 private:

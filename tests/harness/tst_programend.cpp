@@ -6,16 +6,28 @@
 // its last commands; no probe of the link and no box about it, and File >
 // Exit stops a read-back as the close box does.
 #include "MenuPicks.h"
+#include "ReadingSetups.h"
 #include "WayOutLines.h"
 #include <core/Exchange.h>
 #include <core/InputHold.h>
 #include <core/LinkHealth.h>
 #include <mainwindow/frmMain.h>
+#include <measurement/MeasurementWindows.h>
+#include <measurement/frmMeas.h>
 #include <platform/Clock.h>
+#include <platform/ShutDownSignals.h>
 #include <support/MainWindowFixture.h>
+#include <support/OpenAsTheMenuDoes.h>
+#include <support/PersonPress.h>
 #include <support/PressWhen.h>
 #include <support/TcpEmulator.h>
 #include <QtTest>
+#include <QCheckBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <csignal>
 
 namespace {
 
@@ -150,6 +162,83 @@ private slots:
         // The relay query's second and the last half second, with room for
         // a loaded machine; the probe alone would wait ten seconds more.
         QVERIFY2(took < 4000, qPrintable(QString("the program's end took %1 ms").arg(took)));
+    }
+
+    // The 1 s log runs; the source stops answering, and a reading's wait
+    // runs out: the link is put back in step by the probe, which waits for
+    // its reply. File > Exit (by mouse), the close box or the desktop's
+    // SIGTERM in that wait: the probe ends with the program, as any wait
+    // does, and gives no verdict; the log's pass goes no further, and the
+    // shut-down's lines go out in their order (the sweep interval, the
+    // relay's query with its second, the status cleared, the source back
+    // to local), no box, within the shut-down's own waits.
+    void endWhileTheProbeWaits_data()
+    {
+        QTest::addColumn<Way>("way");
+        QTest::newRow("File > Exit") << Way::ExitClicked;
+        QTest::newRow("close box") << Way::CloseBox;
+        QTest::newRow("SIGTERM") << Way::EndRequest;
+    }
+    void endWhileTheProbeWaits()
+    {
+        QFETCH(Way, way);
+        QVERIFY(startProgram());
+        QTemporaryDir dir;
+        LogSettingRec& rec = VoltageLogOfPhaseA(dir.filePath("meas.txt"));
+        gThreePhase = PhaseMode::Single;
+        gOutputMode = OutputMode::Ac;
+        RegisterMeasurementWindows();
+        const QPointer<frmMeas> meas = OpenAsTheMenuDoes<frmMeas>(QStringLiteral("frmMeas"));
+        QVERIFY(meas);
+        QVERIFY(QTest::qWaitForWindowExposed(meas));
+        meas->optMode[1]->setChecked(true);
+        QVERIFY(meas->chkLog->isChecked());
+        settledLog();
+        src->clearLog();
+        dlg->shown.clear();
+        dlg->answers = {false};
+        qsizetype mark = -1;
+        quint32 pressedAt = 0;
+        // The source goes silent once the first pass has been read.
+        PressOnce silent([&] { return src->log().count("fetc:volt:ac?") >= 1 && !gQueryBusy; },
+                         [&] { src->setSilentAfter(0); });
+        PressOnce press(
+            [&] {
+                const QStringList log = src->log();
+                return !log.isEmpty() && isProbe(log.last());
+            },
+            [&] {
+                mark = src->log().size();
+                pressedAt = programClock().tickMs();
+                switch (way) {
+                case Way::ExitClicked:
+                    QVERIFY(person::pickByMouse(main.get(), main->menuItem("mnuFExit")));
+                    break;
+                case Way::CloseBox:
+                    PressCloseBox(main.get());
+                    break;
+                default: {
+                    // The program's own handler takes the desktop's signal.
+                    auto* handler = main->findChild<ShutDownSignals*>();
+                    QVERIFY(handler && handler->installed());
+                    ::raise(SIGTERM);
+                    break;
+                }
+                }
+            });
+        QVERIFY(person::click(meas->cmdMeas));
+        QTRY_VERIFY_WITH_TIMEOUT(press.done(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(main->isShutDown(), 30000);
+        const quint32 took = programClock().tickMs() - pressedAt;
+        const QStringList log = settledLog();
+        const QStringList after = log.mid(mark);
+        QVERIFY2(after == kShutDownLines, qPrintable(log.join(" | ") + " | from " + QString::number(mark) + " down " + QString::number(LinkIsDown()) + " boxes " + boxes(*dlg) + " took " + QString::number(took)));
+        QVERIFY2(dlg->shown.isEmpty(), qPrintable(boxes(*dlg)));
+        QVERIFY(!LinkIsDown());
+        // The relay query's second and the last half second, with room for
+        // a loaded machine; the probe's whole wait would be ten seconds.
+        QVERIFY2(took < 4000, qPrintable(QString("the program's end took %1 ms").arg(took)));
+        rec = LogSettingRec();
     }
 
     // The main window's return read-back with the source one hop away

@@ -174,37 +174,12 @@ QStringList filesBelow(const QString& dir)
 
 // ---- test tables -------------------------------------------------------------
 
-// The sequence of a fixture library of the table tests.
-tables::SequenceGrid fixtureSteps(const QString& standard)
-{
-    QDir lib(QFINDTESTDATA("../compliance/tables/fixtures/" + standard));
-    const QString rev = lib.entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0);
-    const QString file = QDir(lib.filePath(rev)).entryList({"*_Steps.ini"}).value(0);
-    tables::Loaded<tables::SequenceGrid> s = tables::LoadSequenceFile(QDir(lib.filePath(rev)).filePath(file), '.');
-    if (!s) {
-        qWarning() << standard << s.error;
-        return {};
-    }
-    return *s.value;
-}
-
-tables::RunSource threePhaseSource()
-{
-    tables::RunSource s = tableSource();
-    s.threePhase = true;
-    s.mode = OutputMode::Ac;
-    s.acVolt = {115, 115, 115};
-    for (auto& f : s.hfFactors)
-        f.fill(1.0f);
-    return s;
-}
-
 // The sequence's first range run with the acquisition after it: every step
 // waited for while the source is busy, the capture once it is idle.
 void tableRun(tables::ProfileBinding profile, const tables::SequenceGrid& steps, bool threePhase, Form f, Seen& seen)
 {
     LossFixture fx;
-    const tables::RunSource source = threePhase ? threePhaseSource() : tableSource();
+    const tables::RunSource source = threePhase ? ThreePhaseTableSource() : tableSource();
     fx.src->withState([](EmulatedSource::State& s) { s.out.frequency = 400; });
     RecordingTableView view;
     tables::TableRun run(profile, &view);
@@ -230,11 +205,11 @@ void tableRun(tables::ProfileBinding profile, const tables::SequenceGrid& steps,
 }
 
 void tableDo160(Form f, Seen& seen) { tableRun(tables::Do160(), Do160ThreeSteps("2"), false, f, seen); }
-void tableMs704(Form f, Seen& seen) { tableRun(tables::Ms704(), fixtureSteps("MS704"), true, f, seen); }
-void tableAbd(Form f, Seen& seen) { tableRun(tables::Abd(), fixtureSteps("ABD"), true, f, seen); }
-void tableA350(Form f, Seen& seen) { tableRun(tables::A350(), fixtureSteps("A350"), true, f, seen); }
-void tableAmd24(Form f, Seen& seen) { tableRun(tables::Amd24(), fixtureSteps("AMD24"), true, f, seen); }
-void tableB787(Form f, Seen& seen) { tableRun(tables::B787(), fixtureSteps("B787"), true, f, seen); }
+void tableMs704(Form f, Seen& seen) { tableRun(tables::Ms704(), FixtureSteps("MS704"), true, f, seen); }
+void tableAbd(Form f, Seen& seen) { tableRun(tables::Abd(), FixtureSteps("ABD"), true, f, seen); }
+void tableA350(Form f, Seen& seen) { tableRun(tables::A350(), FixtureSteps("A350"), true, f, seen); }
+void tableAmd24(Form f, Seen& seen) { tableRun(tables::Amd24(), FixtureSteps("AMD24"), true, f, seen); }
+void tableB787(Form f, Seen& seen) { tableRun(tables::B787(), FixtureSteps("B787"), true, f, seen); }
 
 // ---- switching transients ----------------------------------------------------
 

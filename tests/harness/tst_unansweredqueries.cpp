@@ -262,8 +262,9 @@ void macros(Quiet q, QuietSeen& seen)
 }
 
 // Ten seconds of voltage modulation; the source never answers the error
-// queue: an unanswered read ends it as an empty one, and the probe asked
-// before and after the count-down is answered.
+// queue: an unanswered read is no "no error", so the modulation never
+// starts (the probe that read asks is answered); its end still puts the
+// modes back.
 void modulationRun(Quiet q, QuietSeen& seen)
 {
     using namespace modulation;
@@ -278,7 +279,7 @@ void modulationRun(Quiet q, QuietSeen& seen)
     endSeen(seen, *fx.src, *fx.dlg);
     seen.result = statuses.last();
     if (q == Quiet::OneKind) {
-        QVERIFY(seen.log.contains(":init"));
+        QVERIFY(!seen.log.contains(":init"));
         QCOMPARE(seen.log.last(), QString("volt:mode fix;:volt:slew:mode fix"));
     }
 }
@@ -430,7 +431,8 @@ const Row kRows[] = {
      "Transient Execution not run: the AC source did not answer the steady-state voltage query", true},
     {"sequencer", sequencer, "meas:volt:ac?", "Ready...", false},
     {"macro", macros, "volt?", "Execution completed.", true},
-    {"modulation", modulationRun, "syst:err?", "Modulation run time completed", true},
+    {"modulation", modulationRun, "syst:err?",
+     "\r\nThe AC source did not answer its error read (syst:err?): its errors are unknown. - Run aborted", true},
     {"EN 61000-4-11 dips", iecDips, "fetc:curr:ac?", "PASS", false},
     {"EN 61000-4-11 output check", iecOutputCheck, "meas:volt:ac?",
      "WARNING: Output voltage not checked. Expected 230.00\r\nV, the AC source did not answer the measurement.", true},

@@ -715,6 +715,16 @@ QList<QByteArray> EmulatedSource::handleLine(const QByteArray& line)
     }
 
     const QString text = QString::fromLatin1(line);
+    for (qsizetype i = 0; i < m_raised.size(); ++i) {
+        if (!m_raised.at(i).pattern.match(text.trimmed()).hasMatch())
+            continue;
+        const RaisedError raised = m_raised.takeAt(i);
+        Ctx ctx{m_state, m_faults, {}, {}};
+        ctx.fail(raised.code, raised.text.toLatin1().constData());
+        if (raised.then)
+            raised.then(m_faults);
+        break;
+    }
     QStringList answers;
     bool anyQuery = false;
     QByteArray rawReply;

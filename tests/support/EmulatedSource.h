@@ -257,6 +257,13 @@ public:
     // once, before that line is logged and run (the action must not call
     // back into this source).
     void onLine(const QString& line, std::function<void()> action);
+    // The next line that `pattern` (a regular expression, searched in the
+    // line without the blanks around it) finds in raises the error `code`
+    // with `text` as the source runs it, as a command the source refuses
+    // does; once. `then` sets faults at that moment, in the source's own
+    // turn (the error read that follows the line late, say).
+    void raiseErrorAt(const QString& pattern, int code, const QString& text,
+                      std::function<void(Faults&)> then = {});
     // Replaces the answer of one query (resolved like a received query, so
     // "lim:volt:high?" also catches "LIMit:VOLTage:HIGH?"; a query parameter
     // is part of the key: "freq? max"). With rawLine the whole reply line of
@@ -310,5 +317,12 @@ private:
     // The table row and lower-case parameter of a query; -1 for none.
     static int queryRow(const QString& query, QString* param);
     QHash<QString, std::function<void()>> m_lineActions;
+    struct RaisedError {
+        QRegularExpression pattern;
+        int code = 0;
+        QString text;
+        std::function<void(Faults&)> then;
+    };
+    QList<RaisedError> m_raised;
     bool m_dropNow = false;
 };

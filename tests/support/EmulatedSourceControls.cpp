@@ -118,6 +118,13 @@ void EmulatedSource::pushError(int code, const QString& text)
     ctx.fail(code, text.toLatin1().constData());
 }
 
+void EmulatedSource::raiseErrorAt(const QString& pattern, int code, const QString& text,
+                                  std::function<void(Faults&)> then)
+{
+    QMutexLocker lock(&m_mutex);
+    m_raised.append({QRegularExpression(pattern), code, text, std::move(then)});
+}
+
 QList<QPair<int, QString>> EmulatedSource::errors() const
 {
     QMutexLocker lock(&m_mutex);

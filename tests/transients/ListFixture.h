@@ -16,6 +16,27 @@
 // fake program clock that the source's transient runs are timed on, and
 // scripted dialogs. Commands reach the source as sent; queries carry the
 // blank the GPIB send appends.
+// The source as the list tests have the program know it: 60 Hz within
+// 45 to 1200 Hz, 300 V AC and 400 V DC at most, the advanced option, the
+// built-in waveforms and one of the user's.
+inline void SetListTestSource()
+{
+    gAppTitle = "Torvimo";
+    gManufacturer = "Norvane";
+    gDecimalChar = '.';
+    gFrequency = 60;
+    gFreqMin = 45;
+    gFreqMax = 1200;
+    gAcVoltLimitHigh = 300;
+    gDcVoltLimitHigh = 400;
+    gOptions[Option::Advanced] = true;
+    gRelayHoldoff = 100;
+    gWaveformNames[0] = "SINUSOID";
+    gWaveformNames[1] = "SQUARE";
+    gWaveformNames[2] = "CSINUSOID";
+    gWaveformNames[3] = "MYWAVE";
+}
+
 struct ListFixture {
     std::unique_ptr<FakeClock> clock = std::make_unique<FakeClock>();
     std::unique_ptr<EmulatedSource> src = std::make_unique<EmulatedSource>();
@@ -30,20 +51,7 @@ struct ListFixture {
         gpib::resetDriver();
         gGpibAddress = 1;
         gInterfaceType = LinkKind::Gpib;
-        gAppTitle = "Torvimo";
-        gManufacturer = "Norvane";
-        gDecimalChar = '.';
-        gFrequency = 60;
-        gFreqMin = 45;
-        gFreqMax = 1200;
-        gAcVoltLimitHigh = 300;
-        gDcVoltLimitHigh = 400;
-        gOptions[Option::Advanced] = true;
-        gRelayHoldoff = 100;
-        gWaveformNames[0] = "SINUSOID";
-        gWaveformNames[1] = "SQUARE";
-        gWaveformNames[2] = "CSINUSOID";
-        gWaveformNames[3] = "MYWAVE";
+        SetListTestSource();
         FakeClock* c = clock.get();
         src->withState([c](EmulatedSource::State& s) {
             s.lists.clockMs = [c] { return c->ms; };

@@ -40,6 +40,7 @@ QString FirmwareRun::runSequence()
     rebuildTables();
     m_running = true;
     m_refused.clear();
+    m_errorsUnread.clear();
     m_view.setLocked(true);
     InitReportHeader(info, m_sel, m_sel.testFileName, m_facts.outputMode, programClock().now(), reportTestType());
     keepRanSelection();
@@ -78,7 +79,9 @@ QString FirmwareRun::runSequence()
     // work (the advanced window's measurements after the tests).
     if (!aborted && !linkDown()) {
         info.TimeEnded = LongDateTime(programClock().now());
-        info.TestResult = m_refused.isEmpty() ? kResultCompleted : kResultFailed;
+        info.TestResult = !m_refused.isEmpty()      ? kResultFailed
+                          : !m_errorsUnread.isEmpty() ? kResultErrorUnread
+                                                      : kResultCompleted;
     }
     finishRun(aborted);
     // Aborted inside a query of the window's closing work (the advanced
@@ -168,8 +171,11 @@ void FirmwareRun::ExecuteTest(const QString& suffix, int seconds, TestOptions op
         send("outp 1");
         DelayMs(gRelayHoldoff);
     }
-    const QString errors = ReadErrorQueue();
+    const ErrorQueueRead read = ReadSourceErrors();
+    const QString errors = read.text();
     if (!errors.isEmpty()) {
+        // An error read that went unanswered is taken as a refusal: the
+        // test is not run blind.
         m_refused << command;
         dialogs().message(errors + "\r\nTEST EXECUTION ERROR : Could not issue '\r\n" + command + "' successfully.",
                           gAppTitle, MsgIcon::Information);
@@ -216,9 +222,12 @@ void FirmwareRun::ExecuteTest(const QString& suffix, int seconds, TestOptions op
     // The test's command went out: its error read ends it, aborted or not.
     const ClosingSteps closing;
     m_errorReadOwed = false;
-    const QString after = ReadErrorQueue();
+    const ErrorQueueRead afterRead = ReadSourceErrors();
+    const QString after = afterRead.text();
     if (!after.isEmpty())
         m_view.setStatus(after);
+    if (afterRead.unanswered() && !afterRead.refused)
+        m_errorsUnread << command;
 }
 
 bool FirmwareRun::pollDone(int remaining) { return PollOperationComplete(remaining); }

@@ -37,6 +37,10 @@ inline constexpr const char* kResultCompleted = "COMPLETED";
 inline constexpr const char* kResultAborted = "USER ABORT";
 // A run in which the source refused at least one test command.
 inline constexpr const char* kResultFailed = "FAILED";
+// A run in which the error read after a test's command went unanswered:
+// whether the source took the command, or the test raised an error, is
+// unknown, so the run is not recorded as completed.
+inline constexpr const char* kResultErrorUnread = "FAILED: the source did not answer its error read";
 // An aborted run whose source never confirmed the end of the test it ran
 // (its status polls after the abort went unanswered or said busy).
 inline constexpr const char* kResultAbortUnconfirmed = "USER ABORT: the source did not confirm the end of the test";
@@ -157,6 +161,9 @@ protected:
     QString m_boxInHand;
     int m_testsBeforeBox = 0;
     QStringList m_refused;
+    // Test commands whose error read (after the command, or after the
+    // test) went unanswered.
+    QStringList m_errorsUnread;
 };
 
 class Do160Run : public FirmwareRun {

@@ -63,7 +63,7 @@ struct GroupFileMenu {
     // Asked again as a dialog's answer comes (the window's own run may have
     // begun while it was open): true refuses the answer whole, told by the
     // window, and the outcome is nothing done.
-    std::function<bool()> refusedNow;
+    std::function<bool()> refusedNow = {};
 
     // Each hands its outcome on once its dialogs have closed (the window
     // whose members the menu refers to outlives them).

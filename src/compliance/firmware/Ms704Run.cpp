@@ -136,12 +136,17 @@ void Ms704Run::runBox(int, int, int entry)
         if (m_abortRequested)
             return;
         send(QStringLiteral("ms704:freq ") + QString::number(int(f)));
+        // The label follows only a line that went out.
+        if (!LastLineWentOut())
+            return;
         setNominal(f, "##0.0");
         if (!m_facts.linked)
             gFrequency = float(f);
         ExecuteTest(e.suffix, e.seconds, {});
     }
     send(QStringLiteral("ms704:freq 400"));
+    if (!LastLineWentOut())
+        return;
     setNominal(400.0, "##0.0");
     if (!m_facts.linked)
         gFrequency = 400.0f;
@@ -199,9 +204,14 @@ void Ms704Run::finishRun(bool aborted)
             if (m_abortRequested)
                 break;
             send(QStringLiteral("freq ") + QString::number(int(f)));
+            // The label, the option and the stored frequency follow only a
+            // line that went out: one refused (an abort taken in at it)
+            // ends the measurements, the source still at the last one.
+            if (!LastLineWentOut())
+                break;
             setNominal(f, "##0.0");
             gFrequency = float(f);
-            Ms704SelectTestFreq(m_ms, TestFreqIndexOf(f));
+            selectTestFreq(TestFreqIndexOf(f));
             AcquireEUTMeasurements(threePhase);
         }
     } else {
@@ -209,13 +219,23 @@ void Ms704Run::finishRun(bool aborted)
     }
     m_view.setStatus(testsEnded);
     log.close();
-    // The run's frequency is stored (with the test frequency it selects)
-    // after the line that puts it back: refused, the source keeps the last
-    // one measured, and so does the program.
+    // The run's frequency is stored, selected and shown after the line
+    // that puts it back, once it went out: refused (an abort in the
+    // measurements), the source keeps the last one measured, and so do the
+    // label, the option and the stored value.
     const float runFrequency = m_runFrequency;
     send(QStringLiteral("freq ") + FormatForInstrument(runFrequency, QStringLiteral("##0.0")));
+    if (!LastLineWentOut())
+        return;
     gFrequency = runFrequency;
     if (variable)
-        Ms704SelectTestFreq(m_ms, m_runFreqIndex);
+        selectTestFreq(m_runFreqIndex);
     setNominal(runFrequency, "##0.0");
+}
+
+void Ms704Run::selectTestFreq(int index)
+{
+    Ms704SelectTestFreq(m_ms, index);
+    if (testFreqSelected)
+        testFreqSelected();
 }

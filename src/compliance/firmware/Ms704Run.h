@@ -29,6 +29,8 @@ public:
     std::function<double()> random;
     // The window shows the nominal frequency, the readings and the monitor.
     std::function<void(const QString&)> nominalText;
+    // ... and the test frequency option the run selected.
+    std::function<void()> testFreqSelected;
     std::function<void()> measured;
     // Told true when a measurement starts and false when it ends (the
     // window shows the busy pointer meanwhile).
@@ -58,6 +60,8 @@ protected:
 
 private:
     void setNominal(double hz, const char* mask);
+    // Selects the test frequency option `index` and shows it.
+    void selectTestFreq(int index);
     Ms704Selection& m_ms;
     Ms704Readings& m_readings;
     int m_runFreqIndex = 2;

@@ -51,6 +51,10 @@ frmMS704::frmMS704(std::unique_ptr<Ms704Selection> ms, Ms704Kept* kept, QWidget*
     auto r = std::make_unique<Ms704Run>(*m_ms, static_cast<FirmwareRunView&>(*this), m_readings);
     m_run = r.get();
     m_run->nominalText = [this](const QString& t) { lblFNom->setText(t); };
+    m_run->testFreqSelected = [this] {
+        for (int i = 0; i < optTestFreq.size(); ++i)
+            optTestFreq[i]->setChecked(i == selection.testFreq);
+    };
     m_run->measured = [this] {
         m_gridFrequency = 0;
         showReadings();

@@ -30,6 +30,11 @@ QString namedResult(const QString& head, const QString& details)
 
 QString SourceRefusalResult(const QString& errors) { return namedResult(kRefusedResult, errors); }
 
+QString ErrorReadUnansweredResult(const QString& errors)
+{
+    return namedResult(QStringLiteral("NONE, The error read of the test sequence did not answer"), errors);
+}
+
 bool RunWasRefused(const ReportInfoRec& info) { return info.TestResult.startsWith(kRefusedResult); }
 
 QString SetUpFailureResult(const QString& what) { return namedResult(kSetUpFailedResult, what); }

@@ -22,6 +22,8 @@ bool RunWasAborted(const ReportInfoRec& info);
 // The result of a run the source stopped by refusing its sequence: it
 // names the refusal and the source's errors (on one line).
 QString SourceRefusalResult(const QString& errors);
+// The result of a run stopped because its error read did not answer.
+QString ErrorReadUnansweredResult(const QString& errors);
 bool RunWasRefused(const ReportInfoRec& info);
 // The result of a start whose source set-up failed: it names what failed
 // (the source's errors, on one line, or the output voltage check).

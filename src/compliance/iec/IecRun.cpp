@@ -310,12 +310,12 @@ void IecRun::onTimer()
     if (m_state == State::Idle)
         return;  // stopped while the question was open
     m_state = State::Delay;
-    const QString errors = UpdateMeasurements();
+    const ErrorQueueRead errors = UpdateMeasurements();
     if (linkDown()) {
         endOnLinkLoss();
         return;
     }
-    if (!errors.isEmpty()) {
+    if (!errors.text().isEmpty()) {
         refused(errors);
         return;
     }
@@ -404,13 +404,14 @@ void IecRun::RunNextSequence()
             }
             m_view.setMeasurement(0, shown(float(level) / 100.0f * unom));
             TriggerAtPhase(mode == IecMode::Dips ? double(tables.StartPhase[r]) : 0.0);
-            // A list the source refused is not run blind for its whole length.
-            const QString errors = m_facts.linked ? ReadErrorQueue() : QString();
+            // A list the source refused is not run blind for its whole
+            // length, nor one whose error read went unanswered.
+            const ErrorQueueRead errors = m_facts.linked ? ReadSourceErrors() : ErrorQueueRead{};
             if (linkDown()) {
                 endOnLinkLoss();
                 return;
             }
-            if (!errors.isEmpty()) {
+            if (!errors.text().isEmpty()) {
                 refused(errors);
                 return;
             }
@@ -447,16 +448,31 @@ void IecRun::RunNextSequence()
             m_view.setResult(QStringLiteral("ABORT"), kRed);
         }
         RestoreFixedMode();
-        m_state = State::Idle;  // what the source queued meanwhile is read and cleared
+        // The last read-back is still the run's: its window's file actions
+        // wait for its answers; what the source queued meanwhile is read
+        // and cleared.
+        m_state = State::Ending;
         UpdateMeasurements();
         backToIdle();
     }
     ++m_seqNo;
 }
 
-void IecRun::refused(const QString& errors)
+void IecRun::refused(const ErrorQueueRead& read)
 {
     m_timer.setEnabled(false);
+    const QString errors = read.text();
+    if (read.unanswered()) {
+        // An error read that did not answer is no "no error": the test
+        // stops as on an error it cannot clear, and says why.
+        dialogs().message(QStringLiteral("The AC source did not answer the error read of the test sequence; the test "
+                                         "is stopped.") + errors,
+                          gAppTitle, MsgIcon::Exclamation);
+        AbortTest(RunEnd{ErrorReadUnansweredResult(errors), QStringLiteral("NO ANSWER"),
+                         QStringLiteral("Test stopped: the error read did not answer.")});
+        backToIdle();
+        return;
+    }
     dialogs().message(QStringLiteral("The source refused the test sequence; the test is stopped.") + errors, gAppTitle,
                       MsgIcon::Exclamation);
     // Nobody pressed Abort: the record names the source's refusal.
@@ -484,7 +500,7 @@ void IecRun::AbortTest(const RunEnd& end)
     if (!errors.isEmpty())
         dialogs().message(errors, gAppTitle, MsgIcon::Information);
     RestoreFixedMode();
-    m_state = State::Idle;  // the read-back below clears what is left
+    m_state = State::Ending;  // the read-back below clears what is left
     UpdateMeasurements();
     info.TestResult = end.result;
     info.TimeEnded = nowText();
@@ -493,6 +509,10 @@ void IecRun::AbortTest(const RunEnd& end)
 
 void IecRun::stop()
 {
+    // Pressed in the run's last read-back: the run has ended (its record
+    // is written), only its answers are awaited.
+    if (m_state == State::Ending)
+        return;
     if (active())
         NoteOperatorAbort();
     m_stopRequested = true;
@@ -523,7 +543,7 @@ void IecRun::closing()
 void IecRun::stopForShutDown()
 {
     m_timer.setEnabled(false);
-    if (!active())
+    if (!active() || m_state == State::Ending)
         return;
     stop();
     info.TestResult = QStringLiteral("NONE, ") + RunStopText();
@@ -536,7 +556,7 @@ void IecRun::RestoreFixedMode()
     send(QStringLiteral("volt ") + fii(nominal[0], "##0.00"));
 }
 
-QString IecRun::UpdateMeasurements()
+ErrorQueueRead IecRun::UpdateMeasurements()
 {
     const IecSourceFacts f = active() ? m_facts : sourceFacts();
     if (!f.linked) {
@@ -546,8 +566,8 @@ QString IecRun::UpdateMeasurements()
     }
     m_view.setMeasurement(0, shownReply(Query(0, QStringLiteral("meas:volt:ac?"), 1)));
     m_view.setMeasurement(1, shownReply(Query(0, QStringLiteral("fetc:curr:ac?"), 1)));
-    const QString errors = ReadErrorQueue();
-    if (active() && !errors.isEmpty())
+    const ErrorQueueRead errors = ReadSourceErrors();
+    if (active() && m_state != State::Ending && !errors.text().isEmpty())
         return errors;
     SendCommand(0, QStringLiteral("*CLS"));
     return {};

@@ -1,4 +1,5 @@
 #pragma once
+#include <core/CommandServices.h>
 #include "IecTables.h"
 #include <core/LinkHealth.h>
 #include <reports/TestReport.h>
@@ -82,7 +83,9 @@ double GetMaxPeakCurrent(double currentLimit, bool threePhase, bool multiChassis
 
 class IecRun {
 public:
-    enum class State { Idle, PreTest, Initialising, PreTestDelay, Armed, Running, Delay, Paused, Finished };
+    // Ending: the run's closing read-back; the run lasts until its last
+    // line has been answered.
+    enum class State { Idle, PreTest, Initialising, PreTestDelay, Armed, Running, Delay, Paused, Finished, Ending };
 
     IecRun(IecRunView& view, RunTimer& timer);
 
@@ -119,8 +122,9 @@ public:
     int SequenceSeconds(int row) const;
 
     // The read-back. While a run goes on it returns the errors the source
-    // queued (they stop the run) instead of clearing them.
-    QString UpdateMeasurements();
+    // queued (they stop the run) instead of clearing them; the run's own
+    // last read-back, at its end, reads and clears them.
+    ErrorQueueRead UpdateMeasurements();
     // The report record's start fields: the test's facts and the start time.
     void FillReportInfo(const IecRunInputs& in);
 
@@ -155,7 +159,8 @@ private:
     void endOnLinkLoss();
     void RestoreFixedMode();
     void backToIdle();
-    void refused(const QString& errors);
+    // The source refused the sequence, or its error read did not answer.
+    void refused(const ErrorQueueRead& read);
     bool completionPoll(const QString& query);
     bool oneSecondStep();
     void send(const QString& cmd);

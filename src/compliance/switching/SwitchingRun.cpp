@@ -29,6 +29,12 @@ QString ResultText(RunEnd end, const QString& errors)
         e.replace(QLatin1String("\r\n"), QLatin1String("; "));
         return QStringLiteral("Test ended by a source error: ") + e;
     }
+    case RunEnd::ErrorUnread: {
+        // Errors read before the read that went unanswered are named too.
+        QString e = errors.trimmed();
+        e.replace(QLatin1String("\r\n"), QLatin1String("; "));
+        return QStringLiteral("Test ended: ") + e;
+    }
     case RunEnd::Stopped: return LinkDownResult();
     case RunEnd::None: break;
     }
@@ -41,6 +47,7 @@ QString EndStatusText(RunEnd end)
     case RunEnd::Completed: return QStringLiteral("Execution completed...");
     case RunEnd::Aborted: return QStringLiteral("Execution aborted...");
     case RunEnd::SourceError: return QStringLiteral("Execution stopped by a source error...");
+    case RunEnd::ErrorUnread: return QStringLiteral("Execution stopped: the error read did not answer...");
     case RunEnd::Stopped: return RunStoppedStatus();
     case RunEnd::None: break;
     }
@@ -93,8 +100,9 @@ void SwitchingTest::start()
         if (go)
             outputOn();
     }
+    // A run that did not start changes no record: the last run's end time
+    // stays as it ended.
     if (!go) {
-        m_record.info.TimeEnded = LongDateTime(programClock().now());
         finish();
         return;
     }
@@ -316,14 +324,17 @@ void SwitchingTest::CheckSourceError()
     m_view.setStartEnabled(true);
     SendCommand(0, "abort");
     DelayMs(200);
-    const QString errors = ReadErrorQueue();
+    // An error read that went unanswered is no "no error": the run ends as
+    // on an error, saying the read did not answer.
+    const ErrorQueueRead read = ReadSourceErrors();
+    const QString errors = read.text();
     if (!errors.isEmpty()) {
         const QString message = "Source Error: \r\n" + errors;
         dialogs().message(message, gAppTitle, MsgIcon::Exclamation);
         m_view.setStatus(message);
         if (m_running && m_end == RunEnd::Completed)
             m_errorText = errors;
-        endWith(RunEnd::SourceError);
+        endWith(read.unanswered() ? RunEnd::ErrorUnread : RunEnd::SourceError);
     }
     if (idle)
         m_view.setAbortEnabled(true);

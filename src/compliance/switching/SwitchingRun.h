@@ -46,6 +46,7 @@ enum class RunEnd {
     Completed,
     Aborted,      // Abort, the relay opened or the window closed
     SourceError,  // the source reported an error after a transient
+    ErrorUnread,  // the error read after a transient went unanswered
     Stopped,      // the link is down (reported once) or the program is closing: RunStopText()
 };
 

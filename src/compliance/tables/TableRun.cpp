@@ -385,9 +385,15 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
         if (!m_abort)
             m_result = kResultCompleted;
         if (m_src.linked && !m_abort) {
-            const QString err = ReadErrorQueue();
+            const ErrorQueueRead read = ReadSourceErrors();
+            const QString err = read.text();
             if (!err.isEmpty())
                 boxes().tell(err, MsgIcon::Exclamation);
+            // The set-up's errors are only shown; a read that went
+            // unanswered leaves them unknown, so the run cannot end
+            // "completed" over them.
+            if (read.unanswered() && !read.refused)
+                recordError(err);
         }
         if (!m_abort) {
             for (const QString& c : ListModeCommands(m_src, profile().steps))
@@ -661,7 +667,7 @@ void TableRun::abortAndRestore(bool sendAbort, bool openRelay)
         send(QStringLiteral("outp 0"));
         gOutputOn = RelayState::Open;
         if (m_view)
-            m_view->showOutputState(false);
+            m_view->showOutputState(gOutputOn == RelayState::Closed);
     }
 }
 

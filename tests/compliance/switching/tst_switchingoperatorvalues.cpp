@@ -22,6 +22,7 @@
 #include <utility>
 #include <QTemporaryDir>
 #include <support/OpenAsTheMenuDoes.h>
+#include <support/PersonPress.h>
 #include <QtTest>
 
 using namespace switching;
@@ -95,6 +96,8 @@ private slots:
     void printDuringTheRun_data();
     void printDuringTheRun();
     void runRecordKeptWhileItsSelectionIsShown();
+    void aRunThatDidNotStartKeepsTheRecord_data();
+    void aRunThatDidNotStartKeepsTheRecord();
 
 private:
     QTemporaryDir m_dir;
@@ -422,6 +425,63 @@ void TestSwitchingOperatorValues::runRecordKeptWhileItsSelectionIsShown()
     QCOMPARE(again.value("Bk112").text, ran.TimeStarted);
     QCOMPARE(again.value("Bk113").text, ran.TimeEnded);
     QCOMPARE(w.test.record().info.TestResult, QString("Test completed"));
+}
+
+void TestSwitchingOperatorValues::aRunThatDidNotStartKeepsTheRecord_data()
+{
+    QTest::addColumn<bool>("noPhase");
+    QTest::newRow("Start with no phase set") << true;
+    QTest::newRow("Cancel at the relay question") << false;
+}
+
+// A run ends; a while later Start is pressed with no phase set, or with
+// the relay open and the question answered Cancel: nothing is sent and the
+// earlier run's record (its result, start and end) stays as it ended, on
+// the page too.
+void TestSwitchingOperatorValues::aRunThatDidNotStartKeepsTheRecord()
+{
+    QFETCH(bool, noPhase);
+    ReportFixture fx;
+    const OpenedAsTheMenuDoes<frmABD0100Dips> wOpened("frmABD0100Dips");
+    QVERIFY(wOpened);
+    frmABD0100Dips& w = *wOpened;
+    w.show();
+    w.Form_Activate();
+    auto* start = child<QPushButton>(&w, "cmdStart");
+    QList<QCheckBox*> phases;
+    for (int p = 0; p < 3; ++p)
+        phases << child<QCheckBox>(&w, qPrintable(QString("chkPhase(%1)").arg(p)));
+    QVERIFY(person::click(start));
+    QCOMPARE(w.test.lastEnd(), RunEnd::Completed);
+    const ReportInfoRec ran = w.test.record().info;
+    QVERIFY(!ran.TimeEnded.isEmpty());
+
+    // Ten seconds on: an end time written now would differ.
+    fx.clock->ms += 10000;
+    if (noPhase) {
+        for (QCheckBox* c : phases)
+            if (c->isChecked())
+                QVERIFY(person::click(c, QPoint(6, c->height() / 2)));  // at its box
+        for (QCheckBox* c : phases)
+            QVERIFY(!c->isChecked());
+    } else {
+        QVERIFY(person::click(child<QPushButton>(&w, "cmdOutputOff")));
+        QCOMPARE(gOutputOn, RelayState::Open);
+        fx.dlg->answers = {false};
+    }
+    fx.sent();
+    fx.dlg->shown.clear();
+    QVERIFY(person::click(start));
+    QCOMPARE(fx.dlg->shown.size(), 1);
+    QVERIFY(fx.dlg->shown.first().text.startsWith(noPhase ? "No phase selected." : "WARNING: Output relay is not closed."));
+    QCOMPARE(fx.sent(), QStringList());
+    QVERIFY(!w.test.running());
+    QCOMPARE(w.test.record().info.TimeEnded, ran.TimeEnded);
+    QCOMPARE(w.test.record().info.TimeStarted, ran.TimeStarted);
+    QCOMPARE(w.test.record().info.TestResult, ran.TestResult);
+    const auto page = BookmarkContents(fx.printed([&] { w.mnuFPrint_Click(); }));
+    QCOMPARE(page.value("Bk113").text, ran.TimeEnded);
+    QCOMPARE(page.value("Bk107").text, QString("Test completed"));
 }
 
 QTEST_MAIN(TestSwitchingOperatorValues)

@@ -99,10 +99,10 @@ void TestSwitchingRun::abortDuringThePoll()
 }
 
 // The source stops answering once row 1 is triggered. Its unanswered poll
-// is no verdict: row 1 counts as finished (abort, error queue) and row 2
-// starts; its poll is the third unanswered query in a row, so the source is
-// probed, and the unanswered probe makes the lost link: one box, the run
-// ends saying why, nothing more is sent.
+// is no verdict: row 1 counts as finished (abort, error queue). The error
+// read that goes unanswered is no "no error": the source is probed there,
+// and the unanswered probe makes the lost link: one box, the run ends
+// saying why, row 2 never starts, nothing more is sent.
 void TestSwitchingRun::silentSourceIsALostLink()
 {
     FirmwareFixture fx;
@@ -114,14 +114,12 @@ void TestSwitchingRun::silentSourceIsALostLink()
     fx.src->onLine(":init", [&] { fx.src->setNoReply(true); });
     test.start();
     const QStringList l = fx.sent();
-    QCOMPARE(fx.src->state().lists.initCount, 2);
+    QCOMPARE(fx.src->state().lists.initCount, 1);
     QCOMPARE(test.lastEnd(), RunEnd::Stopped);
     QCOMPARE(test.record().info.TestResult, QString("Aborted: The AC source stopped answering"));
     QCOMPARE(view.status.last(), QString("Test stopped: The AC source stopped answering."));
     const int first = int(l.indexOf(":init"));
-    QCOMPARE(l.mid(first + 1, 3), QStringList({"trig:stat? ", "abort", "syst:err? "}));
-    const int second = int(l.lastIndexOf(":init"));
-    QCOMPARE(l.mid(second + 1), QStringList({"trig:stat? ", exchange::ProbeLine(1) + " "}));
+    QCOMPARE(l.mid(first + 1), QStringList({"trig:stat? ", "abort", "syst:err? ", exchange::ProbeLine(1) + " "}));
     QCOMPARE(fx.dlg->shown.size(), 1);
     QVERIFY(fx.dlg->shown.first().text.startsWith("The AC source stopped answering"));
     QVERIFY(LinkIsDown());
@@ -152,7 +150,8 @@ void TestSwitchingRun::noPhaseSendsNothing()
     test.start();
     QVERIFY(fx.sent().isEmpty());
     QVERIFY(fx.dlg->shown.first().text.startsWith("No phase selected."));
-    QVERIFY(!test.record().info.TimeEnded.isEmpty());
+    // No run started: no record of one.
+    QVERIFY(test.record().info.TimeEnded.isEmpty());
     QCOMPARE(test.lastEnd(), RunEnd::None);
 }
 
