@@ -29,19 +29,27 @@ bool waitSeconds(double seconds, const std::function<bool()>& abandoned)
     return !(abandoned && abandoned());
 }
 
-CycleSchedule::CycleSchedule() : m_origin(programClock().tickUs()) {}
+void CycleSchedule::passStarts()
+{
+    const quint64 now = programClock().tickUs();
+    // The first pass, and one that starts after a hold or after a pass that
+    // ran long, set the times from their own start: the intervals missed
+    // meanwhile were not read, and no pass is run for them.
+    if (!m_started || now > m_dueUs + WakeLatenessUs)
+        m_dueUs = now;
+    m_started = true;
+}
 
 double CycleSchedule::secondsToNext(double periodSeconds)
 {
-    const quint64 now = programClock().tickUs() - m_origin;
+    const quint64 now = programClock().tickUs();
+    if (!m_started)
+        m_dueUs = now;
+    m_started = true;
     if (!(periodSeconds > 0)) {
         m_dueUs = now;
         return 0;
     }
-    // A pass whose time came while the program was held elsewhere (a print,
-    // another window's exchange, a long pass) runs at once, and so does each
-    // one after it that is due by then: the due times stay where the period
-    // puts them, so every interval gets its pass, late rather than lost.
     m_dueUs += quint64(std::llround(periodSeconds * 1e6));
     if (m_dueUs <= now)
         return 0;
@@ -95,6 +103,7 @@ int runCycle(const CycleHooks& h)
     CycleSchedule schedule;
     for (;;) {
         ++passes;
+        schedule.passStarts();
         bool goOn = true;
         if (h.pass) {
             // The watt-hour meter takes turns with the pass (the busy flags).

@@ -615,6 +615,7 @@ void frmHMeas::mnuMLog_Click()
     meas::CycleSchedule schedule;
     while (m_logging && !m_unloadPending && !RunMustStop()) {
         clock.processEvents();
+        schedule.passStarts();
         for (int p = 0; p < 3 && !m_unloadPending; ++p) {
             if (!rec.Phase[size_t(p)])
                 continue;
