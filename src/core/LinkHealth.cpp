@@ -23,11 +23,26 @@ qint64 g_lateTimeoutMs = 0;
 int g_runs = 0;
 int g_abortRuns = 0;  // of them, those the source's abort stops
 // The monitors in progress (a monitor started beside another is refused,
-// so there is one at most but for tests), innermost last.
-std::vector<QString>& monitors()
+// so there is one at most but for tests), innermost last: each with the
+// place its own code runs in, and whether its own Stop or Abort was pressed.
+struct Monitor {
+    QString name;
+    CodePlace place;
+    bool stopped = false;
+};
+std::vector<Monitor>& monitors()
 {
-    static std::vector<QString> m;
+    static std::vector<Monitor> m;
     return m;
+}
+// The code running now is a monitor's own, and its Stop or Abort was pressed.
+bool stoppedMonitorHere()
+{
+    const CodePlace here = CodePlaceHere();
+    for (const Monitor& m : monitors())
+        if (m.stopped && m.place == here)
+            return true;
+    return false;
 }
 bool g_operatorAbort = false;
 int g_closingSteps = 0;
@@ -129,10 +144,7 @@ void runEnded()
     if (AnyRunInProgress())
         return;
     g_dropped.clear();
-    // A monitor's stop (noted as the operator's abort) holds until the
-    // monitor itself has ended.
-    if (!MonitorInProgress())
-        g_operatorAbort = false;
+    g_operatorAbort = false;
     // The next run asks its questions again.
     RunQuestionsOver();
     std::vector<Deferred> waiting;
@@ -192,7 +204,7 @@ QString ActionStartRefusal()
 
 bool MonitorInProgress() { return !monitors().empty(); }
 
-QString MonitorName() { return monitors().empty() ? QString() : monitors().back(); }
+QString MonitorName() { return monitors().empty() ? QString() : monitors().back().name; }
 
 QString MonitorRunningText()
 {
@@ -224,7 +236,9 @@ bool WhenNoRunInProgress(QObject* context, std::function<void()> setUp)
 
 void NoteOperatorAbort()
 {
-    if (!LongOperationInProgress())
+    // Beside a monitor alone no run is there to abort: another window's
+    // Abort stops nothing of the monitor nor of any other exchange.
+    if (!AnyRunInProgress())
         return;
     g_operatorAbort = true;
     NoteAbortPlace();
@@ -232,7 +246,16 @@ void NoteOperatorAbort()
     CloseRunQuestions();
 }
 
-bool AbortRefusesTraffic() { return g_operatorAbort && g_closingSteps == 0; }
+void NoteMonitorStop(const LongOperation& monitor)
+{
+    for (auto it = monitors().rbegin(); it != monitors().rend(); ++it)
+        if (it->name == monitor.text()) {
+            it->stopped = true;
+            return;
+        }
+}
+
+bool AbortRefusesTraffic() { return (g_operatorAbort || stoppedMonitorHere()) && g_closingSteps == 0; }
 
 bool OperatorAbortNoted() { return g_operatorAbort; }
 
@@ -284,7 +307,7 @@ void RunScope::begin()
         g_operatorAbort = false;
     if (m_kind == OperationKind::Monitor) {
         // Nothing held between the passes (MonitorPass takes each).
-        monitors().push_back(m_name);
+        monitors().push_back({m_name, CodePlaceHere()});
         return;
     }
     if (!AnyRunInProgress())
@@ -300,7 +323,8 @@ RunScope::~RunScope()
 {
     if (m_kind == OperationKind::Monitor) {
         auto& m = monitors();
-        if (auto it = std::find(m.rbegin(), m.rend(), m_name); it != m.rend())
+        if (auto it = std::find_if(m.rbegin(), m.rend(), [this](const Monitor& x) { return x.name == m_name; });
+            it != m.rend())
             m.erase(std::next(it).base());
         runEnded();
         return;

@@ -132,7 +132,14 @@ bool AbortStopsRunInProgress();
 // source. No run clears the state; it is cleared as a new run starts and
 // once the last run has unwound. Noted only while a run goes on.
 void NoteOperatorAbort();
-// True while the services refuse a run's traffic for the operator's abort.
+// A monitor's own Stop or Abort (the harmonic log's Stop, the trace
+// window's Abort, their window's close): from the press on nothing more of
+// that monitor's own code reaches the source but its closing steps, and its
+// waits end at once. It stops that monitor only: every other exchange, one
+// running in the monitor's waits too, goes on as before.
+void NoteMonitorStop(const LongOperation& monitor);
+// True while the services refuse a run's traffic for the operator's abort,
+// or the code running now is a stopped monitor's own.
 bool AbortRefusesTraffic();
 // The operator's abort of the run in progress was noted.
 bool OperatorAbortNoted();

@@ -575,9 +575,10 @@ void frmHMeas::mnuMLog_Click()
 {
     if (m_logging) {
         // From the press on nothing of the log reaches the source but the
-        // coupling set back: the spectrum in progress is not finished.
+        // coupling set back: the spectrum in progress is not finished. What
+        // else goes on (this window's Meas., another window's read) goes on.
         m_logging = false;
-        NoteOperatorAbort();
+        NoteMonitorStop(ops::HarmonicLog);
         mnuMLog->setText(LogCaption);
         return;
     }
@@ -707,7 +708,7 @@ void frmHMeas::unload()
     // A running log stops at once, nothing more of it reaching the source;
     // the window stays in memory, hidden, until that handler has returned.
     if (m_logging)
-        NoteOperatorAbort();
+        NoteMonitorStop(ops::HarmonicLog);
     m_logging = false;
     hide();
     if (m_busy == 0) {
