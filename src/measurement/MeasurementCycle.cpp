@@ -1,4 +1,5 @@
 #include "MeasurementCycle.h"
+#include <core/HeldTick.h>
 #include <core/LinkHealth.h>
 #include <platform/Clock.h>
 #include <QPointer>
@@ -119,6 +120,10 @@ int runCycle(const CycleHooks& h)
         c.processEvents();
         if ((h.stopRequested && h.stopRequested()) || gone())
             break;
+        // The readings of other windows held while the pass went on (the
+        // watt-hour meter's, the IEC window's) take their turn first: with
+        // passes as long as the period there is no other gap for them.
+        TakeHeldTurns(gone);
     }
     return passes;
 }

@@ -1,5 +1,6 @@
 #include "TraceComposition.h"
 #include <core/CommandServices.h>
+#include <core/HeldTick.h>
 #include <core/LinkHealth.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
@@ -271,6 +272,9 @@ TraceRunEnd AcquireWaveforms(TraceState& st, const TraceRunSettings& run, const 
             if (h.readoutsChanged)
                 h.readoutsChanged();
             programClock().processEvents();
+            // Other windows' readings held during the trace go before the next.
+            if (h.continuous && h.continuous())
+                TakeHeldTurns([&st] { return st.abortRequested; });
             if (st.abortRequested) {
                 end = TraceRunEnd::Stopped;
                 if (AbortRefusesTraffic() && h.capture.status)

@@ -6,6 +6,7 @@
 #include "MeasurementCycle.h"
 #include "MeasurementState.h"
 #include <reports/ReportHelpers.h>
+#include <core/HeldTick.h>
 #include <core/LinkHealth.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
@@ -616,6 +617,10 @@ void frmHMeas::mnuMLog_Click()
     meas::CycleSchedule schedule;
     while (m_logging && !m_unloadPending && !RunMustStop()) {
         clock.processEvents();
+        // Other windows' readings held during the last spectra go first.
+        TakeHeldTurns([this] { return !m_logging || m_unloadPending; });
+        if (!m_logging || m_unloadPending)
+            break;
         schedule.passStarts();
         for (int p = 0; p < 3 && !m_unloadPending; ++p) {
             if (!rec.Phase[size_t(p)])
