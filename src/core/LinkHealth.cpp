@@ -9,6 +9,7 @@
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <QPointer>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -46,6 +47,19 @@ bool stoppedMonitorHere()
 }
 bool g_operatorAbort = false;
 int g_closingSteps = 0;
+// The monitors must end for a link change, which waits for them; the
+// monitors' names for the operator.
+bool g_endMonitors = false;
+QStringList g_endingMonitors;
+struct LinkChange {
+    QPointer<QObject> context;
+    std::function<void()> then;
+};
+std::vector<LinkChange>& linkChanges()
+{
+    static std::vector<LinkChange> l;
+    return l;
+}
 
 // Where the link that failed goes, as the box names it: the port or the
 // peer that was tried (the terminal and Verify try the dialog's settings,
@@ -137,12 +151,36 @@ struct SetUpMark {
     SetUpMark& operator=(const SetUpMark&) = delete;
 };
 
+// The link change that waited for the monitors goes on once the last of
+// them has ended, back in the event loop: the operator is told first.
+void monitorsEnded()
+{
+    if (!g_endMonitors || MonitorInProgress())
+        return;
+    g_endMonitors = false;
+    const QStringList names = std::exchange(g_endingMonitors, {});
+    std::vector<LinkChange> waiting;
+    waiting.swap(linkChanges());
+    QTimer::singleShot(0, [names, waiting = std::move(waiting)] {
+        const QString which = QStringLiteral("The ") + names.join(QStringLiteral(" and the "));
+        dialogs().message(which + (names.size() > 1 ? QStringLiteral(" were") : QStringLiteral(" was")) +
+                              QStringLiteral(" stopped before the link to the AC source changed.\r\n"
+                                             "Nothing of the new link is read into it; a log file it wrote "
+                                             "is closed with its readings so far."),
+                          gAppTitle, MsgIcon::Information);
+        for (const LinkChange& c : waiting)
+            if (c.context)
+                c.then();
+    });
+}
+
 // The set-ups that waited run once the last run has ended, each back in the
 // event loop (the run that ended is still unwinding here).
 void runEnded()
 {
     if (AnyRunInProgress())
         return;
+    monitorsEnded();
     g_dropped.clear();
     g_operatorAbort = false;
     // The next run asks its questions again.
@@ -213,6 +251,20 @@ QString MonitorRunningText()
 }
 
 bool LongOperationInProgress() { return AnyRunInProgress() || MonitorInProgress(); }
+
+bool EndMonitorsBeforeLinkChange(QObject* context, std::function<void()> then)
+{
+    if (!MonitorInProgress())
+        return false;
+    g_endMonitors = true;
+    for (const Monitor& m : monitors())
+        if (!g_endingMonitors.contains(m.name))
+            g_endingMonitors << m.name;
+    linkChanges().push_back({context, std::move(then)});
+    return true;
+}
+
+bool MonitorsMustEnd() { return g_endMonitors && MonitorInProgress(); }
 
 bool WhenNoRunInProgress(QObject* context, std::function<void()> setUp)
 {
@@ -368,6 +420,8 @@ QString RunStopText()
         return LinkDownText();
     if (!g_dropped.isEmpty())
         return g_dropped;
+    if (MonitorsMustEnd())
+        return QStringLiteral("The link to the AC source is being changed");
     return ProgramClosing() || g_stoppingForShutDown ? QStringLiteral("The program is closing") : QString();
 }
 

@@ -58,7 +58,8 @@ int UnansweredQueries();
 // during the run; its abort has gone out already) or a command was dropped
 // or refused during the run (NoteCommandDropped, NoteCommandRefused).
 bool RunMustStop(bool linked = true);
-// Why: LinkDownText(), the dropped command, or "The program is closing".
+// Why: LinkDownText(), the dropped command, "The program is closing" or,
+// for a monitor, "The link to the AC source is being changed".
 QString RunStopText();
 // What a run's status shows when it stopped so: "Test stopped: <why>.".
 QString RunStoppedStatus();
@@ -118,6 +119,18 @@ QString MonitorName();
 // What a run's or a monitor's start shows while a monitor goes on: "Not
 // started: the <monitor> is running. Start again when it has ended."
 QString MonitorRunningText();
+// A change of the link in use (the Interface dialog's Close, Verify or Send
+// with another link, Simulation mode among them) ends the monitors in
+// progress first: a log never gets a reading of another link or of the
+// simulated source. With a monitor in progress this asks every one of them
+// to end at its next wait (MonitorsMustEnd) and returns true; `then` (the
+// change) runs once the last has ended, back in the event loop, after the
+// operator was told which monitor ended (dropped when context has gone
+// first). False, and nothing done, while no monitor goes on.
+bool EndMonitorsBeforeLinkChange(QObject* context, std::function<void()> then);
+// True while the monitors in progress must end for a link change: each
+// ends at its next wait or between two passes, its file closed whole.
+bool MonitorsMustEnd();
 // A run or a monitor goes on.
 bool LongOperationInProgress();
 bool RunInProgress();

@@ -100,7 +100,9 @@ int runCycle(const CycleHooks& h)
     const CycleScope cycle;
     Clock& c = programClock();
     int passes = 0;
-    const auto gone = [&] { return h.abandoned && h.abandoned(); };
+    // A link change ends the cycle at once, before the link changes: no
+    // pass of it reads another link.
+    const auto gone = [&] { return (h.abandoned && h.abandoned()) || MonitorsMustEnd(); };
     CycleSchedule schedule;
     for (;;) {
         ++passes;
@@ -115,7 +117,7 @@ int runCycle(const CycleHooks& h)
         if (!goOn || gone() || RunMustStop())
             break;
         const double wait = schedule.secondsToNext(h.periodSeconds ? h.periodSeconds() : 0.0);
-        if (!waitSeconds(wait, h.abandoned))
+        if (!waitSeconds(wait, gone))
             break;
         c.processEvents();
         if ((h.stopRequested && h.stopRequested()) || gone())

@@ -15,7 +15,7 @@ class QObject;
 // cycle, after the wait; a request to abandon (the window closing) ends the
 // wait at once.
 // A link that went down (see core/LinkHealth.h) ends the cycle after the
-// pass that found it.
+// pass that found it; a link change (MonitorsMustEnd) ends it at once.
 namespace meas {
 
 struct CycleHooks {

@@ -615,11 +615,14 @@ void frmHMeas::mnuMLog_Click()
     }
     Clock& clock = programClock();
     meas::CycleSchedule schedule;
-    while (m_logging && !m_unloadPending && !RunMustStop()) {
+    // A link change ends the log before the link changes: nothing of
+    // another link is written.
+    const auto ended = [this] { return !m_logging || m_unloadPending || RunMustStop() || MonitorsMustEnd(); };
+    while (!ended()) {
         clock.processEvents();
         // Other windows' readings held during the last spectra go first.
-        TakeHeldTurns([this] { return !m_logging || m_unloadPending; });
-        if (!m_logging || m_unloadPending)
+        TakeHeldTurns(ended);
+        if (ended())
             break;
         schedule.passStarts();
         for (int p = 0; p < 3 && !m_unloadPending; ++p) {
@@ -679,14 +682,15 @@ void frmHMeas::mnuMLog_Click()
         }
     }
     log.close();
-    if (RunMustStop()) {
-        // Ended by a lost link or the program's close: the log is over.
+    if (RunMustStop() || MonitorsMustEnd()) {
+        // Ended by a lost link, a link change or the program's close: the
+        // log is over.
         m_logging = false;
         if (!m_unloadPending)
             mnuMLog->setText(LogCaption);
     }
     if (!m_unloadPending)
-        setStatus(RunMustStop() ? RunStoppedStatus() : ReadyText);
+        setStatus(RunMustStop() || MonitorsMustEnd() ? RunStoppedStatus() : ReadyText);
     leave();
 }
 

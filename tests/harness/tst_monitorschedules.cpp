@@ -34,6 +34,7 @@
 #include <transients/frmTrnstList.h>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QAction>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -216,7 +217,88 @@ private slots:
     void theHarmonicLogsStopStopsItAlone();
     void theTraceAbortStopsItAlone();
     void everyMonitorGetsItsTurn();
+    void aLinkChangeEndsTheLogFirst_data();
+    void aLinkChangeEndsTheLogFirst();
 };
+
+// The Interface dialog picked from the main window's System menu during the
+// 1 s log, and its Close pressed between two passes with Simulation mode
+// chosen: the log ends first, told, its file closed with the source's
+// readings only (a line for each pass the source answered), and then the
+// link changes. A Close that keeps the link leaves the log running.
+void TestMonitorSchedules::aLinkChangeEndsTheLogFirst_data()
+{
+    QTest::addColumn<bool>("simulation");
+    QTest::newRow("Close with Simulation mode") << true;
+    QTest::newRow("Close with the link in use") << false;
+}
+
+void TestMonitorSchedules::aLinkChangeEndsTheLogFirst()
+{
+    QFETCH(bool, simulation);
+    OneHopBench b(20);
+    if (!b.ready)
+        QSKIP(qPrintable(b.why));
+    gOutputMode = OutputMode::Ac;
+    gOutputOn = RelayState::Closed;
+    b.src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
+    const QPointer<frmMeas> w = OpenAsTheMenuDoes<frmMeas>(QStringLiteral("frmMeas"));
+    QVERIFY(w && OpenedByRegistry(w));
+    SetUpTheLog(b, *w, {true, false, false});
+    b.settledLog();
+    b.src->clearLog();
+    QAction* item = b.main->menuItem(QStringLiteral("mnuSInter"));
+    QVERIFY(item);
+    const auto dialog = [] { return qobject_cast<frmInter*>(QApplication::activeModalWidget()); };
+    const auto between = [] { return MonitorInProgress() && SourceHolder().isEmpty() && !gQueryBusy; };
+    PressOnce open([&] { return b.src->log().count("meas:freq?") >= 2 && between(); },
+                   [&] { QVERIFY(person::pickByMouse(b.main.get(), item)); });
+    qsizetype closedAt = -1;
+    PressOnce close([&] { return open.done() && dialog() && b.src->log().count("meas:freq?") >= 3 && between(); },
+                    [&] {
+                        frmInter* d = dialog();
+                        if (simulation)
+                            QVERIFY(person::click(d->optType(0), ClickPlace(d->optType(0))));
+                        else
+                            QVERIFY(person::click(d->cmdVerify()));  // Close comes with a verified link
+                        QVERIFY(d->cmdOk()->isEnabled());
+                        closedAt = b.src->log().size();
+                        QVERIFY(person::click(d->cmdOk()));
+                    });
+    // Then the log is stopped, if it still runs, once it has gone on a while.
+    PressOnce stop([&] { return closedAt >= 0 && b.src->log().count("meas:freq?") >= 6 && between(); },
+                   [&] { person::click(w->cmdStop); });
+    const qint64 started = b.src->elapsedMs();
+    PressOnce late([&] { return w->cmdStop->isEnabled() && b.src->elapsedMs() - started > 30000; },
+                   [&] {
+                       if (QWidget* m = QApplication::activeModalWidget())
+                           m->close();
+                       w->cmdStop_Click();
+                   });
+    QVERIFY(person::click(w->cmdMeas));
+    QVERIFY(closedAt >= 0);
+    // The Close goes on once the log has ended.
+    QTRY_VERIFY_WITH_TIMEOUT(!gConfigBusy && !dialog(), 15000);
+    QCOMPARE(gInterfaceType, simulation ? LinkKind::None : LinkKind::Lan);
+    const QStringList log = b.settledLog();
+    const QStringList lines = FileLines(gLogSettings[0].FileName).mid(2);
+    // A line for each pass the source answered, nothing of the simulation.
+    QCOMPARE(lines.size(), qsizetype(log.count("meas:freq?")));
+    QStringList told;
+    for (const auto& shown : b.dlg->shown)
+        told << shown.text;
+    const QString stopped = QStringLiteral("The measurement cycle was stopped before the link to the AC source changed.");
+    if (simulation) {
+        QVERIFY2(!late.done(), "the log went on after the link changed");
+        QVERIFY(!stop.done());
+        QCOMPARE(log.mid(closedAt).count("meas:freq?"), 0);
+        QVERIFY2(told.join(" | ").contains(stopped), qPrintable(told.join(" | ")));
+    } else {
+        QVERIFY(stop.done() && !late.done());
+        QVERIFY(log.mid(closedAt).count("meas:freq?") >= 2);
+        QVERIFY2(!told.join(" | ").contains(stopped), qPrintable(told.join(" | ")));
+    }
+}
 
 // The 1 s log held 4 s between two passes (the harmonic window's Print,
 // picked with Alt and its letters, the printer taking 4 s to set up): the
