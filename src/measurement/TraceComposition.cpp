@@ -274,8 +274,7 @@ TraceRunEnd AcquireWaveforms(TraceState& st, const TraceRunSettings& run, const 
                 h.readoutsChanged();
             programClock().processEvents();
             // Other windows' readings held during the trace go before the next.
-            if (h.continuous && h.continuous())
-                TakeHeldTurns([&st] { return st.abortRequested || MonitorsMustEnd(); });
+            TakeHeldTurns([&st] { return st.abortRequested || MonitorsMustEnd(); });
             if (stoppedOnTheLink())
                 break;
             if (st.abortRequested) {
