@@ -3,6 +3,7 @@
 #include "SourceOwner.h"
 #include <platform/Clock.h>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <vector>
 
@@ -14,6 +15,9 @@ std::vector<HeldTick*>& line()
     return l;
 }
 quint64 g_lastHeld = 0;
+// While a monitor lets the held readings take their turns before its next
+// pass: the last place in line that goes before that pass (0: none).
+quint64 g_turnsUpTo = 0;
 }  // namespace
 
 HeldTick::HeldTick(QObject* parent, std::function<bool()> wanted, std::function<void()> take)
@@ -52,6 +56,11 @@ bool HeldTick::othersAhead() const
 {
     if (m_inTurn)
         return false;
+    // Held after a monitor began to let the readings held during its pass
+    // go, or not held at all then: the monitor's next pass comes first, so
+    // one window never takes two turns while another waits.
+    if (g_turnsUpTo != 0 && (m_heldAs == 0 || m_heldAs > g_turnsUpTo))
+        return true;
     // A tick ahead that is no longer wanted keeps no one waiting; one not
     // in line has every wanted tick in line ahead of it.
     for (const HeldTick* t : line()) {
@@ -84,6 +93,9 @@ void HeldTick::retry()
 void TakeHeldTurns(const std::function<bool()>& abandoned)
 {
     const quint64 upTo = g_lastHeld;
+    if (upTo == 0)
+        return;
+    const QScopedValueRollback limit(g_turnsUpTo, upTo);
     const auto waiting = [upTo] {
         if (sourceBusy())
             return false;

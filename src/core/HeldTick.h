@@ -37,8 +37,10 @@ public:
     // before are still waiting for their turn (a tick never goes ahead of
     // them; taken in its turn it goes).
     bool mustWait() const;
-    // Readings held before this tick still wait for their turn (false
-    // while it is taken in its own turn).
+    // Readings held before this tick still wait for their turn, or a
+    // monitor lets the readings held during its pass go and this one was
+    // not among them (its next pass comes first); false while it is taken
+    // in its own turn.
     bool othersAhead() const;
 
     static constexpr int RetryMs = 20;
@@ -56,6 +58,7 @@ private:
 // Lets the readings held so far take their turns, in line, with window
 // events running; returns once each of them has had its turn or can take
 // none now (another exchange waits), or once `abandoned` is true. A reading
-// held meanwhile waits for the next gap. Called by a monitor before each
+// held meanwhile, or a tick come meanwhile, waits for the next gap: the
+// monitor's next pass goes before it. Called by a monitor before each
 // of its passes, between them.
 void TakeHeldTurns(const std::function<bool()>& abandoned = {});
