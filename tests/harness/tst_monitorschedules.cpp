@@ -29,6 +29,7 @@
 #include <support/PersonPress.h>
 #include <support/PressWhen.h>
 #include <support/RemoteLan.h>
+#include <support/SettledLog.h>
 #include <support/TcpEmulator.h>
 #include <transients/TransientsWindows.h>
 #include <transients/frmTrnstList.h>
@@ -104,17 +105,7 @@ struct OneHopBench : MainWindowFixture {
     OneHopBench& operator=(const OneHopBench&) = delete;
 
     // The source's log once what is on its way has arrived.
-    QStringList settledLog()
-    {
-        QStringList before;
-        for (int i = 0; i < 50; ++i) {
-            before = src->log();
-            QTest::qWait(50);
-            if (src->log() == before && i > 1)
-                break;
-        }
-        return src->log();
-    }
+    QStringList settledLog() { return SettledLog(*src, 150, 2500); }
     // When each line equal to `line` came to the source (ms), in order.
     QList<qint64> timesOf(const QString& line) const
     {
