@@ -22,6 +22,7 @@
 #include <support/LanFixture.h>
 #include <support/PressWhen.h>
 #include <support/QuickWaitClock.h>
+#include <support/RepliesAfterALook.h>
 #include <support/ScriptedDialogs.h>
 #include <core/StringTable.h>
 #include <QApplication>
@@ -498,8 +499,17 @@ inline void SignalMomentRunReturned()
     gMoment.markOwnEnd();
 }
 
+// The table's benches hold the source's replies until the program has
+// looked, up to the row's press (the abort table sets it; other tables'
+// benches answer late from the start).
+inline bool gRepliesAfterALook = false;
+
 // The emulated source on LAN, identified, with its replies late; the
-// program's waits pass at once while replies come in real time.
+// program's waits pass at once while replies come in real time. With
+// gRepliesAfterALook, until the row's press the replies are held until the
+// program has looked (each goes once the press was checked with its line in
+// the source's log): a press due in a query's wait comes inside it, the
+// replies before it come at once. From the press on every reply is late.
 struct AbortBench {
     LanFixture lan;
     QuickWaitClock clock;
@@ -546,19 +556,65 @@ struct AbortBench {
         gRelayHoldoff = 100;
         lan.src.clearLog();
         // The moments come from the transcript: late replies add nothing
-        // to them but time.
-        lan.src.setReplyDelay(MomentMode() ? 10 : replyDelayMs);
+        // to them but time. (The press comes once a line has ended, from
+        // the bus trace, whenever its reply came.)
+        lateMs = MomentMode() ? 0 : replyDelayMs;
+        lan.src.setReplyDelay(lateMs);
+        if (!MomentMode() && gRepliesAfterALook)
+            held = std::make_unique<RepliesAfterALook>(lan.src);
+        // The source plays its transients and test programs on the test's
+        // time, as a real one plays them on the time the program waits on:
+        // a step of two seconds takes the program's polls of two seconds,
+        // not the real seconds of a run whose waits pass at once.
+        lan.src.withState([this](EmulatedSource::State& s) {
+            s.lists.clockMs = [this] { return clock.testMs(); };
+            s.firmware.clockMs = [this] { return clock.testMs(); };
+        });
+        // The program's pauses without window events outside a reply's wait
+        // (a relay's hold-off, the pause between two status polls, after an
+        // abort) pass on the test's time as well: nothing of the program
+        // runs in them, and the source's lists follow the same time. A
+        // reply's wait still runs in real time.
+        clock.pausesPass = [] { return !exchange::Waiting(); };
         current() = this;
     }
     ~AbortBench()
     {
         current() = nullptr;
         lan.src.setReplyDelay(0);
+        // The clock goes before the source: its thread no longer reads it.
+        lan.src.withState([](EmulatedSource::State& s) {
+            s.lists.clockMs = {};
+            s.firmware.clockMs = {};
+        });
     }
     AbortBench(const AbortBench&) = delete;
     AbortBench& operator=(const AbortBench&) = delete;
     bool connected = false;
     std::unique_ptr<ProgramBeside> program;  // the SIGTERM column's main window
+    int lateMs = 0;  // how late the replies come from the press on
+    std::unique_ptr<RepliesAfterALook> held;  // until the press (none at a moment)
+    // The press whose wait the held replies keep (none: none).
+    void watch(PressOnce* press)
+    {
+        if (held)
+            held->watch(press);
+    }
+    // The replies held again, for `press`'s look (a next Start's).
+    void holdRepliesFor(PressOnce* press)
+    {
+        if (MomentMode() || !gRepliesAfterALook)
+            return;
+        held.reset();
+        held = std::make_unique<RepliesAfterALook>(lan.src);
+        held->watch(press);
+    }
+    // The press came: from now on every reply is late.
+    void pressCame()
+    {
+        if (held)
+            held->pressed(lateMs);
+    }
     QElapsedTimer sinceSignal;  // from the signal taken in, or the Exit or close pressed
     // The bench of the case in progress (the press asks it for the column).
     static AbortBench*& current()
@@ -626,6 +682,8 @@ public:
               // ends all the same and its shut-down is checked. What went
               // out from the moment on is still the case's to check.
               AbortBench* b = AbortBench::current();
+              if (b)
+                  b->pressCame();
               if (gMoment.active && gMoment.takenInAtOwnEnd()) {
                   if (!gMoment.goesOn() && !gMoment.signalled) {
                       gMoment.noRun = true;
@@ -657,9 +715,12 @@ public:
           })
     {
         // The row starts its run next: whether the program's kept relay is
-        // the source's then, and its lines are counted from here.
-        if (AbortBench* b = AbortBench::current())
+        // the source's then, and its lines are counted from here. The
+        // replies are held for this press's look.
+        if (AbortBench* b = AbortBench::current()) {
             b->relayAgreedAtStart = (gOutputOn == RelayState::Closed) == b->src().state().out.outputOn;
+            b->watch(this);
+        }
         if (!MomentMode())
             return;
         gMoment.reset();
@@ -683,6 +744,8 @@ public:
     }
     ~PressWhen()
     {
+        if (AbortBench* b = AbortBench::current())
+            b->watch(nullptr);
         if (!m_trace)
             return;
         QObject::disconnect(m_trace);
@@ -711,7 +774,11 @@ inline void StartAgain(AbortBench& b, AbortSeen& seen, const std::function<bool(
     b.src().clearLog();
     const qsizetype boxes = b.dlg().shown.size();
     b.dlg().answers = {true, true, true};
-    PressOnce press(ready, abort);
+    PressOnce press(ready, [&b, &abort] {
+        b.pressCame();
+        abort();
+    });
+    b.holdRepliesFor(&press);
     start();
     b.settledLog();
     seen.startedAgain = true;
@@ -723,7 +790,7 @@ inline void StartAgain(AbortBench& b, AbortSeen& seen, const std::function<bool(
 }
 
 // True once the source has received `line` n times (a query's reply is then
-// still on its way for 100 ms or more).
+// held until the press has been made).
 inline std::function<bool()> Received(EmulatedSource& src, const QString& line, int n = 1)
 {
     return [&src, line, n] { return src.log().count(line) >= n; };

@@ -195,8 +195,8 @@ void firmwareWindow(frmFirmwareTest& w, AbortBench& b, Stage stage, Way way, Abo
                     int ticked = 1)
 {
     b.src().withState([ticked](EmulatedSource::State& s) { s.firmware.testSeconds = ticked == 1 ? 120 : 3; });
-    QVERIFY2(OpenedByRegistry(&w), "the firmware window was not opened by the window registry's opener");
     const QPointer<frmFirmwareTest> alive = &w;
+    QVERIFY_OPENED_BY_REGISTRY(alive);
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     for (int box = 0; box < ticked; ++box)
         w.selection.box(group, box).value = 1;
@@ -331,16 +331,17 @@ void firmwareMil704TwoTests(Stage stage, Way way, AbortSeen& seen)
     firmwareSinglePhase<frmMil704>("frmMil704", stage, way, seen, 2);
 }
 
-// One 20-s voltage step, the relay open: the operator agrees to close it,
+// One 2-s voltage step, the relay open: the operator agrees to close it,
 // and Stop comes in the relay's wait, in the error read before the list is
-// programmed, in the steady-state reading, or in the status polls while the
-// list runs.
+// programmed, in the steady-state reading, or in the status polls after the
+// step's time. (The run waits out the step's time on the real tick: a
+// longer step only makes every case that reaches the polls longer.)
 void transientProgram(Stage stage, Way way, AbortSeen& seen)
 {
     AbortBench b(lateMs(stage, Way::Abort));
     QVERIFY(b.connected);
     const RowWindowsClosedAtEnd closed;
-    const QPointer<frmTrans> window = TransientProgramWindow(QStringLiteral("20"));
+    const QPointer<frmTrans> window = TransientProgramWindow(QStringLiteral("2"));
     QVERIFY_OPENED_BY_REGISTRY(window);
     frmTrans& w = *window;
     gOutputOn = RelayState::Open;

@@ -481,7 +481,11 @@ class TestAbortWays : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qputenv("TORVIMO_DATA_DIR", m_dir.path().toLocal8Bit()); }
+    void initTestCase()
+    {
+        qputenv("TORVIMO_DATA_DIR", m_dir.path().toLocal8Bit());
+        gRepliesAfterALook = true;
+    }
 
     void onlyTheClosingStepsAfterThePress_data()
     {

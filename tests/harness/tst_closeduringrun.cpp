@@ -42,6 +42,7 @@
 #include <mainwindow/AllWindows.h>
 #include <measurement/frmMeas.h>
 #include <support/PressWhen.h>
+#include <support/RepliesAfterALook.h>
 #include <transients/frmMacro.h>
 #include <transients/frmTrans.h>
 #include <QAction>
@@ -225,7 +226,9 @@ const QList<RunWindow>& runWindows()
          [](Bench&) { const OneVoltStepSettings settings; },
          [](Bench&, QWidget* window) {
              auto* w = static_cast<frmTrans*>(window);
-             const QStringList cells{"V Step", "3", "100", "", "0", "", ""};
+             // A one-second step: the run, its close refused, waits it out
+             // on the real tick in every case.
+             const QStringList cells{"V Step", "1", "100", "", "0", "", ""};
              for (int c = 0; c < cells.size(); ++c)
                  w->grid().setText(1, c + 1, cells.at(c));
              w->grid().setRowType(1, steps::StepTypeIndex(cells.at(0)));
@@ -550,6 +553,14 @@ private slots:
         const RunWindow& r = runWindows().at(index);
         Bench b;
         QVERIFY(b.ready);
+        // The program's pauses without window events outside a reply's wait
+        // pass on the bench's test time, and the source plays its lists and
+        // test programs on it: the program's waits pass at once.
+        b.clock.pausesPass = [] { return !exchange::Waiting(); };
+        b.src->withState([&b](EmulatedSource::State& s) {
+            s.lists.clockMs = [&b] { return b.clock.testMs(); };
+            s.firmware.clockMs = [&b] { return b.clock.testMs(); };
+        });
         QSet<QWidget*> before;
         for (QWidget* t : QApplication::topLevelWidgets())
             before.insert(t);
@@ -577,7 +588,11 @@ private slots:
         b.src->clearLog();
         b.dlg->shown.clear();
         b.dlg->answers = r.answers;
-        b.src->setReplyDelay(120);
+        // The run's replies are held until the program has looked with the
+        // press checked: a press after a query comes in that query's wait
+        // on any machine. From the press on they come late.
+        RepliesAfterALook held(*b.src);
+        constexpr int LateMs = 120;
         // The lines the program sends, counted from its own trace as they
         // go out (the source's log lags behind a run that sends on).
         SentLines sent;
@@ -590,12 +605,18 @@ private slots:
             if (twice)
                 QTimer::singleShot(0, [&w, how] { leave(w.data(), how); });
         };
-        PressOnce once([&] { return sent.count >= line && goesOn(); }, press);
+        PressOnce once([&] { return sent.count >= line && goesOn(); },
+                       [&] {
+                           held.pressed(LateMs);
+                           press();
+                       });
+        held.watch(&once);
         start();
         QTRY_VERIFY_WITH_TIMEOUT(once.done() || !goesOn(), 60000);
         // The run ended before the line: the close comes after it.
         if (!once.done()) {
             b.settledLog();
+            held.pressed(LateMs);
             press();
         }
         QTRY_VERIFY_WITH_TIMEOUT(!goesOn() && !ExchangeWaiting(), 60000);

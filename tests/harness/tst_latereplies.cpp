@@ -5,7 +5,8 @@
 // (the flows of LateReplyFlows.cpp).
 //
 // Each flow runs three times against a fresh source: answered on time, with
-// the query left unanswered, and with the query answered late. The late run
+// the query left unanswered, and with the query answered late (the first
+// two once for all the rows that arm them alike). The late run
 // must leave what the unanswered run leaves, value for value and line for
 // line on the wire: a late reply is dropped, never read as a later query's,
 // and its query shows as missing (the read-back tells the operator which).
@@ -18,6 +19,7 @@
 #include <core/SourceState.h>
 #include <mainwindow/frmMain.h>
 #include <support/MainWindowFixture.h>
+#include <QHash>
 #include <QTimer>
 
 namespace {
@@ -66,6 +68,38 @@ Seen runFlow(Link link, Flow flow, Late late, const QString& query, Run run, QSt
     for (const auto& box : b.dlg.shown)
         seen.boxes << box.text;
     seen.down = LinkIsDown();
+    return seen;
+}
+
+// The on-time and the unanswered run of a flow do not depend on how late
+// the late run's reply comes, only on how they are armed: each is run once
+// per link, flow and arming (an identification asked first; for the
+// unanswered run, the query left unanswered and how many times), and every
+// row armed alike compares with that run. A run that failed is not kept.
+Seen referenceRun(Link link, Flow flow, Late late, const QString& query, Run run, QString& failure, bool& skip)
+{
+    const bool idnFirst = late == Late::LateIdn && query.compare("*idn?", Qt::CaseInsensitive) != 0;
+    const int times = late == Late::Twice || flow == Flow::Identification ? 2 : 1;
+    const bool unanswered = run == Run::Unanswered;
+    const QString key = QStringList{QString::number(int(link)), QString::number(int(flow)), QString::number(int(run)),
+                                    QString::number(int(idnFirst)),
+                                    unanswered ? (idnFirst ? QStringLiteral("*idn?") : query) : QString(),
+                                    unanswered ? QString::number(times) : QString()}
+                            .join('|');
+    struct Kept {
+        Seen seen;
+        QString failure;
+        bool skip = false;
+    };
+    static QHash<QString, Kept> kept;
+    if (const auto it = kept.constFind(key); it != kept.constEnd()) {
+        failure = it->failure;
+        skip = it->skip;
+        return it->seen;
+    }
+    const Seen seen = runFlow(link, flow, late, query, run, failure, skip);
+    if ((failure.isEmpty() || skip) && !QTest::currentTestFailed())
+        kept.insert(key, {seen, failure, skip});
     return seen;
 }
 
@@ -372,11 +406,11 @@ private slots:
         QFETCH(QString, query);
         QString failure;
         bool skip = false;
-        const Seen onTime = runFlow(link, flow, late, query, Run::OnTime, failure, skip);
+        const Seen onTime = referenceRun(link, flow, late, query, Run::OnTime, failure, skip);
         if (skip)
             QSKIP(qPrintable(failure));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        const Seen unanswered = runFlow(link, flow, late, query, Run::Unanswered, failure, skip);
+        const Seen unanswered = referenceRun(link, flow, late, query, Run::Unanswered, failure, skip);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         const Seen lateRun = runFlow(link, flow, late, query, Run::Late, failure, skip);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));

@@ -707,6 +707,7 @@ QList<QByteArray> EmulatedSource::handleLine(const QByteArray& line)
     QMutexLocker lock(&m_mutex);
     m_log << QString::fromLatin1(line);
     m_logTimes << m_since.elapsed();
+    ++m_handled;
     m_logChanged.wakeAll();
     if (m_faults.dropAfterLines > 0 && --m_faults.dropAfterLines == 0) {
         m_faults.dropAfterLines = -1;

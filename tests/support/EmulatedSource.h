@@ -253,6 +253,19 @@ public:
     void deviceCleared();
     // For the links: true once after the line that ran the drop fault out.
     bool takeDrop();
+    // Replies held until the test has looked: while on, the reply to a line
+    // goes out only once releaseReplies() has reached that line (the lines
+    // counted by linesHandled() since the source was made), and then the
+    // reply delay in force at that moment after it. Off lets every held
+    // reply go as if released now. Byte-stream links only (TCP, the pseudo
+    // terminal).
+    void holdReplies(bool on);
+    void releaseReplies(quint64 throughLine);
+    quint64 linesHandled() const;
+    // For the links: whether replies are held now, and whether the reply
+    // to line n may go out.
+    bool holdingReplies() const;
+    bool replyReleased(quint64 line) const;
     // Runs action in the link's thread when a line equal to `line` arrives,
     // once, before that line is logged and run (the action must not call
     // back into this source).
@@ -325,4 +338,7 @@ private:
     };
     QList<RaisedError> m_raised;
     bool m_dropNow = false;
+    quint64 m_handled = 0;          // lines handled since the source was made
+    bool m_holding = false;         // holdReplies
+    quint64 m_releasedThrough = 0;  // the last line whose reply may go
 };

@@ -149,6 +149,37 @@ void EmulatedSource::setReplyDelay(int ms)
     m_faults.replyDelayMs = qMax(0, ms);
 }
 
+void EmulatedSource::holdReplies(bool on)
+{
+    QMutexLocker lock(&m_mutex);
+    m_holding = on;
+    m_releasedThrough = m_handled;
+}
+
+void EmulatedSource::releaseReplies(quint64 throughLine)
+{
+    QMutexLocker lock(&m_mutex);
+    m_releasedThrough = qMax(m_releasedThrough, throughLine);
+}
+
+quint64 EmulatedSource::linesHandled() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_handled;
+}
+
+bool EmulatedSource::holdingReplies() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_holding;
+}
+
+bool EmulatedSource::replyReleased(quint64 line) const
+{
+    QMutexLocker lock(&m_mutex);
+    return !m_holding || line <= m_releasedThrough;
+}
+
 void EmulatedSource::setSplitReply(int gapMs, int at)
 {
     QMutexLocker lock(&m_mutex);

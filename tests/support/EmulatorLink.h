@@ -13,7 +13,9 @@ class EmulatedSource;
 // hands each line to the source and writes the replies, honouring the
 // source's delay and split faults with timers, and closes the connection
 // through the closer when the source's drop fault runs out (a link without
-// a closer keeps its connection). Lives in the link's thread.
+// a closer keeps its connection). A reply the source holds (holdReplies)
+// waits until it is released, looked for every millisecond. Lives in the
+// link's thread.
 class EmulatorLink : public QObject {
     Q_OBJECT
 public:
@@ -30,11 +32,13 @@ private:
     struct Pending {
         qint64 due;
         QByteArray data;
+        quint64 line = 0;   // the source's count of the line it answers
+        bool held = false;  // waits for the source to release it
     };
-    void schedule(const QByteArray& reply);
+    void schedule(const QByteArray& reply, quint64 line);
     // As a source working through its lines in order: ms after the reply
     // before it went out (or after now, when that was earlier).
-    void scheduleAfterPrevious(const QByteArray& reply, int ms);
+    void scheduleAfterPrevious(const QByteArray& reply, int ms, quint64 line);
     void flush();
 
     EmulatedSource& m_source;

@@ -11,16 +11,20 @@ public:
         : m_ready(std::move(ready)), m_press(std::move(press))
     {
         m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (m_done || !m_ready())
-                return;
-            m_done = true;
-            m_timer.stop();
-            m_press();
-        });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { check(); });
         m_timer.start();
     }
     bool done() const { return m_done; }
+    // Presses now if `ready` holds (and it has not pressed yet), as the
+    // timer does at each event pass.
+    void check()
+    {
+        if (m_done || !m_ready())
+            return;
+        m_done = true;
+        m_timer.stop();
+        m_press();
+    }
 
 private:
     QTimer m_timer;
