@@ -537,7 +537,9 @@ private slots:
                 before = shownTables(w.get());
                 boxesBefore = b.dlg->shown.size();
                 b.dlg->files = {other};
-                clickThrough(w.get(), clicks);
+                // Held in the wait, the first click brings up no menu until
+                // it is handed on: what came of the clicks is seen then.
+                static_cast<void>(clickThrough(w.get(), clicks));
             });
         // The click made in the read-back's wait is handed on once that
         // exchange is over: what it did is seen then.
