@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "ShutDownSignals.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -47,6 +48,11 @@ void Clock::takeInPendingEvents()
 {
     const Pass pass;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // A desktop's end request raised during that pass (by a handler the
+    // pass ran, or from outside while it ran) is input that has come too,
+    // though the dispatcher polled its socket before: taken in here, inside
+    // the pass, as the notifier would have taken it.
+    ShutDownSignals::takeInPending();
 }
 
 int Clock::eventPassDepth() { return g_eventPassDepth; }

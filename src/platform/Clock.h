@@ -22,8 +22,9 @@ public:
     virtual void pause(quint64 us);
     // Lets pending window events run once.
     void processEvents();
-    // Lets pending window events run once without waiting: a test clock's
-    // time does not move for it (a run takes input in before a send).
+    // Lets pending window events run once without waiting, and a desktop's
+    // end request that has come (see ShutDownSignals): a test clock's time
+    // does not move for it (a run takes input in before a send).
     static void takeInPendingEvents();
     // Lets window events run, blocking until at least one has come or
     // maxMs have passed, so a wait uses no processor while nothing happens.

@@ -10,6 +10,11 @@ class QSocketNotifier;
 // loop, where `received` is emitted, so the program ends through its own
 // shut-down and never from inside a signal handler. One object at a time;
 // its end puts back the handling there was before.
+//
+// A signal whose handler has run is taken in at the next look for input
+// before a run's line goes out (`takeInPending`), even where the event
+// dispatcher polled the socket before the byte was there: the line that
+// follows a request the program already holds is never sent.
 class ShutDownSignals : public QObject {
     Q_OBJECT
 public:
@@ -21,6 +26,10 @@ public:
     // False when the socket pair or the handlers could not be set up (the
     // signals then end the program as before).
     bool installed() const { return m_notifier != nullptr; }
+
+    // Emits `received` now for a signal whose handler has run but whose
+    // byte the notifier has not read yet; nothing when none came.
+    static void takeInPending();
 
 signals:
     void received(int signalNumber);
