@@ -175,6 +175,33 @@ private slots:
         QCOMPARE(received(), expected);
     }
 
+    // A signal raised while the program takes in input before a run's next
+    // line (its handler ran in that very pass, after the event loop had
+    // looked at the signal's socket) is the program's end all the same:
+    // the line does not go out, only the run's abort and the shut-down.
+    void signalInTheLastPassBeforeALineStopsIt_data() { addWaysOut(false); }
+    void signalInTheLastPassBeforeALineStopsIt()
+    {
+        QFETCH(WayOut, way);
+        auto w = startProgram();
+        QVERIFY(w);
+        src->clearLog();
+        {
+            const RunScope run;
+            // The first event pass the line's send runs raises the signal.
+            QMetaObject::invokeMethod(
+                w.get(), [this, way, &w] { endProgram(*w, way, *dlg); }, Qt::QueuedConnection);
+            Query(0, "trig:stat?", 2);
+            QVERIFY(!LastLineWentOut());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(w->isShutDown(), 5000);
+        const QStringList expected = QStringList{"abort"} + kShutDownOpeningTheRelay;
+        QVERIFY(src->waitForLog(int(expected.size())));
+        QCOMPARE(src->log(), expected);
+        QTest::qWait(100);
+        QCOMPARE(src->log(), expected);
+    }
+
     // The program itself, run as the desktop runs it, gets the signal
     // while its start-up waits for a reply: start-up reads nothing more,
     // the shut-down runs unattended (the relay opened, the source back to
