@@ -415,7 +415,8 @@ public:
         const auto do160 = [](T& t) { return t.openDo160(); };
         const refused::Entry repeat{refused::named<QLineEdit>("txtRepeat")};
         const auto do160Ran = [](T& t, QWidget* w) {
-            return t.ran([w] { w->findChild<QPushButton*>("cmdAbort")->click(); });
+            // Abort only ends the run the case saw start.
+            return t.ran([w] { w->findChild<QPushButton*>("cmdAbort")->click(); });  // not a press: the run's end
         };
         out << std::pair{QString("firmware DO-160, Repeat, Start"),
                          Case{do160, repeat, "40x", "Repeat: \"40x\"",
@@ -441,9 +442,10 @@ public:
         gInterfaceType = LinkKind::Lan;
         gIpAddress = "127.0.0.1";
         gSocketPort = tcp->port();  // the source's port in force; the operator types it again to verify
-        auto* w = new frmInter;
-        w->show();
-        return QTest::qWaitForWindowActive(w) ? w : nullptr;
+        // As Options > Interface opens it: modal, over the main window.
+        frmInter::showModal(nullptr, {});
+        auto* w = qobject_cast<frmInter*>(QApplication::activeModalWidget());
+        return w && QTest::qWaitForWindowActive(w) ? w : nullptr;
     }
     QWidget* openMeasurementCalibration()
     {
