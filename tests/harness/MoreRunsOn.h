@@ -25,6 +25,7 @@
 #include <measurement/frmTMeas.h>
 #include <measurement/frmWattHour.h>
 #include <platform/ProgramTimer.h>
+#include <support/FileLines.h>
 #include <transients/TransientsWindows.h>
 #include <transients/frmMacro.h>
 #include <transients/frmTrans.h>
@@ -103,17 +104,6 @@ public:
 private:
     QTimer m_timer;
 };
-
-// The lines of a text file, without the line ends.
-inline QStringList FileLines(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromLatin1(f.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return text.split('\n', Qt::SkipEmptyParts);
-}
 
 // The number of tab-separated fields of each line of a log file: the form
 // of its lines, whatever the readings and stamps.

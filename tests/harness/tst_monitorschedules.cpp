@@ -25,6 +25,7 @@
 #include <measurement/frmTMeas.h>
 #include <measurement/frmWattHour.h>
 #include <support/MainWindowFixture.h>
+#include <support/FileLines.h>
 #include <support/OpenAsTheMenuDoes.h>
 #include <support/PersonPress.h>
 #include <support/PressWhen.h>
@@ -150,17 +151,6 @@ QString Gaps(const QList<qint64>& times)
     for (qsizetype i = 1; i < times.size(); ++i)
         out << QString::number(times.at(i) - times.at(i - 1));
     return out.join(' ');
-}
-
-// The lines of a text file, without the line ends.
-QStringList FileLines(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromLatin1(f.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return text.split('\n', Qt::SkipEmptyParts);
 }
 
 // The measurement window's log: `phases` of the source, voltage and current
