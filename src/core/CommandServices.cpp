@@ -98,10 +98,11 @@ void Wait(double s)
     // for the run to unwind, and nothing of the run but its closing steps
     // reaches the source any more, so a long wait (a log's interval) would
     // only hold the program's end up; the closing steps wait as asked.
-    // A window's opening that a way out stopped ends its waits so too.
+    // A window's opening that a way out stopped ends its waits so too, and
+    // so does a monitor's for a link change.
     const auto aborted = [] {
         return AbortRefusesTraffic() || (ProgramClosing() && LongOperationInProgress() && !InClosingSteps()) ||
-               (OpeningMustStop() && !InClosingSteps());
+               (OpeningMustStop() && !InClosingSteps()) || (MonitorsMustEnd() && !InClosingSteps());
     };
     if (aborted())
         return;

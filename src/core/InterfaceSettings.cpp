@@ -141,6 +141,28 @@ void ReopenDownLinkForRetry(LinkKind linkType)
     ResetLinkHealth();
 }
 
+bool ChoiceChangesLink(const InterfaceChoice& c)
+{
+    if (c.linkType != gInterfaceType)
+        return true;
+    switch (c.linkType) {
+    case LinkKind::Rs232:
+        return ClampCommPort(c.commPort) != gCommPort || qBound(0, c.baudIndex, iface::BaudCount - 1) != gBaudIndex ||
+               c.handshake != gHandshake;
+    case LinkKind::Gpib: return c.gpibAddress != gGpibAddress || BoardIdFromText(c.boardText) != gGpibBoard;
+    case LinkKind::Lan: {
+        const std::optional<quint16> port = ParseTcpPort(c.ipPortText);
+        return c.ipAddress.trimmed() != gIpAddress || !port || qint32(*port) != gSocketPort;
+    }
+    default: return false;
+    }
+}
+
+bool LinkChangeWaitsForMonitors(const InterfaceChoice& c, QObject* context, std::function<void()> again)
+{
+    return ChoiceChangesLink(c) && EndMonitorsBeforeLinkChange(context, std::move(again));
+}
+
 std::optional<int> VerifyInterface(const InterfaceChoice& c)
 {
     LinkPorts& p = ports();

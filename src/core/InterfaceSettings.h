@@ -7,6 +7,7 @@
 #include <optional>
 
 class LanLink;
+class QObject;
 class SerialLink;
 
 // The link settings of the interface dialog, window-less: what the dialog's
@@ -81,6 +82,17 @@ bool LanPeerDiffers(LanLink& socket, const QString& host, quint16 port);
 // after poll n (1..100). Connected: gLanConnected true. Not connected after
 // the last poll: the socket is closed and gLanConnected false.
 bool ConnectLanLink(const QString& host, quint16 port, const std::function<void(int poll)>& afterPoll = {});
+
+// Whether the choice would put another link in use than the one in use now
+// (another link type, Simulation mode among them, or other settings of
+// it): Verify, Close and Send then move the link.
+bool ChoiceChangesLink(const InterfaceChoice& c);
+// Verify, Close and Send with a choice that moves the link while a monitor
+// goes on (the 1 s log, the harmonic log, trace capture): the monitors are
+// ended first (see EndMonitorsBeforeLinkChange), and `again` (the press
+// itself) runs once they have ended; true then, and the caller does
+// nothing now. A log never gets a reading of another link.
+bool LinkChangeWaitsForMonitors(const InterfaceChoice& c, QObject* context, std::function<void()> again);
 
 // Verify and the terminal are how the operator gets back a link that was
 // reported lost or silent: while the link is down, the link of the kind to

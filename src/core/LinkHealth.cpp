@@ -9,6 +9,7 @@
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <QPointer>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -23,16 +24,44 @@ qint64 g_lateTimeoutMs = 0;
 int g_runs = 0;
 int g_abortRuns = 0;  // of them, those the source's abort stops
 // The monitors in progress (a monitor started beside another is refused,
-// so there is one at most but for tests), innermost last.
-std::vector<QString>& monitors()
+// so there is one at most but for tests), innermost last: each with the
+// place its own code runs in, and whether its own Stop or Abort was pressed.
+struct Monitor {
+    QString name;
+    CodePlace place;
+    bool stopped = false;
+};
+std::vector<Monitor>& monitors()
 {
-    static std::vector<QString> m;
+    static std::vector<Monitor> m;
     return m;
+}
+// The code running now is a monitor's own, and its Stop or Abort was pressed.
+bool stoppedMonitorHere()
+{
+    const CodePlace here = CodePlaceHere();
+    for (const Monitor& m : monitors())
+        if (m.stopped && m.place == here)
+            return true;
+    return false;
 }
 bool g_operatorAbort = false;
 // The program's close sent the source's abort for the runs in progress.
 bool g_closeAbortSent = false;
 int g_closingSteps = 0;
+// The monitors must end for a link change, which waits for them; the
+// monitors' names for the operator.
+bool g_endMonitors = false;
+QStringList g_endingMonitors;
+struct LinkChange {
+    QPointer<QObject> context;
+    std::function<void()> then;
+};
+std::vector<LinkChange>& linkChanges()
+{
+    static std::vector<LinkChange> l;
+    return l;
+}
 
 // Where the link that failed goes, as the box names it: the port or the
 // peer that was tried (the terminal and Verify try the dialog's settings,
@@ -124,18 +153,39 @@ struct SetUpMark {
     SetUpMark& operator=(const SetUpMark&) = delete;
 };
 
+// The link change that waited for the monitors goes on once the last of
+// them has ended, back in the event loop: the operator is told first.
+void monitorsEnded()
+{
+    if (!g_endMonitors || MonitorInProgress())
+        return;
+    g_endMonitors = false;
+    const QStringList names = std::exchange(g_endingMonitors, {});
+    std::vector<LinkChange> waiting;
+    waiting.swap(linkChanges());
+    QTimer::singleShot(0, [names, waiting = std::move(waiting)] {
+        const QString which = QStringLiteral("The ") + names.join(QStringLiteral(" and the "));
+        dialogs().message(which + (names.size() > 1 ? QStringLiteral(" were") : QStringLiteral(" was")) +
+                              QStringLiteral(" stopped before the link to the AC source changed.\r\n"
+                                             "Nothing of the new link is read into it; a log file it wrote "
+                                             "is closed with its readings so far."),
+                          gAppTitle, MsgIcon::Information);
+        for (const LinkChange& c : waiting)
+            if (c.context)
+                c.then();
+    });
+}
+
 // The set-ups that waited run once the last run has ended, each back in the
 // event loop (the run that ended is still unwinding here).
 void runEnded()
 {
     if (AnyRunInProgress())
         return;
+    monitorsEnded();
     g_dropped.clear();
     g_closeAbortSent = false;
-    // A monitor's stop (noted as the operator's abort) holds until the
-    // monitor itself has ended.
-    if (!MonitorInProgress())
-        g_operatorAbort = false;
+    g_operatorAbort = false;
     // The next run asks its questions again.
     RunQuestionsOver();
     std::vector<Deferred> waiting;
@@ -196,7 +246,7 @@ QString ActionStartRefusal()
 
 bool MonitorInProgress() { return !monitors().empty(); }
 
-QString MonitorName() { return monitors().empty() ? QString() : monitors().back(); }
+QString MonitorName() { return monitors().empty() ? QString() : monitors().back().name; }
 
 QString MonitorRunningText()
 {
@@ -205,6 +255,20 @@ QString MonitorRunningText()
 }
 
 bool LongOperationInProgress() { return AnyRunInProgress() || MonitorInProgress(); }
+
+bool EndMonitorsBeforeLinkChange(QObject* context, std::function<void()> then)
+{
+    if (!MonitorInProgress())
+        return false;
+    g_endMonitors = true;
+    for (const Monitor& m : monitors())
+        if (!g_endingMonitors.contains(m.name))
+            g_endingMonitors << m.name;
+    linkChanges().push_back({context, std::move(then)});
+    return true;
+}
+
+bool MonitorsMustEnd() { return g_endMonitors && MonitorInProgress(); }
 
 bool WhenNoRunInProgress(QObject* context, std::function<void()> setUp)
 {
@@ -228,7 +292,9 @@ bool WhenNoRunInProgress(QObject* context, std::function<void()> setUp)
 
 void NoteOperatorAbort()
 {
-    if (!LongOperationInProgress())
+    // Beside a monitor alone no run is there to abort: another window's
+    // Abort stops nothing of the monitor nor of any other exchange.
+    if (!AnyRunInProgress())
         return;
     g_operatorAbort = true;
     NoteAbortPlace();
@@ -236,7 +302,16 @@ void NoteOperatorAbort()
     CloseRunQuestions();
 }
 
-bool AbortRefusesTraffic() { return g_operatorAbort && g_closingSteps == 0; }
+void NoteMonitorStop(const LongOperation& monitor)
+{
+    for (auto it = monitors().rbegin(); it != monitors().rend(); ++it)
+        if (it->name == monitor.text()) {
+            it->stopped = true;
+            return;
+        }
+}
+
+bool AbortRefusesTraffic() { return (g_operatorAbort || stoppedMonitorHere()) && g_closingSteps == 0; }
 
 bool OperatorAbortNoted() { return g_operatorAbort; }
 
@@ -298,7 +373,7 @@ void RunScope::begin()
     }
     if (m_kind == OperationKind::Monitor) {
         // Nothing held between the passes (MonitorPass takes each).
-        monitors().push_back(m_name);
+        monitors().push_back({m_name, CodePlaceHere()});
         return;
     }
     if (!AnyRunInProgress())
@@ -314,7 +389,8 @@ RunScope::~RunScope()
 {
     if (m_kind == OperationKind::Monitor) {
         auto& m = monitors();
-        if (auto it = std::find(m.rbegin(), m.rend(), m_name); it != m.rend())
+        if (auto it = std::find_if(m.rbegin(), m.rend(), [this](const Monitor& x) { return x.name == m_name; });
+            it != m.rend())
             m.erase(std::next(it).base());
         runEnded();
         return;
@@ -358,6 +434,8 @@ QString RunStopText()
         return LinkDownText();
     if (!g_dropped.isEmpty())
         return g_dropped;
+    if (MonitorsMustEnd())
+        return QStringLiteral("The link to the AC source is being changed");
     return ProgramClosing() || g_stoppingForShutDown ? QStringLiteral("The program is closing") : QString();
 }
 

@@ -58,7 +58,8 @@ int UnansweredQueries();
 // during the run; its abort has gone out already) or a command was dropped
 // or refused during the run (NoteCommandDropped, NoteCommandRefused).
 bool RunMustStop(bool linked = true);
-// Why: LinkDownText(), the dropped command, or "The program is closing".
+// Why: LinkDownText(), the dropped command, "The program is closing" or,
+// for a monitor, "The link to the AC source is being changed".
 QString RunStopText();
 // What a run's status shows when it stopped so: "Test stopped: <why>.".
 QString RunStoppedStatus();
@@ -118,6 +119,18 @@ QString MonitorName();
 // What a run's or a monitor's start shows while a monitor goes on: "Not
 // started: the <monitor> is running. Start again when it has ended."
 QString MonitorRunningText();
+// A change of the link in use (the Interface dialog's Close, Verify or Send
+// with another link, Simulation mode among them) ends the monitors in
+// progress first: a log never gets a reading of another link or of the
+// simulated source. With a monitor in progress this asks every one of them
+// to end at its next wait (MonitorsMustEnd) and returns true; `then` (the
+// change) runs once the last has ended, back in the event loop, after the
+// operator was told which monitor ended (dropped when context has gone
+// first). False, and nothing done, while no monitor goes on.
+bool EndMonitorsBeforeLinkChange(QObject* context, std::function<void()> then);
+// True while the monitors in progress must end for a link change: each
+// ends at its next wait or between two passes, its file closed whole.
+bool MonitorsMustEnd();
 // A run or a monitor goes on.
 bool LongOperationInProgress();
 bool RunInProgress();
@@ -132,7 +145,14 @@ bool AbortStopsRunInProgress();
 // source. No run clears the state; it is cleared as a new run starts and
 // once the last run has unwound. Noted only while a run goes on.
 void NoteOperatorAbort();
-// True while the services refuse a run's traffic for the operator's abort.
+// A monitor's own Stop or Abort (the harmonic log's Stop, the trace
+// window's Abort, their window's close): from the press on nothing more of
+// that monitor's own code reaches the source but its closing steps, and its
+// waits end at once. It stops that monitor only: every other exchange, one
+// running in the monitor's waits too, goes on as before.
+void NoteMonitorStop(const LongOperation& monitor);
+// True while the services refuse a run's traffic for the operator's abort,
+// or the code running now is a stopped monitor's own.
 bool AbortRefusesTraffic();
 // The operator's abort of the run in progress was noted.
 bool OperatorAbortNoted();

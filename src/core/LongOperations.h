@@ -38,6 +38,10 @@ inline constexpr LongOperation TraceCapture{"trace capture", OperationKind::Moni
 // it takes turns with the measurement cycle, and a run started between two
 // ticks holds the ticks until it has ended.
 inline constexpr LongOperation WattHourMeter{"watt-hour meter", OperationKind::Monitor, RunStop::NextWait};
+// The IEC 61000-4-11 window's readings every second while no test runs:
+// each reading is one pass, taken in line with the other windows' held
+// readings (HeldTick).
+inline constexpr LongOperation IecReadings{"IEC window's readings", OperationKind::Monitor, RunStop::NextWait};
 // Runs.
 inline constexpr LongOperation TransientListRun{"transient list run", OperationKind::Run, RunStop::Abort};
 inline constexpr LongOperation TransientProgramRun{"transient program run", OperationKind::Run, RunStop::Abort};
@@ -60,8 +64,9 @@ inline constexpr LongOperation EutAcquisition{"EUT acquisition", OperationKind::
 }  // namespace ops
 
 // Every long operation of the program, each once.
-inline constexpr std::array<const LongOperation*, 18> LongOperationList{
+inline constexpr std::array<const LongOperation*, 19> LongOperationList{
     &ops::MeasurementCycle, &ops::HarmonicLog,   &ops::TraceCapture,  &ops::WattHourMeter,
+    &ops::IecReadings,
     &ops::TransientListRun, &ops::TransientProgramRun, &ops::ModulationRun,
     &ops::SequencerRun,     &ops::CommandMacro,  &ops::TestTableRun,
     &ops::IecTest,          &ops::SwitchingTest, &ops::FirmwareTest,

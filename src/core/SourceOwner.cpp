@@ -41,17 +41,8 @@ void tellHoldListeners(bool held)
             x.changed(held);
 }
 
-// Where code runs: the event pass of the program's waits and the event
-// loop (a modal box runs one of its own). A pass is told from every other
-// one, not only by its depth: a later wait of the run at the depth where
-// its Abort was pressed is another place, and what runs there is another
-// origin (an entry of the panel while the run's closing steps wait).
-struct Place {
-    quint64 pass;
-    int loop;
-    bool operator==(const Place&) const = default;
-};
-Place here() { return {Clock::eventPass(), QThread::currentThread()->loopLevel()}; }
+using Place = CodePlace;
+Place here() { return CodePlaceHere(); }
 
 struct Turn {
     Place place;
@@ -89,6 +80,8 @@ void popTurn(bool pushed)
         turns().pop_back();
 }
 }  // namespace
+
+CodePlace CodePlaceHere() { return {Clock::eventPass(), QThread::currentThread()->loopLevel()}; }
 
 SourceHold::SourceHold(const QString& run, OperationKind kind)
 {

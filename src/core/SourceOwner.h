@@ -1,6 +1,7 @@
 #pragma once
 #include "LongOperations.h"
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 
 class QObject;
@@ -20,6 +21,18 @@ class QObject;
 // wait for a reply, a dwell, a modal box the run shows) runs in a later
 // turn, and is another origin, whatever it is. A run that goes on between
 // timer ticks takes its turn again at each tick (OwnerTurn).
+
+// Where code runs now: the event pass and the event loop (a modal box runs
+// one of its own). A long operation's own code runs where it began; what
+// window events run in one of its waits runs in another place. A place is
+// told from every other one, not only by its depth: two waits one after the
+// other at the same depth are two places.
+struct CodePlace {
+    quint64 pass = 0;
+    int loop = 0;
+    bool operator==(const CodePlace&) const = default;
+};
+CodePlace CodePlaceHere();
 
 // A run holds the source for the lifetime of this object (RunScope holds
 // one). Taken when the source is free or from the run's own turn (a run

@@ -1,4 +1,5 @@
 #include "MeasurementCycle.h"
+#include <core/HeldTick.h>
 #include <core/LinkHealth.h>
 #include <platform/Clock.h>
 #include <QPointer>
@@ -29,19 +30,27 @@ bool waitSeconds(double seconds, const std::function<bool()>& abandoned)
     return !(abandoned && abandoned());
 }
 
-CycleSchedule::CycleSchedule() : m_origin(programClock().tickUs()) {}
+void CycleSchedule::passStarts()
+{
+    const quint64 now = programClock().tickUs();
+    // The first pass, and one that starts after a hold or after a pass that
+    // ran long, set the times from their own start: the intervals missed
+    // meanwhile were not read, and no pass is run for them.
+    if (!m_started || now > m_dueUs + WakeLatenessUs)
+        m_dueUs = now;
+    m_started = true;
+}
 
 double CycleSchedule::secondsToNext(double periodSeconds)
 {
-    const quint64 now = programClock().tickUs() - m_origin;
+    const quint64 now = programClock().tickUs();
+    if (!m_started)
+        m_dueUs = now;
+    m_started = true;
     if (!(periodSeconds > 0)) {
         m_dueUs = now;
         return 0;
     }
-    // A pass whose time came while the program was held elsewhere (a print,
-    // another window's exchange, a long pass) runs at once, and so does each
-    // one after it that is due by then: the due times stay where the period
-    // puts them, so every interval gets its pass, late rather than lost.
     m_dueUs += quint64(std::llround(periodSeconds * 1e6));
     if (m_dueUs <= now)
         return 0;
@@ -91,10 +100,13 @@ int runCycle(const CycleHooks& h)
     const CycleScope cycle;
     Clock& c = programClock();
     int passes = 0;
-    const auto gone = [&] { return h.abandoned && h.abandoned(); };
+    // A link change ends the cycle at once, before the link changes: no
+    // pass of it reads another link.
+    const auto gone = [&] { return (h.abandoned && h.abandoned()) || MonitorsMustEnd(); };
     CycleSchedule schedule;
     for (;;) {
         ++passes;
+        schedule.passStarts();
         bool goOn = true;
         if (h.pass) {
             // The watt-hour meter takes turns with the pass (the busy flags).
@@ -105,11 +117,15 @@ int runCycle(const CycleHooks& h)
         if (!goOn || gone() || RunMustStop())
             break;
         const double wait = schedule.secondsToNext(h.periodSeconds ? h.periodSeconds() : 0.0);
-        if (!waitSeconds(wait, h.abandoned))
+        if (!waitSeconds(wait, gone))
             break;
         c.processEvents();
         if ((h.stopRequested && h.stopRequested()) || gone())
             break;
+        // The readings of other windows held while the pass went on (the
+        // watt-hour meter's, the IEC window's) take their turn first: with
+        // passes as long as the period there is no other gap for them.
+        TakeHeldTurns(gone);
     }
     return passes;
 }

@@ -4,14 +4,18 @@
 
 class QObject;
 
-// The repeating measurement cycle: passes start one period apart, counted
-// from the first pass's start so that the small lateness of each wait does
-// not add up over a long log (a pass longer than the period is followed at
-// once by the next, and the count starts again from there), with window
-// events running during the waits. A stop request is seen once per cycle, after the wait; a request to
-// abandon (the window closing) ends the wait at once.
+// The repeating measurement cycle: each pass starts one period after the
+// start of the pass before, the pass's own time taken off the wait, with
+// window events running during the waits. A pass that starts late (the one
+// before ran longer than the period, or the program was held over its
+// time) is followed by the next one a period after its own start: the
+// intervals it missed get no pass, so the log shows a gap in its stamps
+// and never a burst of passes to catch up. The small lateness of a wait's
+// wake-up does not add up over a long log. A stop request is seen once per
+// cycle, after the wait; a request to abandon (the window closing) ends the
+// wait at once.
 // A link that went down (see core/LinkHealth.h) ends the cycle after the
-// pass that found it.
+// pass that found it; a link change (MonitorsMustEnd) ends it at once.
 namespace meas {
 
 struct CycleHooks {
@@ -25,19 +29,23 @@ struct CycleHooks {
     std::function<bool()> abandoned;
 };
 
-// The start times of a repeating cycle on the program clock, counted from
-// the moment the schedule was made.
+// The start times of a repeating cycle on the program clock.
 class CycleSchedule {
 public:
-    CycleSchedule();
+    // A pass starts now. One that starts within a wake-up's lateness of its
+    // time keeps the times where the period puts them; one that starts
+    // later counts the period from its own start.
+    void passStarts();
     // Seconds from now until the next pass is due, one period after the
-    // last one was due; 0 when that time has already come. The due times
-    // keep to the period from the start: passes owed after a hold are run
-    // one after the other until the schedule has caught up. With no period
-    // every call is due at once.
+    // last pass's time; 0 when that time has already come (the next pass
+    // then starts at once). With no period every call is due at once.
     double secondsToNext(double periodSeconds);
+    // How late a pass may start and still keep the times of the period: a
+    // wait's wake-up, not a hold.
+    static constexpr quint64 WakeLatenessUs = 50'000;
+
 private:
-    quint64 m_origin;
+    bool m_started = false;
     quint64 m_dueUs = 0;
 };
 

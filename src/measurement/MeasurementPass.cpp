@@ -35,6 +35,10 @@ void step(F&& f)
     }
 }
 
+// Phases B and C are read by selecting them, which the source takes only
+// while all phases are programmed.
+bool measurableNow(const PassSetup& s, int phase) { return phase == 0 || s.threePhase; }
+
 }  // namespace
 
 double lineToLine(double vx, double vy, double deltaDegrees)
@@ -135,6 +139,17 @@ std::optional<QString> MeasurementPass::run(PassView& view, const PassSetup& s, 
     for (int p = 0; p < PhaseCount; ++p) {
         if (!s.phases[size_t(p)])
             continue;
+        // A phase of the log's columns that the source cannot be asked for
+        // now (switched to one phase since the log began): its fields stay
+        // blank, never phase A's readings under its header; its labels keep
+        // what they show, as those of a phase that takes no part.
+        if (!measurableNow(s, p)) {
+            if (wantLine)
+                for (int ri = 0; ri < ReadoutCount; ++ri)
+                    if (s.readouts[size_t(ri)])
+                        fields << QString();
+            continue;
+        }
         // A readout the pass could not read any more shows blank, never the
         // value of the pass before.
         if (stopped()) {
@@ -219,6 +234,9 @@ std::optional<QString> MeasurementPass::run(PassView& view, const PassSetup& s, 
             // A phase voltage shown blank did not come: a line-to-line
             // voltage made from it is blank too, never worked out from 0.
             const auto phaseVolt = [&](int p) -> std::optional<double> {
+                // A phase of the line that was not measured has no voltage.
+                if (s.phases[size_t(p)] && !measurableNow(s, p))
+                    return std::nullopt;
                 float v = 0;
                 if (!TryParseSingle(view.valueText(p, Readout::Voltage), v))
                     return std::nullopt;

@@ -1,5 +1,6 @@
 #include "TraceComposition.h"
 #include <core/CommandServices.h>
+#include <core/HeldTick.h>
 #include <core/LinkHealth.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
@@ -227,12 +228,13 @@ TraceRunEnd AcquireWaveforms(TraceState& st, const TraceRunSettings& run, const 
         // The program closing stops the run as the operator's abort does
         // (nothing of it failed); a lost link or a dropped command fails it.
         const auto closingStop = [] { return ProgramClosing() && !LinkIsDown(); };
+        // So does a link change, before the link changes.
         const auto stoppedOnTheLink = [&] {
-            if (!RunMustStop())
+            if (!RunMustStop() && !MonitorsMustEnd())
                 return false;
             if (h.capture.status)
                 h.capture.status(RunStoppedStatus());
-            end = closingStop() ? TraceRunEnd::Stopped : TraceRunEnd::Failed;
+            end = closingStop() || MonitorsMustEnd() ? TraceRunEnd::Stopped : TraceRunEnd::Failed;
             return true;
         };
         do {
@@ -271,6 +273,10 @@ TraceRunEnd AcquireWaveforms(TraceState& st, const TraceRunSettings& run, const 
             if (h.readoutsChanged)
                 h.readoutsChanged();
             programClock().processEvents();
+            // Other windows' readings held during the trace go before the next.
+            TakeHeldTurns([&st] { return st.abortRequested || MonitorsMustEnd(); });
+            if (stoppedOnTheLink())
+                break;
             if (st.abortRequested) {
                 end = TraceRunEnd::Stopped;
                 if (AbortRefusesTraffic() && h.capture.status)

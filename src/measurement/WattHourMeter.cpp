@@ -102,7 +102,7 @@ std::optional<QString> WattHourMeter::holdText(bool linked) const
     if (m_inTick)
         return QStringLiteral("Watt Hour Measurement");
     if (gMeasBusy)
-        return QStringLiteral("Waiting for Meas cycle");
+        return HeldForPassText;
     // The meter's commands select phases and coupling: sent between the
     // steps of a run they would change what the run reads, and inside
     // another exchange's wait they would be dropped. The measurement cycle

@@ -53,6 +53,7 @@ public:
     // cycle goes on, or another exchange waits for the source's reply.
     static inline const QString HeldForRunText =
         QStringLiteral("Watt Hour Measurement - waiting for the test in progress to end");
+    static inline const QString HeldForPassText = QStringLiteral("Waiting for Meas cycle");
     static inline const QString HeldForExchangeText =
         QStringLiteral("Watt Hour Measurement - waiting for the AC source to answer another request");
 

@@ -6,6 +6,7 @@
 #include "MeasurementCycle.h"
 #include "MeasurementState.h"
 #include <reports/ReportHelpers.h>
+#include <core/HeldTick.h>
 #include <core/LinkHealth.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
@@ -575,9 +576,10 @@ void frmHMeas::mnuMLog_Click()
 {
     if (m_logging) {
         // From the press on nothing of the log reaches the source but the
-        // coupling set back: the spectrum in progress is not finished.
+        // coupling set back: the spectrum in progress is not finished. What
+        // else goes on (this window's Meas., another window's read) goes on.
         m_logging = false;
-        NoteOperatorAbort();
+        NoteMonitorStop(ops::HarmonicLog);
         mnuMLog->setText(LogCaption);
         return;
     }
@@ -613,8 +615,16 @@ void frmHMeas::mnuMLog_Click()
     }
     Clock& clock = programClock();
     meas::CycleSchedule schedule;
-    while (m_logging && !m_unloadPending && !RunMustStop()) {
+    // A link change ends the log before the link changes: nothing of
+    // another link is written.
+    const auto ended = [this] { return !m_logging || m_unloadPending || RunMustStop() || MonitorsMustEnd(); };
+    while (!ended()) {
         clock.processEvents();
+        // Other windows' readings held during the last spectra go first.
+        TakeHeldTurns(ended);
+        if (ended())
+            break;
+        schedule.passStarts();
         for (int p = 0; p < 3 && !m_unloadPending; ++p) {
             if (!rec.Phase[size_t(p)])
                 continue;
@@ -672,14 +682,15 @@ void frmHMeas::mnuMLog_Click()
         }
     }
     log.close();
-    if (RunMustStop()) {
-        // Ended by a lost link or the program's close: the log is over.
+    if (RunMustStop() || MonitorsMustEnd()) {
+        // Ended by a lost link, a link change or the program's close: the
+        // log is over.
         m_logging = false;
         if (!m_unloadPending)
             mnuMLog->setText(LogCaption);
     }
     if (!m_unloadPending)
-        setStatus(RunMustStop() ? RunStoppedStatus() : ReadyText);
+        setStatus(RunMustStop() || MonitorsMustEnd() ? RunStoppedStatus() : ReadyText);
     leave();
 }
 
@@ -706,7 +717,7 @@ void frmHMeas::unload()
     // A running log stops at once, nothing more of it reaching the source;
     // the window stays in memory, hidden, until that handler has returned.
     if (m_logging)
-        NoteOperatorAbort();
+        NoteMonitorStop(ops::HarmonicLog);
     m_logging = false;
     hide();
     if (m_busy == 0) {

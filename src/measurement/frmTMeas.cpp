@@ -650,8 +650,9 @@ void frmTMeas::Abort()
     st.abortRequested = true;
     // From the press on nothing of the capture in progress reaches the
     // source: its set-up, fetch and readouts are refused, its waits end.
+    // Nothing else is stopped.
     if (m_running)
-        NoteOperatorAbort();
+        NoteMonitorStop(ops::TraceCapture);
     mnuAMode->setChecked(false);
     chkContinuous->setChecked(false);
 }

@@ -157,9 +157,9 @@ void frmWattHour::build()
 
 void frmWattHour::takeHeldTurn()
 {
-    // Only what waited for the pass: a reading meter's held tick, or a
-    // start or stop asked for meanwhile.
-    if (m_pending == Pending::Nothing && !(m_tickHeld && tmrUpdate->isActive()))
+    // A start or stop asked for meanwhile; a held tick waits in line with
+    // the other windows' held readings (HeldTick).
+    if (m_pending == Pending::Nothing)
         return;
     tmrUpdate_Timer();
 }
@@ -414,10 +414,21 @@ void frmWattHour::tmrUpdate_Timer()
     }
     if (m_unloadPending)
         return;
+    // Other windows' readings held before this tick go first: it waits in
+    // line behind them.
+    if (tmrUpdate->isActive() && linkConfigured() && m_heldForExchange->othersAhead()) {
+        m_tickHeld = true;
+        setWindowTitle(WattHourMeter::HeldForExchangeText);
+        m_heldForExchange->hold();
+        return;
+    }
     ++m_busy;
     const WattHourMeter::Tick t = m_meter.tick(wattHourSetupFromState());
     m_tickHeld = !t.ran && !t.caption.isEmpty();
-    if (m_tickHeld && t.caption == WattHourMeter::HeldForExchangeText)
+    // Held for another exchange or for a pass of the measurement cycle, the
+    // tick waits in line with the other windows' held readings.
+    if (m_tickHeld &&
+        (t.caption == WattHourMeter::HeldForExchangeText || t.caption == WattHourMeter::HeldForPassText))
         m_heldForExchange->hold();
     else
         m_heldForExchange->drop();

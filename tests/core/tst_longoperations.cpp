@@ -1,6 +1,6 @@
-// The program's list of long operations: each has one kind, the four
+// The program's list of long operations: each has one kind, the five
 // monitors (the measurement cycle, the harmonic log, the trace capture, the
-// watt-hour meter's reading) are monitors and the lists, tests and
+// watt-hour meter's reading, the IEC window's reading) are monitors and the lists, tests and
 // calibrations are runs, and every place
 // of the program that takes the source for a long operation takes it from
 // an entry of the list, never under a name of its own.
@@ -77,6 +77,7 @@ private slots:
         QTest::newRow("harmonic log") << "harmonic log" << true;
         QTest::newRow("trace capture") << "trace capture" << true;
         QTest::newRow("watt-hour meter") << "watt-hour meter" << true;
+        QTest::newRow("IEC window's readings") << "IEC window's readings" << true;
         QTest::newRow("transient list") << "transient list run" << false;
         QTest::newRow("transient program") << "transient program run" << false;
         QTest::newRow("sequencer") << "sequencer run" << false;

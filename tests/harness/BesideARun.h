@@ -31,8 +31,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-// Every kind of run the program has (each run that holds the source): the
-// last is Iec.
+// Every kind of run the program has (each run or monitor that holds the
+// source): the last is Iec.
 enum class Run {
     List,
     Table,
@@ -53,6 +53,7 @@ enum class Run {
     OutputCheck,
     Acquisition,
     WattHour,
+    IecReadings,
     Iec,
 };
 
@@ -78,6 +79,7 @@ inline QString RunName(Run r)
     case Run::OutputCheck: return QStringLiteral("output check");
     case Run::Acquisition: return QStringLiteral("EUT acquisition sweep");
     case Run::WattHour: return QStringLiteral("watt-hour meter");
+    case Run::IecReadings: return QStringLiteral("IEC window's readings");
     case Run::Iec: return QStringLiteral("IEC dips");
     }
     return {};
@@ -287,6 +289,7 @@ inline QString RunHolder(Run run)
     case Run::OutputCheck: return QStringLiteral("output check");
     case Run::Acquisition: return QStringLiteral("EUT acquisition");
     case Run::WattHour: return QStringLiteral("watt-hour meter");
+    case Run::IecReadings: return QStringLiteral("IEC window's readings");
     case Run::Iec: return QStringLiteral("IEC 61000-4-11 test");
     }
     return {};
@@ -382,6 +385,7 @@ inline QString PollOf(Run run)
     case Run::HfCalibration:
     case Run::OutputCheck:
     case Run::Acquisition:
+    case Run::IecReadings:
     case Run::Iec: return QStringLiteral("meas:volt:ac?");
     case Run::WattHour: return QStringLiteral("whm:etim?");
     }
@@ -401,14 +405,24 @@ inline void RunOn(Bench& b, Run run, int lateMs, const std::function<void()>& be
     QTimer pick;
     pick.setInterval(0);
     const bool monitor = IsMonitor(run);
+    // The watt-hour meter and the IEC window's readings are monitors one
+    // tick long: between two ticks they hold nothing, and no monitor goes
+    // on; the one they go on as is the monitor seen in their last tick.
+    const bool oneTick = run == Run::WattHour || run == Run::IecReadings;
+    QString tickMonitor;
     QObject::connect(&pick, &QTimer::timeout, [&] {
+        if (oneTick && MonitorInProgress())
+            tickMonitor = MonitorName();
         // Inside the run's own wait: the run holds the source (a window's
         // meter may ask the same query before its Start). A monitor holds it
         // only for each pass, and what is pressed during a pass is handed on
-        // after it: beside a monitor the press comes between two passes.
-        // The watt-hour meter is a monitor one tick long: between two ticks
-        // it holds nothing, and no monitor goes on.
+        // after it: beside a monitor the press comes between two passes,
+        // beside a monitor one tick long between two ticks. The IEC window
+        // reads the source in its opening too: its readings are watched
+        // from the opening's end (where their lines begin).
         const bool waiting = run == Run::WattHour ? !gWhmBusy && !gQueryBusy && SourceHolder().isEmpty()
+                             : run == Run::IecReadings
+                                 ? start > 0 && !MonitorInProgress() && !gQueryBusy && SourceHolder().isEmpty()
                              : monitor ? MonitorInProgress() && !gQueryBusy && SourceHolder().isEmpty()
                                        : (gQueryBusy || run == Run::Modulation) && !SourceHolder().isEmpty();
         if (done || !waiting || !b.src->log().mid(start).contains(PollOf(run)))
@@ -417,7 +431,7 @@ inline void RunOn(Bench& b, Run run, int lateMs, const std::function<void()>& be
         pick.stop();
         b.src->setReplyDelay(lateMs);
         seen.start = start;
-        seen.holder = run == Run::WattHour ? RunHolder(run) : monitor ? MonitorName() : SourceHolder();
+        seen.holder = oneTick ? tickMonitor : monitor ? MonitorName() : SourceHolder();
         if (beside)
             beside();
     });
@@ -536,6 +550,7 @@ inline void RunOn(Bench& b, Run run, int lateMs, const std::function<void()>& be
     case Run::OutputCheck: morerunson::OutputCheck(b, seen, start); break;
     case Run::Acquisition: acquisitionrunon::AcquisitionSweep(b, seen, start); break;
     case Run::WattHour: morerunson::WattHourMeter(b, seen, start); break;
+    case Run::IecReadings: morerunson::IecReadings(b, seen, start); break;
     case Run::Iec: morerunson::IecDips(b, seen, start); break;
     }
     // What the run sent has arrived; a set-up that waited for the run has
@@ -584,6 +599,7 @@ inline QByteArray RunKey(Run r)
     case Run::OutputCheck: return "outputcheck";
     case Run::Acquisition: return "acquisition";
     case Run::WattHour: return "watthour";
+    case Run::IecReadings: return "iecreadings";
     case Run::Iec: return "iec";
     }
     return {};

@@ -25,6 +25,7 @@
 #include <measurement/frmTMeas.h>
 #include <measurement/frmWattHour.h>
 #include <platform/ProgramTimer.h>
+#include <support/FileLines.h>
 #include <transients/TransientsWindows.h>
 #include <transients/frmMacro.h>
 #include <transients/frmTrans.h>
@@ -103,17 +104,6 @@ public:
 private:
     QTimer m_timer;
 };
-
-// The lines of a text file, without the line ends.
-inline QStringList FileLines(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromLatin1(f.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return text.split('\n', Qt::SkipEmptyParts);
-}
 
 // The number of tab-separated fields of each line of a log file: the form
 // of its lines, whatever the readings and stamps.
@@ -438,9 +428,8 @@ inline void OutputCheck(Bench& b, RunSeen& seen, qsizetype& start)
 }
 
 // The IEC window as its menu item opens it (nullptr when it did not open),
-// on a single-phase source at 115 V, 400 Hz, holding one 50 % dip of two
-// seconds and no pre-test delay; the run's window.
-inline std::unique_ptr<frmIEC411Test> IecWindowWithOneDip(Bench& b)
+// on a single-phase source at 115 V, 400 Hz; the run's window.
+inline std::unique_ptr<frmIEC411Test> IecWindowAt115V(Bench& b)
 {
     gFrequency = 400;
     gOutputMode = OutputMode::Ac;
@@ -454,9 +443,18 @@ inline std::unique_ptr<frmIEC411Test> IecWindowWithOneDip(Bench& b)
             p.acVolt = 115;
     });
     auto w = OpenRunOnWindow<frmIEC411Test>(QStringLiteral("frmIEC411Test"));
+    if (w && OpenedByRegistry(w.get()))
+        RunWindows() = {w.get()};
+    return w;
+}
+
+// The same window holding one 50 % dip of two seconds and no pre-test
+// delay, its readings stopped.
+inline std::unique_ptr<frmIEC411Test> IecWindowWithOneDip(Bench& b)
+{
+    auto w = IecWindowAt115V(b);
     if (!w || !OpenedByRegistry(w.get()))
         return w;
-    RunWindows() = {w.get()};
     w->measTimer()->stop();
     w->txtParm[0]->setText("115");
     w->txtParm[1]->setText("400");
@@ -479,6 +477,30 @@ inline void IecDips(Bench& b, RunSeen& seen, qsizetype& start)
     QTRY_VERIFY_WITH_TIMEOUT(!w->run().active(), 60000);
     seen.record = w->run().info.TestResult;
     w->hide();
+}
+
+// The IEC window's readings, a monitor one reading long: the window opened
+// as its menu opens it, the output on, reads the source every second while
+// no test runs; once it has read four times it is closed by its close box
+// between two readings (the close ends them). The readouts it showed last.
+inline void IecReadings(Bench& b, RunSeen& seen, qsizetype& start)
+{
+    gOutputOn = RelayState::Closed;
+    b.src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
+    auto opened = IecWindowAt115V(b);
+    QVERIFY_OPENED_BY_REGISTRY(opened.get());
+    // The close path deletes the window it closes.
+    const QPointer<frmIEC411Test> w = opened.release();
+    start = b.settledLog().size();
+    const QString reading = QStringLiteral("meas:volt:ac?");
+    const auto between = [] { return !MonitorInProgress() && !gQueryBusy && SourceHolder().isEmpty(); };
+    // Bounded in real time: a dialog beside the readings takes its turns.
+    QVERIFY2(QTest::qWaitFor([&] { return b.src->log().mid(start).count(reading) >= 4 && between(); }, 60000),
+             qPrintable("the window did not read four times: " + b.src->log().mid(start).join(" / ")));
+    QVERIFY(w);
+    seen.record = w->lblMData[0]->text() + " V | " + w->lblMData[1]->text() + " A";
+    w->close();
+    QVERIFY2(QTest::qWaitFor([&] { return !w; }, 30000), "the IEC window did not close");
 }
 
 }  // namespace morerunson

@@ -72,7 +72,7 @@ private slots:
     void logRun_data();
     void logRun();
     void logFailure();
-    void logKeepsEveryIntervalThroughItsPrint();
+    void logLeavesAGapOverItsPrint();
     void printsToPdf();
     void registered();
     void closingStopsTheLog();
@@ -486,11 +486,11 @@ void TestHarmonicWindow::logFailure()
 }
 
 // The window's own Print pressed during its own harmonic log, the print
-// taking two and a half intervals: the spectra whose time came while it
-// printed are read once it is over, late rather than lost, so the file has a
-// line for every interval, each holding its own spectrum and stamped when
-// it was read.
-void TestHarmonicWindow::logKeepsEveryIntervalThroughItsPrint()
+// taking two and a half intervals: the spectrum whose time came while it
+// printed is read once it is over, and the next one an interval after that;
+// the intervals the print covered have no line (a gap in the stamps), never
+// a burst of spectra read one after the other to catch up.
+void TestHarmonicWindow::logLeavesAGapOverItsPrint()
 {
     QTemporaryDir dir;
     ScriptedClock clock;
@@ -535,12 +535,12 @@ void TestHarmonicWindow::logKeepsEveryIntervalThroughItsPrint()
     QVERIFY(!w.isLogging());
     QVERIFY(QFileInfo(pdf).size() > 1000);
 
-    // Intervals due at 0, 10, ... 50 s: the three due during the print
-    // (from 5 s to 30 s) are read one after the other once it is over.
+    // A spectrum at 0 s, the next once the print is over (30 s), then one
+    // every interval from there: nothing for the intervals the print held.
     const QStringList lines = QString::fromUtf8(readFile(rec.FileName)).split("\r\n").mid(2);
-    const QStringList times{"10:00:01", "10:00:31", "10:00:33", "10:00:34", "10:00:41", "10:00:51"};
+    const QStringList times{"10:00:01", "10:00:31", "10:00:41", "10:00:51"};
     // The second harmonic of spectrum k: 0.1 (k + 1) * 48 * 0.001 * 120 V.
-    const QStringList seconds{"5.76E-01", "1.15E+00", "1.73E+00", "2.30E+00", "2.88E+00", "3.46E+00"};
+    const QStringList seconds{"5.76E-01", "1.15E+00", "1.73E+00", "2.30E+00"};
     QStringList stamps;
     for (const QString& l : lines)
         stamps << l.section('\t', 0, 2);

@@ -71,7 +71,8 @@ private slots:
     void systemClockWaitEndsOnStop();
     void startToStart_data();
     void startToStart();
-    void passesDueDuringAHoldRunLate();
+    void lateStartLeavesAGap_data();
+    void lateStartLeavesAGap();
     void periodReadEveryCycle();
     void stopDuringLongWait();
     void loggingTickedWhileRunning();
@@ -160,28 +161,43 @@ void TestMeasurementCycle::startToStart()
     QVERIFY2(clock.ms >= end && clock.ms <= end + 10, qPrintable(QString("ended at %1 ms").arg(clock.ms)));
 }
 
-// The 1 s log held for 2.5 s in its first wait (a print of another window
-// that does not return to the event loop meanwhile): the passes due at 1, 2
-// and 3 s run one after the other once the hold is over, and the cycle is
-// back on its times from 4 s, a pass for every second.
-void TestMeasurementCycle::passesDueDuringAHoldRunLate()
+// The 1 s log whose second pass starts late: held 2.5 s in its first wait
+// (a print of another window that does not return to the event loop
+// meanwhile), or its second pass running 1.5 s. The late pass is followed
+// by the next one a period after its own start: the intervals it missed
+// get no pass, never several passes one after the other to catch up.
+void TestMeasurementCycle::lateStartLeavesAGap_data()
 {
+    QTest::addColumn<int>("holdMs");        // held at 500 ms for this long
+    QTest::addColumn<int>("longPassMs");    // the second pass's own time
+    QTest::addColumn<QList<int>>("starts");
+    QTest::newRow("held 2.5 s in the first wait") << 2500 << 40 << QList<int>{0, 3000, 4000, 5000, 6000, 7000};
+    QTest::newRow("held 4 s in the first wait") << 4000 << 40 << QList<int>{0, 4500, 5500, 6500, 7500, 8500};
+    QTest::newRow("second pass of 1.5 s") << 0 << 1500 << QList<int>{0, 1000, 2500, 3500, 4500, 5500};
+    QTest::newRow("second pass of 3.2 s") << 0 << 3200 << QList<int>{0, 1000, 4200, 5200, 6200, 7200};
+}
+
+void TestMeasurementCycle::lateStartLeavesAGap()
+{
+    QFETCH(int, holdMs);
+    QFETCH(int, longPassMs);
+    QFETCH(QList<int>, starts);
     ScriptedClock clock;
     QList<quint64> got;
     CycleHooks h;
     h.pass = [&] {
         got << clock.ms;
-        clock.advance(40);
+        clock.advance(got.size() == 2 ? quint64(longPassMs) : 40);
         return true;
     };
     h.periodSeconds = [] { return 1.0; };
-    h.stopRequested = [&] { return got.size() == 7; };
-    clock.at(500, [&] { clock.advance(2500); });
-    QCOMPARE(runCycle(h), 7);
-    const QList<quint64> starts{0, 3000, 3040, 3080, 4000, 5000, 6000};
+    h.stopRequested = [&] { return got.size() == 6; };
+    if (holdMs > 0)
+        clock.at(500, [&] { clock.advance(quint64(holdMs)); });
+    QCOMPARE(runCycle(h), 6);
     QCOMPARE(got.size(), starts.size());
     for (int i = 0; i < starts.size(); ++i)
-        QVERIFY2(got[i] >= starts[i] && got[i] <= starts[i] + 10,
+        QVERIFY2(got[i] >= quint64(starts[i]) && got[i] <= quint64(starts[i]) + 10,
                  qPrintable(QString("pass %1 at %2 ms").arg(i).arg(got[i])));
 }
 

@@ -701,17 +701,23 @@ void frmIEC411Test::readingsTick()
     // Beside another window's run the readings stand as they are: that run
     // holds the source, and a read-back refused there would blank them and
     // say "Not sent". So while another exchange waits (a watt-hour tick,
-    // another window's read-back), but then the tick is taken once it has
-    // ended. A tick that comes during this window's own read-back is that
-    // read-back's.
+    // another window's read-back) or a monitor's pass holds the source (a
+    // tick come between the lines of a pass of the 1 s log), but then the
+    // tick waits in line and is taken once its turn has come. A tick that
+    // comes during this window's own read-back is that read-back's.
     if (m_reading || m_run.active() || AnyRunInProgress())
         return;
-    if (ExchangeWaiting()) {
+    if (m_readingsHeld->mustWait()) {
         m_readingsHeld->hold();
         return;
     }
     m_readingsHeld->drop();
     const QScopedValueRollback reading(m_reading, true);
+    // Each reading is one pass of a monitor: the source is the window's from
+    // its first line to its last; another window's reading, or input made
+    // meanwhile, goes out once it is over.
+    const RunScope monitor(ops::IecReadings);
+    const MonitorPass pass(monitor);
     m_run.UpdateMeasurements();
 }
 

@@ -1,4 +1,5 @@
 #include "frmInter.h"
+#include <core/LinkHealth.h>
 #include <core/SourceState.h>
 #include <core/Terminal.h>
 #include <core/ui/EntryBox.h>
@@ -381,13 +382,30 @@ bool frmInter::takeLinkBox()
     }
 }
 
+bool frmInter::monitorsEndFirst(void (frmInter::*press)())
+{
+    // The press acts once the monitors have ended; meanwhile the window
+    // stays, as while Verify, Close or Send waits.
+    const bool waits = LinkChangeWaitsForMonitors(choice(), this, [this, press] {
+        --m_busy;
+        (this->*press)();
+    });
+    if (waits) {
+        ++m_busy;
+        m_txtReceive->moveCursor(QTextCursor::End);
+        m_txtReceive->insertPlainText(QStringLiteral("Stopping the ") + MonitorName() +
+                                      QStringLiteral(" before the link changes...\n"));
+    }
+    return waits;
+}
+
 void frmInter::cmdVerify_Click()
 {
     if (m_busy || m_unloaded)
         return;
     // The box of the chosen link as it stands, the focus perhaps still in
     // it; refused, nothing is tried.
-    if (!takeLinkBox())
+    if (!takeLinkBox() || monitorsEndFirst(&frmInter::cmdVerify_Click))
         return;
     BusyScope busy(m_busy);
     m_cmdVerify->setEnabled(false);
@@ -408,7 +426,7 @@ void frmInter::cmdOk_Click()
     if (m_busy || m_unloaded)
         return;
     // Refused, nothing is opened or stored and the dialog stays.
-    if (!takeLinkBox())
+    if (!takeLinkBox() || monitorsEndFirst(&frmInter::cmdOk_Click))
         return;
     BusyScope busy(m_busy);
     m_cmdOk->setEnabled(false);
@@ -456,6 +474,8 @@ void frmInter::cmdSend_Click()
         m_cboSend->lineEdit()->selectAll();
         return;
     }
+    if (monitorsEndFirst(&frmInter::cmdSend_Click))
+        return;
     BusyScope busy(m_busy);
     m_cmdSend->setEnabled(false);
     const QString command = m_cboSend->currentText();
@@ -469,7 +489,8 @@ void frmInter::Form_QueryUnload()
 {
     if (m_cmdOk->isEnabled())
         cmdOk_Click();
-    if (!m_unloaded) {
+    // A Close that waits for the monitors to end closes the window itself.
+    if (!m_unloaded && m_busy == 0) {
         gDialogResult = false;
         unload(QDialog::Rejected);
     }
@@ -487,7 +508,10 @@ void frmInter::closeEvent(QCloseEvent* e)
         return;
     }
     Form_QueryUnload();
-    e->accept();
+    if (m_unloaded)
+        e->accept();
+    else
+        e->ignore();
 }
 
 void frmInter::reject()

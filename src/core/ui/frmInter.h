@@ -91,6 +91,10 @@ private:
     // Takes the entry box of the chosen link (board ID, IP port) through its
     // rule; false when it was refused (said, naming the box).
     bool takeLinkBox();
+    // Verify, Close or Send with another link while a monitor goes on: the
+    // monitors are ended first and `press` runs again once they have; true
+    // then (the press does nothing now), said in the receive box.
+    bool monitorsEndFirst(void (frmInter::*press)());
     void ShowInterfaceFrames(LinkKind linkType);
     void Form_QueryUnload();
     void unload(int result);
@@ -124,8 +128,9 @@ private:
     int mModelIndex = 0;
     bool mSettingsChanged = false;
     int m_heightTwips = 0;
-    // Verify, Close and Send let window events run while they wait; while
-    // one of them runs the others, Cancel and the close box do nothing.
+    // Verify, Close and Send let window events run while they wait (for the
+    // source, or for the monitors to end); while one of them runs the
+    // others, Cancel and the close box do nothing.
     int m_busy = 0;
     bool m_unloaded = false;
 };
