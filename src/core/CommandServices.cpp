@@ -255,10 +255,21 @@ static void probeSource();
 // connection that is gone). On GPIB the checked command goes out with a
 // trailing blank.
 static bool sendByLinkNow(int offset, const QString& cmd, bool lockFrontPanel, bool gpibBlank);
+static bool isAbort(const QString& cmd)
+{
+    return cmd.trimmed().compare(QLatin1String("abort"), Qt::CaseInsensitive) == 0;
+}
 static bool sendByLink(int offset, const QString& cmd, bool lockFrontPanel, bool gpibBlank)
 {
+    // A run's line counts from the moment it is handed to the link: the
+    // link's waits for it to leave let a close in, which finds a closing
+    // abort of the run already on its way. One that did not leave is no
+    // abort.
+    NoteRunLineOut(isAbort(cmd));
     const bool failed = sendByLinkNow(offset, cmd, lockFrontPanel, gpibBlank);
     g_lastLineOut = !failed;
+    if (failed)
+        NoteRunLineLost();
     return failed;
 }
 
@@ -273,6 +284,7 @@ static bool sendByLinkNow(int offset, const QString& cmd, bool lockFrontPanel, b
             ui::EnsureFrontPanelLocked();
         gpib::Send(gGpibBoard, gpibAddress(offset), ascii(gpibBlank ? cmd + " " : cmd), gpib::NLend);
         if (gpib::ibsta & gpib::ERR) {
+            NoteRunLineLost();
             // This command is lost; whether the source is still there
             // (a handshake that timed out once) or gone (off, unplugged)
             // the probe tells. A run whose command was lost does not go
@@ -317,6 +329,7 @@ static bool queuedAsClosingStep(int offset, const QString& cmd, bool traced)
         return false;
     g_urgent.append({offset, cmd, traced});
     g_lastLineOut = true;
+    NoteRunLineOut(isAbort(cmd));
     return true;
 }
 
@@ -325,7 +338,7 @@ static bool queuedAsClosingStep(int offset, const QString& cmd, bool traced)
 // does not go out a second time (it counts as gone out).
 static bool abortAlreadyOut(const QString& cmd)
 {
-    if (!CloseAbortSent() || cmd.trimmed().compare(QLatin1String("abort"), Qt::CaseInsensitive) != 0)
+    if (!CloseAbortSent() || !isAbort(cmd))
         return false;
     g_lastLineOut = true;
     return true;

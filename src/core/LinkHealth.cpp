@@ -32,6 +32,9 @@ std::vector<QString>& monitors()
 bool g_operatorAbort = false;
 // The program's close sent the source's abort for the runs in progress.
 bool g_closeAbortSent = false;
+// A run's abort went out in its closing steps, nothing of the run after it
+// but closing steps.
+bool g_runClosingAbortOut = false;
 int g_closingSteps = 0;
 
 // Where the link that failed goes, as the box names it: the port or the
@@ -132,6 +135,7 @@ void runEnded()
         return;
     g_dropped.clear();
     g_closeAbortSent = false;
+    g_runClosingAbortOut = false;
     // A monitor's stop (noted as the operator's abort) holds until the
     // monitor itself has ended.
     if (!MonitorInProgress())
@@ -155,6 +159,7 @@ StoppableRun::StoppableRun(std::function<void()> stop) : m_id(++g_nextStopper)
     if (!AnyRunInProgress()) {
         g_operatorAbort = false;
         g_closeAbortSent = false;
+        g_runClosingAbortOut = false;
         NewRunQuestions();
     }
     stoppers().push_back({m_id, std::move(stop)});
@@ -248,6 +253,18 @@ void NoteCloseAbortSent()
 
 bool CloseAbortSent() { return g_closeAbortSent; }
 
+void NoteRunLineOut(bool closingAbort)
+{
+    if (closingAbort && InClosingSteps())
+        g_runClosingAbortOut = AbortStopsRunInProgress();
+    else if (!InClosingSteps())
+        g_runClosingAbortOut = false;
+}
+
+void NoteRunLineLost() { g_runClosingAbortOut = false; }
+
+bool RunClosingAbortOut() { return g_runClosingAbortOut; }
+
 bool InClosingSteps() { return g_closingSteps > 0; }
 
 ClosingSteps::ClosingSteps() { ++g_closingSteps; }
@@ -295,6 +312,7 @@ void RunScope::begin()
     if (!LongOperationInProgress()) {
         g_operatorAbort = false;
         g_closeAbortSent = false;
+        g_runClosingAbortOut = false;
     }
     if (m_kind == OperationKind::Monitor) {
         // Nothing held between the passes (MonitorPass takes each).
@@ -382,6 +400,7 @@ void ResetLinkHealth()
     g_dropped.clear();
     g_operatorAbort = false;
     g_closeAbortSent = false;
+    g_runClosingAbortOut = false;
     g_health = LinkHealth::Up;
     g_unanswered = 0;
     g_late = 0;

@@ -142,6 +142,17 @@ bool OperatorAbortNoted();
 // out. Cleared as a new run starts and once the last run has unwound.
 void NoteCloseAbortSent();
 bool CloseAbortSent();
+// A run's own abort went out in its closing steps (a count-down that ended
+// by itself, say), and nothing of the run has gone out since but more of
+// its closing steps: the source runs nothing of it any more, so the
+// program's close sends no abort of its own for it (the run's abort is the
+// way out's). A line of the run outside its closing steps (it goes on and
+// may start the source again) forgets it. Cleared as a new run starts and
+// once the last run has unwound.
+void NoteRunLineOut(bool closingAbort);
+// The line last handed to the link did not leave.
+void NoteRunLineLost();
+bool RunClosingAbortOut();
 // Inside a run's closing steps (a command sent there while a query waits is
 // queued as an urgent one, never dropped).
 bool InClosingSteps();

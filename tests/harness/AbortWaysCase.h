@@ -253,6 +253,7 @@ struct WindowShows {
 struct AbortSeen {
     bool pressed = false;    // the press came during the run
     QStringList after;       // what the source received from the press on
+    QStringList before;      // what it received from the run's start to the press
     QString record;          // the run's record or final status
     QStringList boxes;       // the boxes shown from the press on
     bool stillRunning = false;  // the run had not ended when the test looked
@@ -659,6 +660,7 @@ struct AbortBench {
         seen.pressed = atPress >= 0;
         seen.queryAtPress = queryAtPress;
         seen.after = atPress >= 0 ? log.mid(atPress) : QStringList();
+        seen.before = atPress >= 0 ? log.mid(0, atPress) : QStringList();
         for (qsizetype i = boxesAtPress; i < dlg().shown.size(); ++i)
             seen.boxes << dlg().shown.at(i).text;
     }

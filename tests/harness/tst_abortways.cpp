@@ -332,6 +332,22 @@ QString abortsBeyondOne(const QStringList& after, const AbortRow& r)
     return sent > allowed ? QStringLiteral("the abort went out %1 times for one way out").arg(sent) : QString();
 }
 
+// The program's end taken in once the run's own abort had gone out, only
+// its closing steps after it (its count-down ended by itself as the signal
+// came): the source runs nothing of the run any more, and that abort is
+// the way out's. (The press is marked as the program takes the end in,
+// while the run's lines before it may still be on their way.)
+bool ownAbortBeforePress(const QStringList& before, const AbortRow& r)
+{
+    static const QRegularExpression abort(QStringLiteral("^abort$"), QRegularExpression::CaseInsensitiveOption);
+    QStringList commands;
+    for (const QString& line : before)
+        if (!line.contains(QLatin1Char('?')) && !exchange::IsProbeLine(line))
+            commands << line;
+    const qsizetype last = commands.lastIndexOf(abort);
+    return last >= 0 && notClosing(commands.mid(last + 1), r.closing).isEmpty();
+}
+
 // The part of a long table this process runs: TORVIMO_ABORT_PART "k/n"
 // takes every n-th case from the k-th; all when unset.
 bool inPart(int caseIndex)
@@ -540,11 +556,16 @@ private slots:
             const QStringList extra = notClosing(seen.after, r.closing);
             QVERIFY2(extra.isEmpty(), qPrintable("not a closing step: " + extra.join(", ") + "\n" + what));
         }
+        // The program's end taken in after the run's own abort: that abort
+        // counts as the way out's, and the close adds none.
+        const bool ownAbortOut = ProgramWay(way) && ownAbortBeforePress(seen.before, r);
         if (r.needsAbort) {
             static const QRegularExpression abort(QStringLiteral("^abort$"), QRegularExpression::CaseInsensitiveOption);
-            QVERIFY2(!seen.after.filter(abort).isEmpty(), qPrintable("no abort reached the source\n" + what));
+            QVERIFY2(ownAbortOut || !seen.after.filter(abort).isEmpty(),
+                     qPrintable("no abort reached the source\n" + what));
         }
-        if (const QString aborts = abortsBeyondOne(seen.after, r); !aborts.isEmpty())
+        const QStringList aborted = ownAbortOut ? QStringList{QStringLiteral("abort")} + seen.after : seen.after;
+        if (const QString aborts = abortsBeyondOne(aborted, r); !aborts.isEmpty())
             QFAIL(qPrintable(aborts + "\n" + what));
         // Ended by the program's close, a run says so in its own words or
         // names the close as the reason; a window that keeps no record of
