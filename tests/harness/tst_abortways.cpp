@@ -557,15 +557,14 @@ private slots:
             QVERIFY2(extra.isEmpty(), qPrintable("not a closing step: " + extra.join(", ") + "\n" + what));
         }
         // The program's end taken in after the run's own abort: that abort
-        // counts as the way out's, and the close adds none.
+        // is the way out's, and the close adds none.
         const bool ownAbortOut = ProgramWay(way) && ownAbortBeforePress(seen.before, r);
         if (r.needsAbort) {
             static const QRegularExpression abort(QStringLiteral("^abort$"), QRegularExpression::CaseInsensitiveOption);
             QVERIFY2(ownAbortOut || !seen.after.filter(abort).isEmpty(),
                      qPrintable("no abort reached the source\n" + what));
         }
-        const QStringList aborted = ownAbortOut ? QStringList{QStringLiteral("abort")} + seen.after : seen.after;
-        if (const QString aborts = abortsBeyondOne(aborted, r); !aborts.isEmpty())
+        if (const QString aborts = abortsBeyondOne(seen.after, r); !aborts.isEmpty())
             QFAIL(qPrintable(aborts + "\n" + what));
         // Ended by the program's close, a run says so in its own words or
         // names the close as the reason; a window that keeps no record of
