@@ -523,6 +523,8 @@ static QString ask(int offset, const QString& cmd, int tmo, ReplyForm form)
         }
     }
     traceCommand(cmd);
+    // A query of a run beyond its closing steps: the run goes on.
+    NoteRunLineOut(false);
     exchange::Reply r;
     try {
         exchange::Request request;
