@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,9 +33,10 @@ std::vector<QString>& monitors()
 bool g_operatorAbort = false;
 // The program's close sent the source's abort for the runs in progress.
 bool g_closeAbortSent = false;
-// A run's abort went out in its closing steps, nothing of the run after it
-// but closing steps.
-bool g_runClosingAbortOut = false;
+// The run's closing abort as the program's close finds it, and whether the
+// close waits for that abort's end.
+RunClosingAbort g_runClosingAbort = RunClosingAbort::None;
+bool g_closeAbortOwed = false;
 int g_closingSteps = 0;
 
 // Where the link that failed goes, as the box names it: the port or the
@@ -135,7 +137,8 @@ void runEnded()
         return;
     g_dropped.clear();
     g_closeAbortSent = false;
-    g_runClosingAbortOut = false;
+    g_runClosingAbort = RunClosingAbort::None;
+    g_closeAbortOwed = false;
     // A monitor's stop (noted as the operator's abort) holds until the
     // monitor itself has ended.
     if (!MonitorInProgress())
@@ -159,7 +162,8 @@ StoppableRun::StoppableRun(std::function<void()> stop) : m_id(++g_nextStopper)
     if (!AnyRunInProgress()) {
         g_operatorAbort = false;
         g_closeAbortSent = false;
-        g_runClosingAbortOut = false;
+        g_runClosingAbort = RunClosingAbort::None;
+        g_closeAbortOwed = false;
         NewRunQuestions();
     }
     stoppers().push_back({m_id, std::move(stop)});
@@ -253,17 +257,27 @@ void NoteCloseAbortSent()
 
 bool CloseAbortSent() { return g_closeAbortSent; }
 
-void NoteRunLineOut(bool closingAbort)
+RunClosingAbort RunClosingAbortState() { return g_runClosingAbort; }
+
+bool NoteRunLineHanded(bool abort)
 {
-    if (closingAbort && InClosingSteps())
-        g_runClosingAbortOut = AbortStopsRunInProgress();
-    else if (!InClosingSteps())
-        g_runClosingAbortOut = false;
+    if (!InClosingSteps()) {
+        g_runClosingAbort = RunClosingAbort::None;
+        return false;
+    }
+    if (!abort)
+        return false;
+    g_runClosingAbort = AbortStopsRunInProgress() ? RunClosingAbort::OnItsWay : RunClosingAbort::None;
+    return g_runClosingAbort == RunClosingAbort::OnItsWay;
 }
 
-void NoteRunLineLost() { g_runClosingAbortOut = false; }
+bool NoteRunClosingAbortLeft(bool written)
+{
+    g_runClosingAbort = written ? RunClosingAbort::Written : RunClosingAbort::None;
+    return std::exchange(g_closeAbortOwed, false);
+}
 
-bool RunClosingAbortOut() { return g_runClosingAbortOut; }
+void NoteCloseAbortOwed() { g_closeAbortOwed = true; }
 
 bool InClosingSteps() { return g_closingSteps > 0; }
 
@@ -312,7 +326,8 @@ void RunScope::begin()
     if (!LongOperationInProgress()) {
         g_operatorAbort = false;
         g_closeAbortSent = false;
-        g_runClosingAbortOut = false;
+        g_runClosingAbort = RunClosingAbort::None;
+        g_closeAbortOwed = false;
     }
     if (m_kind == OperationKind::Monitor) {
         // Nothing held between the passes (MonitorPass takes each).
@@ -400,7 +415,8 @@ void ResetLinkHealth()
     g_dropped.clear();
     g_operatorAbort = false;
     g_closeAbortSent = false;
-    g_runClosingAbortOut = false;
+    g_runClosingAbort = RunClosingAbort::None;
+    g_closeAbortOwed = false;
     g_health = LinkHealth::Up;
     g_unanswered = 0;
     g_late = 0;
