@@ -333,19 +333,17 @@ QString abortsBeyondOne(const QStringList& after, const AbortRow& r)
 }
 
 // The program's end taken in once the run's own abort was written, only
-// its closing steps after it (its count-down ended by itself as the signal
-// came): the source runs nothing of the run any more, and that abort is
-// the way out's. (What the program wrote before it took its end in counts
-// before the press, whenever it reached the source.)
+// its closing steps after it, its queries too (its count-down ended by
+// itself as the signal came): the source runs nothing of the run any more,
+// and that abort is the way out's. An abort of the run followed by a line
+// of the run proper (a status poll of the list it started) is none. (What
+// the program wrote before it took its end in counts before the press,
+// whenever it reached the source.)
 bool ownAbortBeforePress(const QStringList& before, const AbortRow& r)
 {
     static const QRegularExpression abort(QStringLiteral("^abort$"), QRegularExpression::CaseInsensitiveOption);
-    QStringList commands;
-    for (const QString& line : before)
-        if (!line.contains(QLatin1Char('?')) && !exchange::IsProbeLine(line))
-            commands << line;
-    const qsizetype last = commands.lastIndexOf(abort);
-    return last >= 0 && notClosing(commands.mid(last + 1), r.closing).isEmpty();
+    const qsizetype last = before.lastIndexOf(abort);
+    return last >= 0 && notClosing(before.mid(last + 1), r.closing).isEmpty();
 }
 
 // The part of a long table this process runs: TORVIMO_ABORT_PART "k/n"

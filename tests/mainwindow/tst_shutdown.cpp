@@ -71,8 +71,20 @@ class TestShutDown : public QObject, MainWindowFixture {
 
     std::unique_ptr<TcpEmulator> tcp;
 
-    // A program linked over LAN to the emulator, started and shown, ending
-    // with its main window as the program does; the source's relay closed.
+    // The program on the link the settings name, started and shown, ending
+    // with its main window as the program does.
+    static std::unique_ptr<frmMain> loadProgram()
+    {
+        auto w = std::make_unique<frmMain>();
+        EndProgramOnShutDownSignals(*w);
+        if (!w->FormLoad({"Torvimo"}))
+            return nullptr;
+        w->show();
+        EndProgramWithMainWindow(*w);
+        return w;
+    }
+
+    // The program linked over LAN to the emulator; the source's relay closed.
     std::unique_ptr<frmMain> startProgram()
     {
         tcp = std::make_unique<TcpEmulator>(*src);
@@ -80,12 +92,9 @@ class TestShutDown : public QObject, MainWindowFixture {
         store->set("Interface", "IPAdress", "127.0.0.1");
         store->set("Interface", "SocketPort", QString::number(tcp->start()));
         store->set("PowerSource", "Model_number", "4");
-        auto w = std::make_unique<frmMain>();
-        EndProgramOnShutDownSignals(*w);
-        if (!w->FormLoad({"Torvimo"}))
+        auto w = loadProgram();
+        if (!w)
             return nullptr;
-        w->show();
-        EndProgramWithMainWindow(*w);
         src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
         gOutputOn = RelayState::Closed;
         return w;
@@ -100,12 +109,9 @@ class TestShutDown : public QObject, MainWindowFixture {
         store->set("Interface", "CommPort", "3");
         store->set("Interface", "Handshake", "0");
         store->set("PowerSource", "Model_number", "4");
-        auto w = std::make_unique<frmMain>();
-        EndProgramOnShutDownSignals(*w);
-        if (!w->FormLoad({"Torvimo"}) || gInterfaceType != LinkKind::Rs232)
+        auto w = loadProgram();
+        if (!w || gInterfaceType != LinkKind::Rs232)
             return nullptr;
-        w->show();
-        EndProgramWithMainWindow(*w);
         gCmdDelay = 0;
         return w;
     }
