@@ -185,8 +185,12 @@ bool UrgentCommandPending() { return !g_urgent.isEmpty(); }
 
 bool QueryInProgress() { return g_queryEntry || gQueryBusy || exchange::Waiting(); }
 
-bool SerialSend(const QString& cmd)
+// SerialSend, telling in `written` whether the line was written to the
+// port: a line whose wait for the port to drain ran out afterwards is still
+// in the port's output and leaves it once the port can send.
+static bool serialSendLine(const QString& cmd, bool& written)
 {
+    written = false;
     if (refusedHere())
         return true;
     const ExchangeInputHold held;
@@ -199,6 +203,7 @@ bool SerialSend(const QString& cmd)
             if (!waitSerialDrained())
                 return true;
             p.serialPort.output(ascii(cmd) + '\n');
+            written = !p.serialPort.failed();
             if (!waitSerialDrained())
                 return true;
             p.serialSendTimer.stop();
@@ -211,6 +216,12 @@ bool SerialSend(const QString& cmd)
     if (gCmdDelay > 0)
         DelayMs(gCmdDelay);
     return false;
+}
+
+bool SerialSend(const QString& cmd)
+{
+    bool written = false;
+    return serialSendLine(cmd, written);
 }
 
 bool SerialSendRaw(const QByteArray& data)
@@ -255,20 +266,53 @@ static void probeSource();
 // (a serial line that did not leave, a GPIB send with ERR set, a LAN
 // connection that is gone). On GPIB the checked command goes out with a
 // trailing blank.
-static bool sendByLinkNow(int offset, const QString& cmd, bool lockFrontPanel, bool gpibBlank);
+static bool sendByLinkNow(int offset, const QString& cmd, bool lockFrontPanel, bool gpibBlank, bool& written);
+static void sendUrgentNow(int offset, const QString& cmd, bool traced = true);
+static bool isAbort(const QString& cmd)
+{
+    return cmd.trimmed().compare(QLatin1String("abort"), Qt::CaseInsensitive) == 0;
+}
+
+// The run's closing abort has left the link's hands. A close that waited
+// for it takes it as its own where it was written, and sends its own now
+// where it was not (the port stayed busy, the send failed): the way out
+// gets its one abort either way. What the run's caller reads of its own
+// line stays its line's.
+static void runClosingAbortLeft(int offset, bool written)
+{
+    if (!NoteRunClosingAbortLeft(written))
+        return;
+    if (written) {
+        NoteCloseAbortSent();
+        return;
+    }
+    const bool runLineOut = g_lastLineOut;
+    sendUrgentNow(offset, QStringLiteral("abort"));
+    if (g_lastLineOut)
+        NoteCloseAbortSent();
+    g_lastLineOut = runLineOut;
+}
+
 static bool sendByLink(int offset, const QString& cmd, bool lockFrontPanel, bool gpibBlank)
 {
-    const bool failed = sendByLinkNow(offset, cmd, lockFrontPanel, gpibBlank);
+    const bool runClosingAbort = NoteRunLineHanded(isAbort(cmd));
+    bool written = false;
+    const bool failed = sendByLinkNow(offset, cmd, lockFrontPanel, gpibBlank, written);
     g_lastLineOut = !failed;
+    if (runClosingAbort)
+        runClosingAbortLeft(offset, written);
     return failed;
 }
 
-static bool sendByLinkNow(int offset, const QString& cmd, bool lockFrontPanel, bool gpibBlank)
+// Written: the line reached the link (on RS-232 it may still wait in the
+// port's output when the send failed on its way out).
+static bool sendByLinkNow(int offset, const QString& cmd, bool lockFrontPanel, bool gpibBlank, bool& written)
 {
     const ExchangeInputHold held;
+    written = false;
     switch (gInterfaceType) {
     case LinkKind::Rs232:
-        return SerialSend(cmd);
+        return serialSendLine(cmd, written);
     case LinkKind::Gpib:
         if (lockFrontPanel)
             ui::EnsureFrontPanelLocked();
@@ -283,14 +327,17 @@ static bool sendByLinkNow(int offset, const QString& cmd, bool lockFrontPanel, b
                 NoteCommandRefused();
             return true;
         }
+        written = true;
         DelayMs(gCmdDelay);
         return false;
     case LinkKind::Lan:
         if (!LanSend(ports().lanSocket, cmd))
             return true;
+        written = true;
         DelayMs(gCmdDelay);
         return false;
     default:
+        written = true;
         return false;
     }
 }
@@ -318,6 +365,7 @@ static bool queuedAsClosingStep(int offset, const QString& cmd, bool traced)
         return false;
     g_urgent.append({offset, cmd, traced});
     g_lastLineOut = true;
+    NoteRunLineHanded(isAbort(cmd));
     return true;
 }
 
@@ -326,7 +374,7 @@ static bool queuedAsClosingStep(int offset, const QString& cmd, bool traced)
 // does not go out a second time (it counts as gone out).
 static bool abortAlreadyOut(const QString& cmd)
 {
-    if (!CloseAbortSent() || cmd.trimmed().compare(QLatin1String("abort"), Qt::CaseInsensitive) != 0)
+    if (!CloseAbortSent() || !isAbort(cmd))
         return false;
     g_lastLineOut = true;
     return true;
@@ -347,7 +395,7 @@ void SendCommand(int offset, const QString& cmd)
 // Sends an urgent command now. One queued before a close was asked still
 // goes out (the close stops the run it ends); a link that is down takes
 // nothing.
-static void sendUrgentNow(int offset, const QString& cmd, bool traced = true)
+static void sendUrgentNow(int offset, const QString& cmd, bool traced)
 {
     if (LinkIsDown()) {
         g_lastLineOut = false;
@@ -384,6 +432,23 @@ void SendUrgentCommand(int offset, const QString& cmd)
         return;
     }
     sendUrgentNow(offset, cmd);
+}
+
+void SendCloseAbort()
+{
+    switch (RunClosingAbortState()) {
+    case RunClosingAbort::Written:
+        NoteCloseAbortSent();
+        return;
+    case RunClosingAbort::OnItsWay:
+        NoteCloseAbortOwed();
+        return;
+    case RunClosingAbort::None:
+        break;
+    }
+    SendUrgentCommand(0, QStringLiteral("abort"));
+    if (LastLineWentOut())
+        NoteCloseAbortSent();
 }
 
 void SendCommandMasked(int offset, const QString& cmd, const QString& shown)
@@ -511,6 +576,8 @@ static QString ask(int offset, const QString& cmd, int tmo, ReplyForm form)
         }
     }
     traceCommand(cmd);
+    // A query of a run beyond its closing steps: the run goes on.
+    NoteRunLineHanded(false);
     exchange::Reply r;
     try {
         exchange::Request request;

@@ -20,6 +20,12 @@ bool LastLineWentOut();
 // while a run holds the source, only the run's own (its code, or the press
 // of its Abort or Stop once that has noted the operator's abort) goes out.
 void SendUrgentCommand(int offset, const QString& cmd);
+// The abort of the program's close for the runs in progress, one for the
+// way out: none where the run's own closing abort is written already (that
+// one is the way out's); where that abort is on its way (queued behind a
+// query, or waiting for a busy serial port) the close sends its own only if
+// it then does not go out. Afterwards the runs' own aborts go out no more.
+void SendCloseAbort();
 // True while an urgent command waits for the query in progress to end: every
 // wait for a reply ends at once.
 bool UrgentCommandPending();

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,6 +49,10 @@ bool stoppedMonitorHere()
 bool g_operatorAbort = false;
 // The program's close sent the source's abort for the runs in progress.
 bool g_closeAbortSent = false;
+// The run's closing abort as the program's close finds it, and whether the
+// close waits for that abort's end.
+RunClosingAbort g_runClosingAbort = RunClosingAbort::None;
+bool g_closeAbortOwed = false;
 int g_closingSteps = 0;
 // The monitors must end for a link change, which waits for them; the
 // monitors' names for the operator.
@@ -186,6 +191,8 @@ void runEnded()
     g_dropped.clear();
     g_closeAbortSent = false;
     g_operatorAbort = false;
+    g_runClosingAbort = RunClosingAbort::None;
+    g_closeAbortOwed = false;
     // The next run asks its questions again.
     RunQuestionsOver();
     std::vector<Deferred> waiting;
@@ -205,6 +212,8 @@ StoppableRun::StoppableRun(std::function<void()> stop) : m_id(++g_nextStopper)
     if (!AnyRunInProgress()) {
         g_operatorAbort = false;
         g_closeAbortSent = false;
+        g_runClosingAbort = RunClosingAbort::None;
+        g_closeAbortOwed = false;
         NewRunQuestions();
     }
     stoppers().push_back({m_id, std::move(stop)});
@@ -323,6 +332,28 @@ void NoteCloseAbortSent()
 
 bool CloseAbortSent() { return g_closeAbortSent; }
 
+RunClosingAbort RunClosingAbortState() { return g_runClosingAbort; }
+
+bool NoteRunLineHanded(bool abort)
+{
+    if (!InClosingSteps()) {
+        g_runClosingAbort = RunClosingAbort::None;
+        return false;
+    }
+    if (!abort)
+        return false;
+    g_runClosingAbort = AbortStopsRunInProgress() ? RunClosingAbort::OnItsWay : RunClosingAbort::None;
+    return g_runClosingAbort == RunClosingAbort::OnItsWay;
+}
+
+bool NoteRunClosingAbortLeft(bool written)
+{
+    g_runClosingAbort = written ? RunClosingAbort::Written : RunClosingAbort::None;
+    return std::exchange(g_closeAbortOwed, false);
+}
+
+void NoteCloseAbortOwed() { g_closeAbortOwed = true; }
+
 bool InClosingSteps() { return g_closingSteps > 0; }
 
 ClosingSteps::ClosingSteps() { ++g_closingSteps; }
@@ -370,6 +401,8 @@ void RunScope::begin()
     if (!LongOperationInProgress()) {
         g_operatorAbort = false;
         g_closeAbortSent = false;
+        g_runClosingAbort = RunClosingAbort::None;
+        g_closeAbortOwed = false;
     }
     if (m_kind == OperationKind::Monitor) {
         // Nothing held between the passes (MonitorPass takes each).
@@ -460,6 +493,8 @@ void ResetLinkHealth()
     g_dropped.clear();
     g_operatorAbort = false;
     g_closeAbortSent = false;
+    g_runClosingAbort = RunClosingAbort::None;
+    g_closeAbortOwed = false;
     g_health = LinkHealth::Up;
     g_unanswered = 0;
     g_late = 0;

@@ -162,6 +162,27 @@ bool OperatorAbortNoted();
 // out. Cleared as a new run starts and once the last run has unwound.
 void NoteCloseAbortSent();
 bool CloseAbortSent();
+// A run's own abort in its closing steps (a count-down that ended by
+// itself, say), as the program's close finds it: none, on its way (handed
+// to the link: queued behind a query, or waiting for a busy port), or
+// written, with nothing of the run gone out since but more of its closing
+// steps. Written, it is the way out's abort: the source runs nothing of the
+// run any more, and the close sends none of its own. A line of the run
+// outside its closing steps (it goes on and may start the source again)
+// forgets it. Cleared as a new run starts and once the last run has unwound.
+enum class RunClosingAbort { None, OnItsWay, Written };
+RunClosingAbort RunClosingAbortState();
+// A line of the run handed to the link; true when it is the run's closing
+// abort, whose end NoteRunClosingAbortLeft then tells.
+bool NoteRunLineHanded(bool abort);
+// The run's closing abort has left the link's hands, written or not; true
+// when the program's close waited for it (NoteCloseAbortOwed) and has not
+// sent an abort of its own.
+bool NoteRunClosingAbortLeft(bool written);
+// The program's close found the run's closing abort on its way: the
+// close's abort is that one once it is written, or goes out as soon as
+// that one did not.
+void NoteCloseAbortOwed();
 // Inside a run's closing steps (a command sent there while a query waits is
 // queued as an urgent one, never dropped).
 bool InClosingSteps();

@@ -346,6 +346,9 @@ void frmMain::closeEvent(QCloseEvent* e)
         // its turn in the event loop) sends no second one. The program is
         // marked as ending first, so what the abort's send lets in meanwhile
         // (the main window's activation) reads nothing back.
+        // A run whose own closing abort is written already (its count-down
+        // ended by itself as the close came) runs nothing on the source any
+        // more: that abort is the close's, and the run sends no other.
         const bool abortFirst = !m_closeDeferred && !ProgramClosing() && AbortStopsRunInProgress() &&
                                 gInterfaceType != LinkKind::None;
         m_closeDeferred = true;
@@ -353,9 +356,7 @@ void frmMain::closeEvent(QCloseEvent* e)
         if (abortFirst) {
             const ShutDownTurn shutDown;
             const ClosingSteps abortGoesOut;
-            SendUrgentCommand(0, "abort");
-            if (LastLineWentOut())
-                NoteCloseAbortSent();
+            SendCloseAbort();
         }
         e->ignore();
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);

@@ -31,6 +31,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTcpSocket>
+#include <QThread>
 #include <QWidget>
 #include <QRegularExpression>
 #include <QString>
@@ -253,6 +255,7 @@ struct WindowShows {
 struct AbortSeen {
     bool pressed = false;    // the press came during the run
     QStringList after;       // what the source received from the press on
+    QStringList before;      // what it received from the run's start to the press
     QString record;          // the run's record or final status
     QStringList boxes;       // the boxes shown from the press on
     bool stillRunning = false;  // the run had not ended when the test looked
@@ -526,6 +529,7 @@ struct AbortBench {
         if (gProgramWay) {
             program = std::make_unique<ProgramBeside>(lan);
             connected = program->started();
+            countWritten();
             program->onReceived([this] {
                 mark();
                 sinceSignal.start();
@@ -580,6 +584,7 @@ struct AbortBench {
     }
     ~AbortBench()
     {
+        QObject::disconnect(writtenCount);
         current() = nullptr;
         lan.src.setReplyDelay(0);
         // The clock goes before the source: its thread no longer reads it.
@@ -625,12 +630,50 @@ struct AbortBench {
     EmulatedSource& src() { return lan.src; }
     ScriptedDialogs& dlg() { return lan.dlg; }
 
-    // Marks the press: what the source has received so far came before it.
+    // The bytes the program beside the run writes to the source, counted
+    // from a moment nothing is on its way (the program idle, the source's
+    // log settled): what the source has handled of them since.
+    qint64 written = 0;
+    qint64 handledAtCount = 0;
+    QMetaObject::Connection writtenCount;
+    void countWritten()
+    {
+        QTcpSocket* socket = ports().lanSocket.socket();
+        if (!connected || !socket || !lan.tcp)
+            return;
+        settledLog();
+        handledAtCount = lan.tcp->handledBytes();
+        written = 0;
+        writtenCount = QObject::connect(socket, &QIODevice::bytesWritten, [this](qint64 n) { written += n; });
+    }
+    // The lines the program wrote before the press belong before it, though
+    // they may still be on their way to the source as the program takes its
+    // end in: waits, running none of the program's events, until the source
+    // has handled every byte written so far (false when it did not within
+    // 2 s).
+    bool sourceTookInWhatWasWritten()
+    {
+        if (!writtenCount || !lan.tcp)
+            return true;
+        QElapsedTimer waited;
+        waited.start();
+        while (lan.tcp->handledBytes() - handledAtCount < written) {
+            if (waited.elapsed() > 2000)
+                return false;
+            QThread::usleep(100);
+        }
+        return true;
+    }
+
+    // Marks the press: what the program had written so far came before it.
     void mark()
     {
         // At a moment of the table, from the line after the moment on: what
         // went out between the moment and the press taken in is the run's.
-        atPress = gMoment.active && gMoment.reached() ? gMoment.logAtMoment() : src().log().size();
+        const bool atMoment = gMoment.active && gMoment.reached();
+        if (!atMoment)
+            QVERIFY2(sourceTookInWhatWasWritten(), "the source did not take in the lines written before the press");
+        atPress = atMoment ? gMoment.logAtMoment() : src().log().size();
         if (gMoment.recording && gMoment.endedAtPress < 0)
             gMoment.endedAtPress = gMoment.ended;
         boxesAtPress = dlg().shown.size();
@@ -659,6 +702,7 @@ struct AbortBench {
         seen.pressed = atPress >= 0;
         seen.queryAtPress = queryAtPress;
         seen.after = atPress >= 0 ? log.mid(atPress) : QStringList();
+        seen.before = atPress >= 0 ? log.mid(0, atPress) : QStringList();
         for (qsizetype i = boxesAtPress; i < dlg().shown.size(); ++i)
             seen.boxes << dlg().shown.at(i).text;
     }

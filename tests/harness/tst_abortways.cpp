@@ -332,6 +332,20 @@ QString abortsBeyondOne(const QStringList& after, const AbortRow& r)
     return sent > allowed ? QStringLiteral("the abort went out %1 times for one way out").arg(sent) : QString();
 }
 
+// The program's end taken in once the run's own abort was written, only
+// its closing steps after it, its queries too (its count-down ended by
+// itself as the signal came): the source runs nothing of the run any more,
+// and that abort is the way out's. An abort of the run followed by a line
+// of the run proper (a status poll of the list it started) is none. (What
+// the program wrote before it took its end in counts before the press,
+// whenever it reached the source.)
+bool ownAbortBeforePress(const QStringList& before, const AbortRow& r)
+{
+    static const QRegularExpression abort(QStringLiteral("^abort$"), QRegularExpression::CaseInsensitiveOption);
+    const qsizetype last = before.lastIndexOf(abort);
+    return last >= 0 && notClosing(before.mid(last + 1), r.closing).isEmpty();
+}
+
 // The part of a long table this process runs: TORVIMO_ABORT_PART "k/n"
 // takes every n-th case from the k-th; all when unset.
 bool inPart(int caseIndex)
@@ -529,7 +543,8 @@ private slots:
         gProgramWay.reset();
         if (QTest::currentTestFailed())
             return;
-        const QString what = "after the press:\n" + seen.after.join('\n') + "\nrecord: " + seen.record +
+        const QString what = "before the press (its end):\n" + seen.before.mid(qMax<qsizetype>(0, seen.before.size() - 4)).join('\n') +
+                             "\nafter the press:\n" + seen.after.join('\n') + "\nrecord: " + seen.record +
                              "\nboxes: " + seen.boxes.join(" | ");
         QVERIFY2(seen.pressed, "the press did not come during the run");
         QVERIFY2(!seen.stillRunning, qPrintable(what));
@@ -540,12 +555,19 @@ private slots:
             const QStringList extra = notClosing(seen.after, r.closing);
             QVERIFY2(extra.isEmpty(), qPrintable("not a closing step: " + extra.join(", ") + "\n" + what));
         }
+        // The program's end taken in once the run's own closing abort was
+        // written: that abort is the way out's one, counted with those
+        // after the press, and neither the close nor the run adds another.
+        const bool ownAbortOut = ProgramWay(way) && ownAbortBeforePress(seen.before, r);
         if (r.needsAbort) {
             static const QRegularExpression abort(QStringLiteral("^abort$"), QRegularExpression::CaseInsensitiveOption);
-            QVERIFY2(!seen.after.filter(abort).isEmpty(), qPrintable("no abort reached the source\n" + what));
+            QVERIFY2(ownAbortOut || !seen.after.filter(abort).isEmpty(),
+                     qPrintable("no abort reached the source\n" + what));
         }
-        if (const QString aborts = abortsBeyondOne(seen.after, r); !aborts.isEmpty())
-            QFAIL(qPrintable(aborts + "\n" + what));
+        const QStringList aborted = ownAbortOut ? QStringList{QStringLiteral("abort")} + seen.after : seen.after;
+        if (const QString aborts = abortsBeyondOne(aborted, r); !aborts.isEmpty())
+            QFAIL(qPrintable(aborts + (ownAbortOut ? " (the run's own before the press among them)" : "") + "\n" +
+                             what));
         // Ended by the program's close, a run says so in its own words or
         // names the close as the reason; a window that keeps no record of
         // its own went with the program ("closed").

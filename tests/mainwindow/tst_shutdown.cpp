@@ -13,6 +13,7 @@
 #include <calibration/frmOcjrs.h>
 #include <calibration/frmRJrs.h>
 #include <calibration/CalData.h>
+#include <core/BusTrace.h>
 #include <core/Exchange.h>
 #include <core/LinkHealth.h>
 #include <core/SourceState.h>
@@ -21,6 +22,7 @@
 #include <platform/ProgramTimer.h>
 #include <support/EmulatedSource.h>
 #include <support/MainWindowFixture.h>
+#include <support/PtyEmulator.h>
 #include <support/SettledLanClock.h>
 #include <support/TcpEmulator.h>
 #include <csignal>
@@ -69,8 +71,20 @@ class TestShutDown : public QObject, MainWindowFixture {
 
     std::unique_ptr<TcpEmulator> tcp;
 
-    // A program linked over LAN to the emulator, started and shown, ending
-    // with its main window as the program does; the source's relay closed.
+    // The program on the link the settings name, started and shown, ending
+    // with its main window as the program does.
+    static std::unique_ptr<frmMain> loadProgram()
+    {
+        auto w = std::make_unique<frmMain>();
+        EndProgramOnShutDownSignals(*w);
+        if (!w->FormLoad({"Torvimo"}))
+            return nullptr;
+        w->show();
+        EndProgramWithMainWindow(*w);
+        return w;
+    }
+
+    // The program linked over LAN to the emulator; the source's relay closed.
     std::unique_ptr<frmMain> startProgram()
     {
         tcp = std::make_unique<TcpEmulator>(*src);
@@ -78,14 +92,27 @@ class TestShutDown : public QObject, MainWindowFixture {
         store->set("Interface", "IPAdress", "127.0.0.1");
         store->set("Interface", "SocketPort", QString::number(tcp->start()));
         store->set("PowerSource", "Model_number", "4");
-        auto w = std::make_unique<frmMain>();
-        EndProgramOnShutDownSignals(*w);
-        if (!w->FormLoad({"Torvimo"}))
+        auto w = loadProgram();
+        if (!w)
             return nullptr;
-        w->show();
-        EndProgramWithMainWindow(*w);
         src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
         gOutputOn = RelayState::Closed;
+        return w;
+    }
+
+    // The same program on RS-232, its port the emulator's pseudo terminal;
+    // the source's relay open.
+    std::unique_ptr<frmMain> startProgramOnSerial(const PtyEmulator& pty)
+    {
+        qputenv("TORVIMO_COM3", pty.slavePath().toLocal8Bit());
+        store->set("Interface", "Bus", "1");
+        store->set("Interface", "CommPort", "3");
+        store->set("Interface", "Handshake", "0");
+        store->set("PowerSource", "Model_number", "4");
+        auto w = loadProgram();
+        if (!w || gInterfaceType != LinkKind::Rs232)
+            return nullptr;
+        gCmdDelay = 0;
         return w;
     }
 
@@ -200,6 +227,97 @@ private slots:
         QCOMPARE(src->log(), expected);
         QTest::qWait(100);
         QCOMPARE(src->log(), expected);
+    }
+
+    // The program's end comes while a run's closing abort waits for the
+    // serial port, busy with a long line the source is slow to take in: the
+    // way out gets one abort. Where the port frees, the run's abort is
+    // written and is the close's; where it stays busy past the abort's send
+    // time, the run's abort never left, and the close sends its own once
+    // the port takes it.
+    void oneAbortWhileTheRunsAbortWaitsForTheSerialPort_data()
+    {
+        QTest::addColumn<WayOut>("way");
+        QTest::addColumn<bool>("portFrees");
+        QTest::newRow("SIGTERM, the port frees") << WayOut::Sigterm << true;
+        QTest::newRow("SIGTERM, the run's abort not sent") << WayOut::Sigterm << false;
+        QTest::newRow("close, the port frees") << WayOut::Close << true;
+        QTest::newRow("close, the run's abort not sent") << WayOut::Close << false;
+    }
+    void oneAbortWhileTheRunsAbortWaitsForTheSerialPort()
+    {
+        QFETCH(WayOut, way);
+        QFETCH(bool, portFrees);
+        PtyEmulator pty(*src);
+        QVERIFY2(pty.start(), qPrintable(pty.errorString()));
+        auto w = startProgramOnSerial(pty);
+        QVERIFY(w);
+        src->clearLog();
+        dlg->shown.clear();
+        // The source takes in again as the close is asked, or once the
+        // close's own abort is on its way (the run's never left the port).
+        bool released = false;
+        const auto release = [&] {
+            if (!released)
+                pty.holdOff(false);
+            released = true;
+        };
+        struct OnClose : QObject {
+            std::function<void()> f;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Close && f)
+                    f();
+                return false;
+            }
+        } onClose;
+        if (portFrees)
+            onClose.f = release;
+        w->installEventFilter(&onClose);
+        int abortsHanded = 0;
+        gMonitorCommands = true;
+        const auto traced = QObject::connect(&BusTrace::instance(), &BusTrace::lineAdded, [&](const QString& line) {
+            if (line == QLatin1String("abort") && ++abortsHanded == 2 && !portFrees)
+                release();
+        });
+        const QString longLine = "*cls" + QStringLiteral(";*cls").repeated(13000);
+        {
+            const RunScope run;
+            pty.holdOff(true);
+            // The run's long line fills the terminal; its send time runs
+            // out with the rest of it still in the port.
+            SendCommand(0, longLine);
+            QVERIFY(!LastLineWentOut());
+            QVERIFY(!LinkIsDown());
+            QVERIFY(ports().serialPort.outBufferCount() > 0);
+            // The program's end, taken in as the run's closing abort waits
+            // for the port.
+            if (way == WayOut::Sigterm)
+                ::raise(SIGTERM);
+            else
+                QMetaObject::invokeMethod(w.get(), [&] { endProgram(*w, way, *dlg); }, Qt::QueuedConnection);
+            const ClosingSteps closing;
+            SendCommand(0, "abort");
+            QVERIFY(ProgramClosing());
+        }
+        QObject::disconnect(traced);
+        gMonitorCommands = false;
+        // Whatever the case did, the port is freed for the shut-down.
+        const bool releasedByTheCase = released;
+        release();
+        QTRY_VERIFY_WITH_TIMEOUT(w->isShutDown(), 10000);
+        w->removeEventFilter(&onClose);
+        // The long line, the way out's one abort, then the shut-down's lines.
+        const QStringList expected = {"(the long line)", "abort", "sens:swe:tint min", "OUTP?", "*cls", "syst:loc",
+                                      "syst:loc"};
+        QVERIFY2(src->waitForLog(int(expected.size())), qPrintable("received: " + src->log().mid(1).join(", ")));
+        QStringList log = src->log();
+        QCOMPARE(log.value(0), longLine);
+        log[0] = expected.first();
+        QCOMPARE(log, expected);
+        QVERIFY(releasedByTheCase);
+        QTest::qWait(100);
+        QCOMPARE(src->log().size(), expected.size());
     }
 
     // The program itself, run as the desktop runs it, gets the signal

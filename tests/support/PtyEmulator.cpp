@@ -44,6 +44,13 @@ public:
         m_link = nullptr;
     }
 
+    void holdOff(bool on)
+    {
+        m_readNotifier->setEnabled(!on);
+        if (!on)
+            readMaster();
+    }
+
 private:
     void readMaster()
     {
@@ -112,6 +119,13 @@ bool PtyEmulator::start()
     m_thread.start(QStringLiteral("PtyEmulator"), worker);
     m_thread.call([worker] { worker->setup(); });
     return true;
+}
+
+void PtyEmulator::holdOff(bool on)
+{
+    auto* worker = static_cast<PtyWorker*>(m_thread.worker());
+    if (m_master >= 0 && worker)
+        m_thread.call([worker, on] { worker->holdOff(on); });
 }
 
 void PtyEmulator::stop()

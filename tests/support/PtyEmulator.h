@@ -23,6 +23,11 @@ public:
     // emulator stops and both of its descriptors close, so the program's
     // open port meets a hang-up on its next read or write.
     void hangUp() { stop(); }
+    // The far end stops taking in what the program writes (a source whose
+    // input is full): the terminal's buffer fills, then what the program
+    // writes waits in its port (the port is busy) until the far end takes
+    // in again, which reads everything that waited, in order.
+    void holdOff(bool on);
     QString slavePath() const { return m_slavePath; }
     QString errorString() const { return m_error; }
 
