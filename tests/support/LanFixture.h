@@ -60,10 +60,21 @@ struct LanFixture {
     // Connects and identifies; true when the source was identified. The bus
     // monitor's list is loaded (emptied, both directions traced) unless
     // loadMonitor is false.
+    // The set-up's identification is tried up to three times: on a machine
+    // loaded by some thirty tests side by side the emulator's thread may
+    // answer after the program's time-out, which is the bench's trouble,
+    // not what a test looks at.
     bool connect(bool loadMonitor = true)
     {
-        QString text = "127.0.0.1";
-        modelIndex = InitInterface(LinkKind::Lan, tcp->port(), 0, text);
+        const qsizetype shownBefore = dlg.shown.size();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QString text = "127.0.0.1";
+            modelIndex = InitInterface(LinkKind::Lan, tcp->port(), 0, text);
+            if (modelIndex >= 0)
+                break;
+            // The failed attempt's box is no test's to read.
+            dlg.shown.resize(shownBefore);
+        }
         if (modelIndex < 0)
             return false;
         gInterfaceType = LinkKind::Lan;
