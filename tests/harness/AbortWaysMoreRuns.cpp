@@ -95,6 +95,16 @@ void switchingRun(Stage stage, Way way, AbortSeen& seen)
     gFrequency = 400;
     FakeSwitchingView view;
     view.snap = ThreeTable2Transients({true, false, false});
+    // Between steps the press comes in the pause after the first
+    // transient's first poll found it running. With the fixture's 0.5-s
+    // delay the transient lasts 25 ms longer than the wait before that poll,
+    // and the real time the program takes to get there (the source plays it
+    // on the test's time, which real time moves too) passes that on a
+    // loaded machine: the poll finds it over and the moment never comes. A
+    // 2-s delay leaves the poll a margin of seconds. The moments take the
+    // run as it is, each of its lines.
+    if (stage == Stage::BetweenSteps && !MomentMode())
+        view.snap.values.delay = QStringLiteral("2.0");
     switching::SwitchingTest test(view);
     // Each row's transient ends with an abort and an error read: the run's
     // own end is the last row's.
@@ -108,9 +118,12 @@ void switchingRun(Stage stage, Way way, AbortSeen& seen)
                                       : std::function<bool()>([&] {
                                             // In the run's own pause, no query waiting: the
                                             // poll's answer came, the transient still runs.
+                                            // (The poll's exchange waits already while its
+                                            // line is being sent, the source holding it, before
+                                            // the query counts as busy.)
                                             return !view.status.isEmpty() &&
                                                    view.status.last() == "Transient in progress, polling status..." &&
-                                                   view.builtRows == QList<int>({1}) && !gQueryBusy &&
+                                                   view.builtRows == QList<int>({1}) && !QueryInProgress() &&
                                                    b.src().log().contains("trig:stat?");
                                         });
     PressWhen press(ready, [&] {
@@ -138,6 +151,7 @@ void switchingRun(Stage stage, Way way, AbortSeen& seen)
     if (MomentMode())
         return;
     // No row after the press is programmed or run.
+    QVERIFY2(seen.pressed, "the press did not come during the first row");
     QCOMPARE(view.builtRows, QList<int>({1}));
     QCOMPARE(view.status.last(),
              ProgramWay(way) ? QString("Test stopped: The program is closing.") : QString("Execution aborted..."));
