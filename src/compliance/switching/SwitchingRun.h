@@ -105,7 +105,8 @@ private:
     // The run's closing steps for a press that ends it (its relay opened
     // after them for Off): now, or once the query that waits has ended.
     void endRun(bool openTheRelay);
-    // Sends the relay open and shows it so.
+    // Sends the relay closed, or open, and shows it so.
+    void sendRelayClose();
     void sendRelayOpen();
     void finish();
 
@@ -118,6 +119,9 @@ private:
     bool m_closingOwed = false;
     // Off ended the run inside such a wait: the relay opens after them.
     bool m_relayOwed = false;
+    // The relay opens sent: one sent while the relay's close goes out
+    // comes after it.
+    int m_relayOpens = 0;
     // The abort and the error read are going out now.
     bool m_checking = false;
     bool m_running = false;
