@@ -269,7 +269,7 @@ void SwitchingTest::ExecuteTransient(bool last)
 {
     m_view.setStartEnabled(false);
     if (gOutputOn != RelayState::Closed) {
-        sendRelayClose();
+        outputOn();
         if (stopping())
             return;
         DelayMs(500);
@@ -408,9 +408,7 @@ void SwitchingTest::stopForShutDown()
     SendUrgentCommand(0, QStringLiteral("abort"));
 }
 
-void SwitchingTest::outputOn() { sendRelayClose(); }
-
-void SwitchingTest::sendRelayClose()
+void SwitchingTest::outputOn()
 {
     // Stored only once the line went out; the buttons show what is stored.
     // Off goes through at once while a run's line goes out: taken in while

@@ -105,8 +105,7 @@ private:
     // The run's closing steps for a press that ends it (its relay opened
     // after them for Off): now, or once the query that waits has ended.
     void endRun(bool openTheRelay);
-    // Sends the relay closed, or open, and shows it so.
-    void sendRelayClose();
+    // Sends the relay open and shows it so.
     void sendRelayOpen();
     void finish();
 
