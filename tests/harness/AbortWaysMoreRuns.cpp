@@ -143,7 +143,27 @@ void switchingRun(Stage stage, Way way, AbortSeen& seen)
             test.abort();
         }
     });
+    // Between steps the press is due in the pause after a poll that found
+    // the first transient still playing. The source plays it on the test's
+    // time, which runs on in real time as well: a machine that takes long
+    // over the first poll's wait (beside other work) found it over already,
+    // and the run went on with no such pause. There the source's time
+    // stands while the run goes on, so every poll finds the transient
+    // playing until a way out stops it (and, should none ever come, it
+    // plays out a minute of the program's waits later).
+    const bool timeStands = stage == Stage::BetweenSteps && !MomentMode();
+    if (timeStands) {
+        const quint64 at = b.clock.testMs();
+        b.src().withState([&b, at](EmulatedSource::State& s) {
+            s.lists.clockMs = [&b, at] {
+                const quint64 now = b.clock.testMs();
+                return now - at < 60000 ? at : now - 60000;
+            };
+        });
+    }
     test.start();
+    if (timeStands)
+        b.src().withState([&b](EmulatedSource::State& s) { s.lists.clockMs = [&b] { return b.clock.testMs(); }; });
     b.end(seen);
     seen.record = test.record().info.TestResult;
     seen.stillRunning = test.running();

@@ -83,6 +83,7 @@ void SwitchingTest::start()
     const Snapshot s = m_view.snapshot();
     const auto& ph = s.values.phases;
     bool go = true;
+    bool closeRelay = false;
     if (!ph[0] && !ph[1] && !ph[2]) {
         dialogs().message("No phase selected. Execution sequence did not start.\r\n"
                           "Select at least one phase to perform transients on.",
@@ -97,8 +98,7 @@ void SwitchingTest::start()
                                    "be applied to the EUT. Do you wish to continue?",
                                    gAppTitle, MsgIcon::Exclamation, false);
         m_asking = false;
-        if (go)
-            outputOn();
+        closeRelay = go;
     }
     // A run that did not start changes no record: the last run's end time
     // stays as it ended.
@@ -127,6 +127,11 @@ void SwitchingTest::start()
     m_relayOwed = false;
     m_end = RunEnd::Completed;
     m_errorText.clear();
+
+    // The relay the question agreed to close is the run's first line: a
+    // way out pressed while it goes out ends the run there.
+    if (closeRelay)
+        outputOn();
 
     // Each nominal value is stored after its own line: a way out taken in
     // at that line refuses it, and the value the program keeps stays the
@@ -264,10 +269,7 @@ void SwitchingTest::ExecuteTransient(bool last)
 {
     m_view.setStartEnabled(false);
     if (gOutputOn != RelayState::Closed) {
-        // Stored only once the line went out; the buttons show what is stored.
-        SendCommand(0, "outp 1");
-        gOutputOn = RelayState::Closed;
-        m_view.showRelay(gOutputOn == RelayState::Closed);
+        outputOn();
         if (stopping())
             return;
         DelayMs(500);
@@ -408,8 +410,14 @@ void SwitchingTest::stopForShutDown()
 
 void SwitchingTest::outputOn()
 {
+    // Stored only once the line went out; the buttons show what is stored.
+    // Off goes through at once while a run's line goes out: taken in while
+    // this one does, it opened the relay after it, and that is what the
+    // source has.
+    const int opened = m_relayOpens;
     SendCommand(0, "outp 1");
-    gOutputOn = RelayState::Closed;
+    if (m_relayOpens == opened)
+        gOutputOn = RelayState::Closed;
     m_view.showRelay(gOutputOn == RelayState::Closed);
 }
 
@@ -434,6 +442,7 @@ void SwitchingTest::openRelay()
 
 void SwitchingTest::sendRelayOpen()
 {
+    ++m_relayOpens;
     SendCommand(0, "outp 0");
     gOutputOn = RelayState::Open;
     m_view.showRelay(gOutputOn == RelayState::Closed);

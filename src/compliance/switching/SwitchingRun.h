@@ -118,6 +118,9 @@ private:
     bool m_closingOwed = false;
     // Off ended the run inside such a wait: the relay opens after them.
     bool m_relayOwed = false;
+    // The relay opens sent: one sent while the relay's close goes out
+    // comes after it.
+    int m_relayOpens = 0;
     // The abort and the error read are going out now.
     bool m_checking = false;
     bool m_running = false;

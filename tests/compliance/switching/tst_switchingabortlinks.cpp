@@ -6,9 +6,12 @@
 // the next Start runs every row.
 #include "SwitchingRunFake.h"
 #include <compliance/switching/SwitchingRun.h>
+#include <core/BusTrace.h>
 #include <core/CommandServices.h>
 #include <support/TraceLinkFixture.h>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -164,14 +167,20 @@ private slots:
         QVERIFY(next.relayClosed);
         stopLink();
     }
-    // A way out pressed in the wait of the line just before one of the
-    // run's set-up lines (the relay's "outp 1" before the frequency, the
-    // first phase's voltage before the second's): that line is refused, and
-    // the frequency and voltages the program keeps afterwards are the ones
-    // the source has, not the run's nominal values it never got.
+    // A way out pressed in the exchange of the line just before one of the
+    // run's set-up lines (the relay's "outp 1" that Start's question agreed
+    // to, before the frequency; the first phase's voltage before the
+    // second's): that line is refused and only the closing steps follow
+    // the pressed one (the relay opened after them for Off); the frequency,
+    // voltages and relay the program keeps afterwards are the ones the
+    // source has, not the run's nominal values it never got. The press
+    // comes at two moments: in the send's own event pass, right after the
+    // line was written (on LAN, the one link whose send has one), and in
+    // the command pause after the line, once the source has read it.
     void wayOutBeforeASetUpLine_data()
     {
         QTest::addColumn<Link>("link");
+        QTest::addColumn<bool>("inSend");
         QTest::addColumn<QString>("way");
         QTest::addColumn<bool>("dc");
         QTest::addColumn<QString>("pressedAt");
@@ -187,26 +196,31 @@ private slots:
             {"second DC phase", true, "inst:nsel 1;:volt:dc 115.0", "inst:nsel 2;:volt:dc 115.0"},
         };
         for (Link l : {Link::Lan, Link::Serial, Link::Gpib})
-            for (const auto& m : moments)
-                for (const char* way : {"Abort", "Off", "close"})
-                    QTest::addRow("%s, %s, %s", linkName(l), m.name, way)
-                        << l << QString(way) << m.dc << QString(m.pressedAt) << QString(m.refused);
+            for (bool inSend : {true, false}) {
+                if (inSend && l != Link::Lan)
+                    continue;
+                for (const auto& m : moments)
+                    for (const char* way : {"Abort", "Off", "close"})
+                        QTest::addRow("%s, %s, %s, %s", linkName(l), inSend ? "in the send" : "in the pause", m.name,
+                                      way)
+                            << l << inSend << QString(way) << m.dc << QString(m.pressedAt) << QString(m.refused);
+            }
     }
     void wayOutBeforeASetUpLine()
     {
         QFETCH(Link, link);
+        QFETCH(bool, inSend);
         QFETCH(QString, way);
         QFETCH(bool, dc);
         QFETCH(QString, pressedAt);
         QFETCH(QString, refused);
         QVERIFY(startLink(link));
-        // The press is posted once the emulator's thread has read the line,
-        // and has only that line's pause to land in: a pause of 250 ms leaves
-        // room for a loaded machine's late thread (50 ms did not always).
-        gCmdDelay = 250;
+        // A pause after each command, for the press that comes in it.
+        gCmdDelay = 20;
         // The program and the source agree before the run: relay open,
         // phases uncoupled, 50 Hz, 120 V AC and 28 V DC on each phase.
         src->withState([&](EmulatedSource::State& st) {
+            st.out.outputOn = false;
             st.out.coupled = false;
             st.out.mode = dc ? "DC" : "AC";
             st.out.frequency = 50.0;
@@ -228,17 +242,53 @@ private slots:
         view.snap = ThreeTable2Transients({true, true, true});
         switching::SwitchingTest test(view);
 
+        // The moment is the program's, whatever the machine's load: the
+        // click is posted from the program's own thread as the line is
+        // handed to the link (its trace), taken in at the send's event pass
+        // after the write; or from the first pause after it, once the
+        // source has read the line, taken in before the next line.
+        bool traced = false;
+        bool posted = false;
         bool pressed = false;
-        src->onLine(pressedAt, [&] {
+        bool readInTime = true;
+        const auto post = [&] {
+            posted = true;
             QMetaObject::invokeMethod(qApp, [&] {
                 pressed = true;
                 PressWay(test, way);
             }, Qt::QueuedConnection);
-        });
+        };
+        gMonitorCommands = true;
+        const QMetaObject::Connection atLine =
+            QObject::connect(&BusTrace::instance(), &BusTrace::lineAdded, qApp, [&](const QString& line) {
+                if (traced || line != pressedAt)
+                    return;
+                traced = true;
+                if (inSend)
+                    post();
+            });
+        clock->pausesPass = [&] {
+            if (traced && !posted) {
+                QDeadlineTimer deadline(5000);
+                while (!src->log().contains(pressedAt) && !deadline.hasExpired())
+                    QThread::msleep(1);
+                readInTime = src->log().contains(pressedAt);
+                post();
+            }
+            return false;
+        };
         test.start();
-        QVERIFY2(pressed, "the press did not come in the line's wait");
+        QObject::disconnect(atLine);
+        clock->pausesPass = {};
+        gMonitorCommands = false;
+        QVERIFY2(readInTime, "the source did not read the line within 5 s");
+        QVERIFY2(pressed, "the press did not come in the line's exchange");
         const QStringList log = settled();
+        QStringList closing{"abort", checked("syst:err?")};
+        if (way == "Off")
+            closing << "outp 0";
         QVERIFY2(log.contains(pressedAt) && !log.contains(refused), qPrintable(log.join(", ")));
+        QCOMPARE(log.mid(log.indexOf(pressedAt) + 1), closing);
         QCOMPARE(test.record().info.TestResult, QString("Test aborted by the operator"));
 
         const EmulatedSource::State st = src->state();
@@ -247,6 +297,9 @@ private slots:
             QCOMPARE(float(gPhaseSettings[p].ACVolt), float(st.out.phases[p].acVolt));
             QCOMPARE(float(gPhaseSettings[p].DCVolt), float(st.out.phases[p].dcVolt));
         }
+        QCOMPARE(st.out.outputOn, way != "Off");
+        QCOMPARE(gOutputOn, st.out.outputOn ? RelayState::Closed : RelayState::Open);
+        QCOMPARE(view.relayClosed, st.out.outputOn);
         stopLink();
     }
 };
