@@ -95,16 +95,6 @@ void switchingRun(Stage stage, Way way, AbortSeen& seen)
     gFrequency = 400;
     FakeSwitchingView view;
     view.snap = ThreeTable2Transients({true, false, false});
-    // Between steps the press comes in the pause after the first
-    // transient's first poll found it running. With the fixture's 0.5-s
-    // delay the transient lasts 25 ms longer than the wait before that poll,
-    // and the real time the program takes to get there (the source plays it
-    // on the test's time, which real time moves too) passes that on a
-    // loaded machine: the poll finds it over and the moment never comes. A
-    // 2-s delay leaves the poll a margin of seconds. The moments take the
-    // run as it is, each of its lines.
-    if (stage == Stage::BetweenSteps && !MomentMode())
-        view.snap.values.delay = QStringLiteral("2.0");
     switching::SwitchingTest test(view);
     // Each row's transient ends with an abort and an error read: the run's
     // own end is the last row's.
