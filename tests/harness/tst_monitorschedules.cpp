@@ -588,9 +588,13 @@ void TestMonitorSchedules::everyMonitorGetsItsTurn()
                              .arg(iecReads.size()).arg(Gaps(iecReads))
                              .arg(logReads.size()).arg(Gaps(logReads))
                              .arg(meterReads.size()).arg(Gaps(meterReads));
-    QVERIFY2(LongestGap(iecReads, end) < 6000, qPrintable(seen));
-    QVERIFY2(LongestGap(logReads, end) < 6000, qPrintable(seen));
-    QVERIFY2(LongestGap(meterReads, end) < 6000, qPrintable(seen));
+    // Each waits about 4 s for the others' turns here alone, and up to 6 s
+    // on a machine loaded by some thirty tests side by side; a starved
+    // monitor waited 14 to 22 s.
+    constexpr qint64 TurnsMs = 8000;
+    QVERIFY2(LongestGap(iecReads, end) < TurnsMs, qPrintable(seen));
+    QVERIFY2(LongestGap(logReads, end) < TurnsMs, qPrintable(seen));
+    QVERIFY2(LongestGap(meterReads, end) < TurnsMs, qPrintable(seen));
 }
 
 QTEST_MAIN(TestMonitorSchedules)
